@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+// File name masks: patterns with "*" (any run of characters) and "?" (one
+// character), separated by ";" or ",". These are plain functions: no window,
+// no file system.
+
+// Replaces `List` with the patterns of `Text`, folded, expanded and sorted.
+void ParseMask(const QString &Text, QStringList &List, bool ExpandWords, bool CaseSensitive);
+
+// `Text` unchanged when `CaseSensitive`, else in lower case.
+QString FoldCase(const QString &Text, bool CaseSensitive);
+
+// Does `Name` match `Pattern`? Compared exactly as passed (fold beforehand).
+// A pattern without wildcards must equal the name (`ExactMatch`) or occur in it.
+bool MatchWildcard(QStringView Name, QStringView Pattern, bool ExactMatch);
+
+// Does `Name`, folded, match at least one of the (already folded) patterns?
+bool MatchPatterns(const QString &Name, const QStringList &List, bool ExactMatch, bool CaseSensitive);

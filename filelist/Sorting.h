@@ -1,0 +1,17 @@
+#pragma once
+
+#include "platform/ListItem.h"
+
+#include <QStringView>
+
+using TListItem = platform::ListItem;
+
+// Compares two texts by their upper-cased forms, code point by code point;
+// a text that is a prefix of the other sorts first. Returns -1, 0 or 1.
+int CompareTexts(QStringView a, QStringView b);
+
+// The file list's order of two rows for the sort column at list-view position
+// `Param` (-1 when not shown): folders first in both directions, then the
+// column's text, ties by name; reversed by SortDescending and, once more,
+// for the three time columns. Returns -1, 0 or 1.
+int CompareItems(const TListItem *Item1, const TListItem *Item2, int Param);

@@ -1,0 +1,101 @@
+#pragma once
+
+#include "FileListTypes.h"
+#include "TFileListView.h"
+#include "TPatternList.h"
+#include "platform/FindData.h"
+
+#include <QElapsedTimer>
+#include <QStringList>
+
+#include <functional>
+
+class TFileList;
+
+// Event raised once per row after its detail texts are in place: the list,
+// the row, the entry's directory (ending in "/") and the entry's find data.
+using TFlInsertEvent = std::function<void(QObject *Sender, TListItem *Item, const QString &Path,
+                                          const platform::FindData &FindData)>;
+
+// A file list: fills itself from one or more directories, filtered by masks
+// and attributes, with detail columns, sorted by any shown column.
+//
+// Every write of Directory or Mask re-reads the list; FileTypes,
+// DisplayDirectory, DisplayParentDir and (in the details view) ViewColumns
+// re-read it on a real change. A re-read lets the event loop run while it
+// reads, so a handler may start another re-read inside it: the interrupted
+// one then stops reading and leaves the rows to the newer one.
+class TFileList : public TFileListView
+{
+    Q_OBJECT
+    Q_PROPERTY(QString Directory READ Directory WRITE SetDirectory)
+    Q_PROPERTY(bool DisplayDirectory READ DisplayDirectory WRITE SetDisplayDirectory)
+    Q_PROPERTY(bool DisplayParentDir READ DisplayParentDir WRITE SetDisplayParentDir)
+    Q_PROPERTY(QString Mask READ Mask WRITE SetMask)
+public:
+    explicit TFileList(QWidget *parent = nullptr);
+    ~TFileList() override;
+
+    // End-of-loading step: a form calls it once its layout is set up, after
+    // any SetColumnCaption, so the first columns carry those captions.
+    void Loaded() override;
+
+    QString Directory() const;
+    void SetDirectory(const QString &Value);
+    TFileTypes FileTypes() const { return m_fileTypes; }
+    void SetFileTypes(TFileTypes Value);
+    bool DisplayDirectory() const { return m_displayDirectory; }
+    void SetDisplayDirectory(bool Value);
+    bool DisplayParentDir() const { return m_displayParentDir; }
+    void SetDisplayParentDir(bool Value);
+    QString Mask() const;
+    void SetMask(const QString &Value);
+    TFileInfo SortColumn() const { return m_sortColumn; }
+    void SetSortColumn(TFileInfo Value);
+    TFileInfos ViewColumns() const { return m_viewColumns; }
+    void SetViewColumns(TFileInfos Value);
+
+    TViewStyle ViewStyle() const override;
+    void SetViewStyle(TViewStyle Style) override;
+
+    TFlInsertEvent OnFileAdd;
+
+    // Sets the caption of a column from the next column build on.
+    void SetColumnCaption(TFileInfo Info, const QString &Caption);
+
+    // One row for the file or folder `Path`, with its details and without any
+    // filter, appended unsorted; nullptr when the path cannot be found.
+    TListItem *AddFile(const QString &Path) override;
+
+    // Re-reads every directory of the list.
+    void UpdateFileList();
+
+    // The directory list and the mask patterns, for inspection.
+    const TPatternList &DirectoryList() const { return m_directoryList; }
+    const QStringList &MaskList() const { return m_maskList; }
+
+protected:
+    void FillDetails(TListItem *Item, const QString &Path, const platform::FindData &FindData);
+    void ColumnClick(int column) override;
+
+private:
+    void ScanDirectory(const QString &Dir, quint64 generation);
+    void BuildColumns();
+    void SortRows();
+    bool YieldToEventLoop(quint64 generation, bool always);
+
+    TFileTypes m_fileTypes;
+    TPatternList m_directoryList;
+    QStringList m_maskList;
+    bool m_displayDirectory = true;
+    bool m_displayParentDir = true;
+    TFileInfos m_viewColumns;
+    TFileInfo m_sortColumn = fiName;
+
+    // Re-read bookkeeping: each re-read takes a new generation; a re-read
+    // that finds a newer generation after yielding stops reading.
+    quint64 m_refreshGeneration = 0;
+    int m_refreshDepth = 0;
+    TViewStyle m_savedViewStyle = vsIcon;
+    QElapsedTimer m_sinceYield;
+};

@@ -1,0 +1,49 @@
+#pragma once
+
+#include "platform/ListViewBase.h"
+
+#include <QStringList>
+
+#include <functional>
+
+using TListItem = platform::ListItem;
+using platform::TViewStyle;
+using platform::vsIcon;
+using platform::vsList;
+using platform::vsReport;
+using platform::vsSmallIcon;
+
+// Event of a drop: every dropped path in order and the drop point in the
+// list's viewport coordinates. The list is only valid during the call.
+using TFileDropEvent = std::function<void(const QStringList &Files, int X, int Y)>;
+
+// A list view that shows the desktop's icons for paths and takes files
+// dropped from other programs.
+class TFileListView : public platform::ListViewBase
+{
+    Q_OBJECT
+    Q_PROPERTY(bool AcceptFiles READ AcceptFiles WRITE SetAcceptFiles)
+public:
+    explicit TFileListView(QWidget *parent = nullptr);
+    ~TFileListView() override;
+
+    bool AcceptFiles() const { return m_acceptFiles; }
+    // Turns drop acceptance on or off at once, also for an unchanged value.
+    void SetAcceptFiles(bool accept);
+
+    TFileDropEvent OnFileDrop;
+
+    // A row for the file `Path` with the desktop's display name and icon.
+    virtual TListItem *AddFile(const QString &Path);
+    // A folder row captioned "????" with the folder icon; `Path` is not used.
+    virtual TListItem *AddFolder(const QString &Path);
+
+    void Loaded() override;
+
+protected:
+    void FilesDropped(const QStringList &paths, const QPoint &position) override;
+
+private:
+    void InitImageLists();
+    bool m_acceptFiles = false;
+};

@@ -1,0 +1,12 @@
+#pragma once
+
+#include <functional>
+
+namespace platform {
+
+// The system's default beep. Tests replace it through setBeepHandler() to
+// observe beeps without sound; an empty handler restores the real beep.
+void beep();
+void setBeepHandler(std::function<void()> handler);
+
+} // namespace platform

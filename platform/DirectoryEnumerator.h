@@ -1,0 +1,36 @@
+#pragma once
+
+#include "FindData.h"
+
+#include <QByteArray>
+
+namespace platform {
+
+// Reads the entries of one directory, one find-data record at a time, in the
+// order the file system gives them. "." and ".." are returned like any other
+// entry, except in the root directory "/", which has neither (it has no
+// parent). A directory that cannot be opened simply has no entries; an entry
+// that vanishes between being read and being described is skipped.
+//
+// Each entry costs one statx() relative to the open directory, plus one
+// extended-attribute lookup where the file system supports user attributes.
+class DirectoryEnumerator
+{
+public:
+    explicit DirectoryEnumerator(const QByteArray &directoryPath);
+    ~DirectoryEnumerator();
+
+    DirectoryEnumerator(const DirectoryEnumerator &) = delete;
+    DirectoryEnumerator &operator=(const DirectoryEnumerator &) = delete;
+
+    bool isOpen() const;
+
+    // Fills `out` with the next entry; false when there are no more.
+    bool next(FindData &out);
+
+private:
+    struct Private;
+    Private *d;
+};
+
+} // namespace platform

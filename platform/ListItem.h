@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+namespace platform {
+
+class ListItemModel;
+
+// One row of a list view: its caption, the index of its icon in the shared
+// SystemImageList and its sub-items (sub-item k-1 is the text of column k).
+// Rows are owned by their ListItemModel; a pointer to one stays valid until
+// the row is deleted (ListItemModel::clear), also across sorts.
+class ListItem
+{
+public:
+    const QString &caption() const { return m_caption; }
+    void setCaption(const QString &caption);
+
+    int imageIndex() const { return m_imageIndex; }
+    void setImageIndex(int index);
+
+    const QStringList &subItems() const { return m_subItems; }
+    void appendSubItem(const QString &text);
+
+    // The row's current position in its model.
+    int index() const { return m_row; }
+
+private:
+    friend class ListItemModel;
+    explicit ListItem(ListItemModel *owner) : m_owner(owner) {}
+
+    ListItemModel *m_owner;
+    QString m_caption;
+    QStringList m_subItems;
+    int m_imageIndex = -1;
+    int m_row = 0;
+};
+
+} // namespace platform

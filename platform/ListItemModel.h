@@ -1,0 +1,75 @@
+#pragma once
+
+#include "ListItem.h"
+
+#include <QAbstractTableModel>
+#include <QList>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace platform {
+
+// One column of the details view.
+struct ListColumn
+{
+    QString caption;
+    int width = 0;
+    Qt::Alignment alignment = Qt::AlignLeft;
+};
+
+// The rows of a list view (its `Items`), held once and shown by every view
+// style. Column 0 shows the caption and the icon, column k the sub-item k-1.
+//
+// Between beginUpdate() and the matching endUpdate() rows may be added,
+// deleted and reordered without the views hearing of each row: they are told
+// once, when the outermost endUpdate() runs (repainting is suspended).
+class ListItemModel : public QAbstractTableModel
+{
+    Q_OBJECT
+public:
+    explicit ListItemModel(QObject *parent = nullptr);
+    ~ListItemModel() override;
+
+    // Appends a new, empty row. O(1) amortised.
+    ListItem *add();
+    // Deletes every row; pointers to them become invalid.
+    void clear();
+
+    int count() const { return int(m_rows.size()); }
+    ListItem *at(int row) const { return m_rows[size_t(row)].get(); }
+
+    void beginUpdate();
+    void endUpdate();
+    bool isUpdating() const { return m_updateCount > 0; }
+
+    // Stable sort of the rows; `less` is a strict weak order.
+    void sortRows(const std::function<bool(const ListItem *, const ListItem *)> &less);
+
+    void setColumns(const QList<ListColumn> &columns);
+    const QList<ListColumn> &columns() const { return m_columns; }
+
+    // When false, captions can be edited in place.
+    void setReadOnly(bool readOnly) { m_readOnly = readOnly; }
+    bool isReadOnly() const { return m_readOnly; }
+
+    // QAbstractItemModel
+    int rowCount(const QModelIndex &parent = {}) const override;
+    int columnCount(const QModelIndex &parent = {}) const override;
+    QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
+    bool setData(const QModelIndex &index, const QVariant &value, int role = Qt::EditRole) override;
+    Qt::ItemFlags flags(const QModelIndex &index) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+
+private:
+    friend class ListItem;
+    void itemChanged(const ListItem *item, int column);
+
+    std::vector<std::unique_ptr<ListItem>> m_rows;
+    QList<ListColumn> m_columns;
+    int m_updateCount = 0;
+    bool m_readOnly = true;
+};
+
+} // namespace platform

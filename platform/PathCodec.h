@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QString>
+#include <QStringView>
+
+namespace platform {
+
+// File names on Linux are bytes. The file list works on QString, so names are
+// decoded without loss: valid UTF-8 as usual, and every byte that is not part
+// of valid UTF-8 as the lone surrogate U+DC00 + byte (the "surrogate escape"
+// convention). encodePath() turns such a string back into the exact bytes, so
+// a name that is not UTF-8 still opens the right file.
+QString decodePath(QByteArrayView bytes);
+QByteArray encodePath(QStringView path);
+
+// The readable form of a decoded path for display: escaped bytes shown as
+// U+FFFD. Never pass the result back to the file system.
+QString displayText(QStringView decodedPath);
+
+} // namespace platform

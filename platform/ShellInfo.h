@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QString>
+
+namespace platform {
+
+// What the desktop tells about one path: the icon (an index into the shared
+// SystemImageList, valid in both sizes), the name as the desktop shows it and
+// the name of its type. Decided from the name alone: no file's content is
+// ever read, so a FIFO or a slow network file never blocks a listing.
+struct ShellFileInfo
+{
+    int iconIndex = -1;
+    QString displayName;
+    QString typeName;
+};
+
+// Shell information of a file path (a decoded path, see PathCodec.h): icon and
+// type from the MIME type its name suggests. Repeated look-ups of names with
+// the same type cost a hash look-up, not a new MIME query.
+ShellFileInfo fileShellInfo(const QString &path);
+
+// Shell information of a directory: the folder icon and the directory type
+// name, the same for every directory. `path` supplies the display name.
+ShellFileInfo directoryShellInfo(const QString &path);
+
+// The type name of a file name alone (the Type column's text).
+QString typeNameForFileName(const QString &fileName);
+
+// Shell information of a folder that always exists ("/"), taken once, at the
+// first call, and shared by every folder row afterwards.
+const ShellFileInfo &FolderShellInfo();
+
+} // namespace platform

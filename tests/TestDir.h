@@ -1,0 +1,58 @@
+#pragma once
+
+// A temporary directory for tests, with helpers that make awkward real files.
+
+#include <QByteArray>
+#include <QDir>
+#include <QString>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/time.h>
+#include <sys/xattr.h>
+#include <unistd.h>
+
+class TestDir
+{
+public:
+    TestDir() { QVERIFY(m_dir.isValid()); }
+
+    // The directory's path ending in "/".
+    QString path() const { return m_dir.path() + QLatin1Char('/'); }
+    QByteArray bytes() const { return QFile::encodeName(path()); }
+
+    // Creates the file `name` (exact bytes, relative) holding `data`.
+    bool createFile(const QByteArray &name, const QByteArray &data = {}) const
+    {
+        const QByteArray full = bytes() + name;
+        const int fd = ::open(full.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if (fd < 0)
+            return false;
+        const bool ok = ::write(fd, data.constData(), size_t(data.size())) == data.size();
+        ::close(fd);
+        return ok;
+    }
+    bool createDir(const QByteArray &name) const { return ::mkdir((bytes() + name).constData(), 0755) == 0; }
+    bool createFifo(const QByteArray &name) const { return ::mkfifo((bytes() + name).constData(), 0644) == 0; }
+    bool createSymlink(const QByteArray &target, const QByteArray &name) const
+    {
+        return ::symlink(target.constData(), (bytes() + name).constData()) == 0;
+    }
+    bool setMode(const QByteArray &name, mode_t mode) const { return ::chmod((bytes() + name).constData(), mode) == 0; }
+    // Sets the access and modification times (seconds since the epoch).
+    bool setTimes(const QByteArray &name, qint64 atime, qint64 mtime) const
+    {
+        struct timeval tv[2] = {{time_t(atime), 0}, {time_t(mtime), 0}};
+        return ::utimes((bytes() + name).constData(), tv) == 0;
+    }
+    // Sets user.DOSATTRIB; false where the file system has no user attributes.
+    bool setDosAttributes(const QByteArray &name, const QByteArray &value) const
+    {
+        return ::setxattr((bytes() + name).constData(), "user.DOSATTRIB", value.constData(), size_t(value.size()), 0) == 0;
+    }
+
+private:
+    QTemporaryDir m_dir;
+};
