@@ -49,6 +49,9 @@ public:
 
     void setColumns(const QList<ListColumn> &columns);
     const QList<ListColumn> &columns() const { return m_columns; }
+    // Records the width the details view shows column `column` in; the
+    // width is not shown by the model, so the views hear nothing.
+    void setColumnWidth(int column, int width);
 
     // When false, captions can be edited in place.
     void setReadOnly(bool readOnly) { m_readOnly = readOnly; }

@@ -80,6 +80,7 @@ protected:
 
 private:
     void applyViewStyle();
+    void applyColumnWidths();
 
     ListItemModel *m_model;
     QStackedLayout *m_stack;

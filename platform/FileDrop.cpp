@@ -1,0 +1,74 @@
+#include "FileDrop.h"
+
+#include "PathCodec.h"
+
+#include <QByteArray>
+#include <QMimeData>
+#include <QUrl>
+
+namespace platform {
+
+namespace {
+
+const QString UriListMimeType = QStringLiteral("text/uri-list");
+
+// The local path of one line of a uri-list, decoded without loss, or a null
+// string when the line is not a local file URL.
+QString localPathFromUriLine(const QByteArray &line)
+{
+    static const QByteArray scheme("file://");
+    if (!line.left(scheme.size()).toLower().startsWith(scheme))
+        return {};
+    const QByteArray rest = line.mid(scheme.size());
+    // file:///path (empty host) or file://localhost/path; any other host is
+    // a file on another machine.
+    const qsizetype slash = rest.indexOf('/');
+    if (slash < 0)
+        return {};
+    const QByteArray host = rest.left(slash).toLower();
+    if (!host.isEmpty() && host != "localhost")
+        return {};
+    QByteArray path = rest.mid(slash);
+    // A fragment or a query is not part of the name: a "#" or "?" that is
+    // part of a file name comes percent-encoded.
+    const qsizetype fragment = path.indexOf('#');
+    if (fragment >= 0)
+        path.truncate(fragment);
+    const qsizetype query = path.indexOf('?');
+    if (query >= 0)
+        path.truncate(query);
+    // Percent-decoding gives the name's exact bytes, UTF-8 or not.
+    return decodePath(QByteArray::fromPercentEncoding(path));
+}
+
+} // namespace
+
+QStringList localPathsFromMimeData(const QMimeData *mimeData)
+{
+    QStringList paths;
+    if (!mimeData)
+        return paths;
+
+    if (mimeData->hasFormat(UriListMimeType)) {
+        const QByteArray list = mimeData->data(UriListMimeType);
+        // One URL per line, lines ended by CRLF (or a bare LF), "#" comments.
+        for (const QByteArray &rawLine : list.split('\n')) {
+            const QByteArray line = rawLine.trimmed();
+            if (line.isEmpty() || line.startsWith('#'))
+                continue;
+            const QString path = localPathFromUriLine(line);
+            if (!path.isNull())
+                paths.append(path);
+        }
+        return paths;
+    }
+
+    // No raw list (a drop made inside this program): the URLs as Qt has them.
+    for (const QUrl &url : mimeData->urls()) {
+        if (url.isLocalFile())
+            paths.append(url.toLocalFile());
+    }
+    return paths;
+}
+
+} // namespace platform

@@ -1,0 +1,97 @@
+#include "SystemImageList.h"
+
+#include <QDir>
+#include <QPainter>
+#include <QPixmap>
+
+namespace platform {
+
+namespace {
+
+// Without a desktop environment Qt may find no icon theme at all (the theme
+// name is empty or the bare "hicolor", which holds few MIME icons). Adwaita,
+// installed with GTK on most systems, then serves as the fallback theme so
+// that files and folders still get their usual icons.
+void ensureIconTheme()
+{
+    const QString theme = QIcon::themeName();
+    const QString fallback = QIcon::fallbackThemeName();
+    if ((theme.isEmpty() || theme == QLatin1String("hicolor"))
+        && (fallback.isEmpty() || fallback == QLatin1String("hicolor"))
+        && QDir(QStringLiteral("/usr/share/icons/Adwaita")).exists())
+        QIcon::setFallbackThemeName(QStringLiteral("Adwaita"));
+}
+
+// A plain sheet of paper with a folded corner: the icon of last resort, so a
+// row never shows an empty icon.
+QIcon drawnGenericIcon()
+{
+    QIcon icon;
+    for (const int size : {SystemImageList::SmallIconSize, SystemImageList::LargeIconSize}) {
+        QPixmap pixmap(size, size);
+        pixmap.fill(Qt::transparent);
+        QPainter painter(&pixmap);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const qreal margin = size / 8.0;
+        const qreal fold = size / 4.0;
+        const qreal left = margin + 0.5, right = size - margin - 0.5;
+        const qreal top = 0.5, bottom = size - 0.5;
+        QPolygonF sheet;
+        sheet << QPointF(left, top) << QPointF(right - fold, top) << QPointF(right, top + fold)
+              << QPointF(right, bottom) << QPointF(left, bottom);
+        painter.setPen(QPen(QColor(0x60, 0x60, 0x60), 1));
+        painter.setBrush(QColor(0xf4, 0xf4, 0xf4));
+        painter.drawPolygon(sheet);
+        painter.drawPolyline(QPolygonF() << QPointF(right - fold, top) << QPointF(right - fold, top + fold)
+                                         << QPointF(right, top + fold));
+        painter.end();
+        icon.addPixmap(pixmap);
+    }
+    return icon;
+}
+
+} // namespace
+
+SystemImageList &SystemImageList::instance()
+{
+    static SystemImageList list;
+    return list;
+}
+
+SystemImageList::SystemImageList()
+{
+    ensureIconTheme();
+}
+
+int SystemImageList::indexForIconName(const QString &iconName, const QString &fallbackName)
+{
+    const auto known = m_indexByName.constFind(iconName);
+    if (known != m_indexByName.cend())
+        return known.value();
+
+    QIcon icon = QIcon::fromTheme(iconName);
+    if (icon.isNull() && !fallbackName.isEmpty())
+        icon = QIcon::fromTheme(fallbackName);
+    if (icon.isNull()) {
+        static const QIcon generic = drawnGenericIcon();
+        icon = generic;
+    }
+    const int index = int(m_icons.size());
+    m_icons.append(icon);
+    m_indexByName.insert(iconName, index);
+    return index;
+}
+
+QIcon SystemImageList::icon(int index) const
+{
+    if (index < 0 || index >= m_icons.size())
+        return {};
+    return m_icons.at(index);
+}
+
+int SystemImageList::count() const
+{
+    return int(m_icons.size());
+}
+
+} // namespace platform
