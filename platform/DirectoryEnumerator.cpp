@@ -1,0 +1,93 @@
+#include "DirectoryEnumerator.h"
+#include "FindData_p.h"
+
+#include <cstring>
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace platform {
+
+namespace {
+
+// The root directory is the one that is its own parent. Decided by identity,
+// not by the text of the path, so that "//" or a link to "/" count too.
+bool isRootDirectory(int dirFd)
+{
+    struct statx self, parent;
+    if (::statx(dirFd, ".", AT_STATX_DONT_SYNC, STATX_INO, &self) != 0
+        || ::statx(dirFd, "..", AT_STATX_DONT_SYNC, STATX_INO, &parent) != 0) {
+        return false;
+    }
+    return self.stx_ino == parent.stx_ino && self.stx_dev_major == parent.stx_dev_major
+        && self.stx_dev_minor == parent.stx_dev_minor;
+}
+
+bool isDotOrDotDot(const char *name)
+{
+    return name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'));
+}
+
+} // namespace
+
+struct DirectoryEnumerator::Private
+{
+    DIR *dir = nullptr;
+    int fd = -1;
+    bool skipDotEntries = false;
+    detail::DosAttributeLookup dosLookup = detail::DosAttributeLookup::Skip;
+};
+
+DirectoryEnumerator::DirectoryEnumerator(const QByteArray &directoryPath)
+    : d(new Private)
+{
+    // A NUL would end the path early and list another directory.
+    if (directoryPath.isEmpty() || directoryPath.contains('\0'))
+        return;
+    const int fd = detail::openDirectory(directoryPath);
+    if (fd < 0)
+        return;
+    d->dir = ::fdopendir(fd);
+    if (!d->dir) {
+        ::close(fd);
+        return;
+    }
+    d->fd = fd;
+    // As a drive root, "/" lists neither "." nor "..".
+    d->skipDotEntries = isRootDirectory(fd);
+    // One probe per directory, so that entries on a file system without user
+    // attributes cost no more than their statx().
+    if (detail::supportsDosAttributes(fd))
+        d->dosLookup = detail::DosAttributeLookup::Read;
+}
+
+DirectoryEnumerator::~DirectoryEnumerator()
+{
+    if (d->dir)
+        ::closedir(d->dir); // closes the descriptor too
+    delete d;
+}
+
+bool DirectoryEnumerator::isOpen() const
+{
+    return d->dir != nullptr;
+}
+
+bool DirectoryEnumerator::next(FindData &out)
+{
+    if (!d->dir)
+        return false;
+    while (const dirent *entry = ::readdir(d->dir)) {
+        const char *name = entry->d_name;
+        if (d->skipDotEntries && isDotOrDotDot(name))
+            continue;
+        // An entry that vanished since it was read is skipped.
+        if (detail::describeAt(d->fd, name, QByteArrayView(name, qsizetype(std::strlen(name))), d->dosLookup, out))
+            return true;
+    }
+    return false;
+}
+
+} // namespace platform

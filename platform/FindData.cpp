@@ -1,0 +1,263 @@
+#include "FindData.h"
+#include "FindData_p.h"
+#include "ShortName.h"
+
+#include <QList>
+
+#include <atomic>
+#include <cerrno>
+#include <cstdio>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <sys/xattr.h>
+#include <unistd.h>
+
+// getxattrat() (Linux 6.13) reads an extended attribute of a name relative to
+// a directory descriptor, with no path to build. The C library has no wrapper
+// yet; the number is the same on every architecture with the shared table.
+#if !defined(SYS_getxattrat) && !defined(__ILP32__)                                   \
+    && (defined(__x86_64__) || defined(__aarch64__) || defined(__riscv) || defined(__powerpc64__) \
+        || defined(__s390x__) || defined(__loongarch64))
+#define SYS_getxattrat 464
+#endif
+
+namespace platform {
+
+namespace detail {
+
+namespace {
+
+constexpr char DosAttributeName[] = "user.DOSATTRIB";
+
+// The bits that a stored DOS attribute word supplies; the directory bit always
+// comes from the file's type.
+constexpr quint32 DosAttributeBits = FileAttributeReadOnly | FileAttributeHidden | FileAttributeSystem
+    | FileAttributeArchive | FileAttributeTemporary;
+
+constexpr unsigned StatxMask = STATX_BASIC_STATS | STATX_BTIME;
+
+FileTime toFileTime(const struct statx_timestamp &t)
+{
+    return FileTime{t.tv_sec, t.tv_nsec, true};
+}
+
+// The value of "user.DOSATTRIB" begins with "0x" and the attribute word in
+// hexadecimal (Samba follows it with a binary record, after a NUL).
+bool parseDosAttributes(const char *value, qsizetype length, quint32 &word)
+{
+    if (length < 3 || value[0] != '0' || (value[1] != 'x' && value[1] != 'X'))
+        return false;
+    quint32 result = 0;
+    qsizetype digits = 0;
+    for (qsizetype i = 2; i < length; ++i, ++digits) {
+        const char c = value[i];
+        int nibble;
+        if (c >= '0' && c <= '9')
+            nibble = c - '0';
+        else if (c >= 'a' && c <= 'f')
+            nibble = c - 'a' + 10;
+        else if (c >= 'A' && c <= 'F')
+            nibble = c - 'A' + 10;
+        else
+            break;
+        if (digits == 8)
+            return false; // more than a 32-bit word: not a value we understand
+        result = (result << 4) | quint32(nibble);
+    }
+    if (digits == 0)
+        return false;
+    word = result;
+    return true;
+}
+
+#ifdef SYS_getxattrat
+struct XattrArgs
+{
+    alignas(8) quint64 value;
+    quint32 size;
+    quint32 flags;
+};
+
+std::atomic<bool> g_haveGetxattrat{true};
+#endif
+
+// Reads the attribute `DosAttributeName` of `name` relative to `dirFd`,
+// following a final symbolic link, into `buffer`. Returns the value's length,
+// or -1 with errno set.
+ssize_t readDosAttributeAt(int dirFd, const char *name, char *buffer, size_t size)
+{
+#ifdef SYS_getxattrat
+    if (g_haveGetxattrat.load(std::memory_order_relaxed)) {
+        XattrArgs args{quint64(quintptr(buffer)), quint32(size), 0};
+        const long result = ::syscall(SYS_getxattrat, dirFd, name, 0, DosAttributeName, &args, sizeof args);
+        if (result >= 0 || errno != ENOSYS)
+            return result;
+        g_haveGetxattrat.store(false, std::memory_order_relaxed);
+    }
+#endif
+    if (dirFd == AT_FDCWD)
+        return ::getxattr(name, DosAttributeName, buffer, size);
+    // Older kernels: reach the entry through the directory's descriptor, which
+    // stays right however long the directory's own path is.
+    char path[64 + NAME_MAX];
+    if (std::snprintf(path, sizeof path, "/proc/self/fd/%d/%s", dirFd, name) >= int(sizeof path)) {
+        errno = ENAMETOOLONG;
+        return -1;
+    }
+    return ::getxattr(path, DosAttributeName, buffer, size);
+}
+
+bool readDosAttributes(int dirFd, const char *name, quint32 &word)
+{
+    char buffer[256];
+    ssize_t length = readDosAttributeAt(dirFd, name, buffer, sizeof buffer);
+    if (length >= 0)
+        return parseDosAttributes(buffer, length, word);
+    if (errno != ERANGE)
+        return false;
+    // A longer value than usual: ask its size and read it whole.
+    const ssize_t needed = readDosAttributeAt(dirFd, name, nullptr, 0);
+    if (needed <= 0)
+        return false;
+    QByteArray value(needed, Qt::Uninitialized);
+    length = readDosAttributeAt(dirFd, name, value.data(), size_t(value.size()));
+    return length >= 0 && parseDosAttributes(value.constData(), length, word);
+}
+
+bool isDotOrDotDot(QByteArrayView name)
+{
+    return name == "." || name == "..";
+}
+
+// The attribute word that the mode and the name give, where no DOS attribute
+// word is stored.
+quint32 attributesFromMode(mode_t mode, QByteArrayView name)
+{
+    quint32 attributes = 0;
+    if (S_ISDIR(mode))
+        attributes |= FileAttributeDirectory;
+    else
+        attributes |= FileAttributeArchive;
+    if ((mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0)
+        attributes |= FileAttributeReadOnly;
+    if (name.startsWith('.') && !isDotOrDotDot(name))
+        attributes |= FileAttributeHidden;
+    if (!S_ISREG(mode) && !S_ISDIR(mode) && !S_ISLNK(mode))
+        attributes |= FileAttributeSystem;
+    return attributes;
+}
+
+} // namespace
+
+bool describeAt(int dirFd, const char *name, QByteArrayView entryName, DosAttributeLookup lookup,
+                FindData &out)
+{
+    struct statx st;
+    // A link is described by its target; a link whose target is missing (or
+    // cannot be reached) by the link itself.
+    if (::statx(dirFd, name, AT_STATX_DONT_SYNC, StatxMask, &st) != 0
+        && ::statx(dirFd, name, AT_STATX_DONT_SYNC | AT_SYMLINK_NOFOLLOW, StatxMask, &st) != 0) {
+        return false;
+    }
+    const mode_t mode = st.stx_mode;
+
+    quint32 attributes;
+    quint32 dosWord = 0;
+    // Only regular files and directories can carry user attributes, and a
+    // dangling link is described by itself; reading an attribute never opens
+    // the file.
+    if (lookup == DosAttributeLookup::Read && (S_ISREG(mode) || S_ISDIR(mode))
+        && readDosAttributes(dirFd, name, dosWord)) {
+        attributes = (dosWord & DosAttributeBits) | (S_ISDIR(mode) ? FileAttributeDirectory : 0);
+    } else {
+        attributes = attributesFromMode(mode, entryName);
+    }
+
+    out.attributes = attributes;
+    out.lastWriteTime = toFileTime(st.stx_mtime);
+    out.lastAccessTime = toFileTime(st.stx_atime);
+    out.creationTime = (st.stx_mask & STATX_BTIME) ? toFileTime(st.stx_btime) : FileTime{};
+    // A directory has no size of its own to show, as on the file systems the
+    // attribute word comes from.
+    out.size = S_ISDIR(mode) ? 0 : st.stx_size;
+    out.name = entryName.toByteArray();
+    out.shortName = makeShortName(entryName);
+    return true;
+}
+
+int openDirectory(const QByteArray &path, DirectoryAccess access)
+{
+    const int Flags = (access == DirectoryAccess::List ? O_RDONLY : O_PATH) | O_DIRECTORY | O_CLOEXEC;
+    const int fd = ::open(path.constData(), Flags);
+    if (fd >= 0 || errno != ENAMETOOLONG)
+        return fd;
+
+    // Too long for one call: walk down, each step relative to the last. Only
+    // search permission is needed on the way, hence O_PATH there.
+    QList<QByteArray> components = path.split('/');
+    components.removeAll(QByteArray());
+    if (components.isEmpty()) // nothing but slashes: the root
+        return ::open("/", Flags);
+    int current = AT_FDCWD;
+    if (path.startsWith('/')) {
+        current = ::open("/", O_PATH | O_DIRECTORY | O_CLOEXEC);
+        if (current < 0)
+            return -1;
+    }
+    for (qsizetype i = 0; i < components.size(); ++i) {
+        const bool last = i == components.size() - 1;
+        const int next = ::openat(current, components.at(i).constData(),
+                                  last ? Flags : O_PATH | O_DIRECTORY | O_CLOEXEC);
+        const int savedErrno = errno;
+        if (current != AT_FDCWD)
+            ::close(current);
+        if (next < 0) {
+            errno = savedErrno;
+            return -1;
+        }
+        current = next;
+    }
+    return current;
+}
+
+bool supportsDosAttributes(int dirFd)
+{
+    return ::fgetxattr(dirFd, DosAttributeName, nullptr, 0) >= 0 || errno != ENOTSUP;
+}
+
+} // namespace detail
+
+bool describePath(const QByteArray &path, FindData &out)
+{
+    using namespace detail;
+    // The record's name is the last component, as a listing of its directory
+    // would give it.
+    qsizetype end = path.size();
+    while (end > 1 && path.at(end - 1) == '/')
+        --end;
+    const qsizetype slash = path.lastIndexOf('/', end - 1);
+    const QByteArray name = (end == 1 && path.startsWith('/')) ? QByteArray("/") : path.mid(slash + 1, end - slash - 1);
+    // A NUL would end the path early and describe another file.
+    if (path.isEmpty() || name.isEmpty() || path.contains('\0'))
+        return false;
+
+    if (describeAt(AT_FDCWD, path.constData(), name, DosAttributeLookup::Read, out))
+        return true;
+    if (errno != ENAMETOOLONG || slash < 0)
+        return false;
+
+    // A path too long for one call: describe the name relative to its
+    // directory, opened step by step.
+    const int dirFd = openDirectory(slash == 0 ? QByteArray("/") : path.left(slash), DirectoryAccess::Lookup);
+    if (dirFd < 0)
+        return false;
+    // A trailing "/" insists on a directory, as it would in the whole path.
+    const QByteArray relative = path.mid(slash + 1);
+    const bool found = describeAt(dirFd, relative.constData(), name, DosAttributeLookup::Read, out);
+    ::close(dirFd);
+    return found;
+}
+
+} // namespace platform

@@ -1,0 +1,37 @@
+#pragma once
+
+// Shared by describePath() and DirectoryEnumerator: how one directory entry is
+// described, and how a directory of any path length is opened. Not part of the
+// platform layer's interface.
+
+#include "FindData.h"
+
+#include <QByteArray>
+
+namespace platform::detail {
+
+// Whether to look for the DOS attribute word kept in the extended attribute
+// "user.DOSATTRIB". Skipped where the file system has no user attributes.
+enum class DosAttributeLookup { Skip, Read };
+
+// Describes the entry `name` (exact bytes, no "/") of the directory open as
+// `dirFd` (or AT_FDCWD, `name` then being any path) into `out`, with `entryName`
+// as the record's name. Returns false, leaving `out` untouched, when the entry
+// cannot be found (for instance because it vanished since it was listed).
+bool describeAt(int dirFd, const char *name, QByteArrayView entryName, DosAttributeLookup lookup,
+                FindData &out);
+
+// What an opened directory is for: reading its entries, or only naming
+// entries relative to it (which needs no read permission).
+enum class DirectoryAccess { List, Lookup };
+
+// Opens the directory `path` (O_DIRECTORY | O_CLOEXEC, and O_RDONLY to list
+// it or O_PATH to look names up in it); a path too long for one open() is
+// walked down one component at a time. -1 on failure, with errno set.
+int openDirectory(const QByteArray &path, DirectoryAccess access = DirectoryAccess::List);
+
+// True when the file system of the open directory `dirFd` can hold user
+// extended attributes, so that looking for "user.DOSATTRIB" may find one.
+bool supportsDosAttributes(int dirFd);
+
+} // namespace platform::detail

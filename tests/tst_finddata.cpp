@@ -1,0 +1,683 @@
+// The find-data records of directory listings and single paths, on real files:
+// attribute words, times, sizes, awkward names and paths, short names and the
+// lossless path codec.
+
+#include "TestDir.h"
+
+#include "platform/DirectoryEnumerator.h"
+#include "platform/FindData.h"
+#include "platform/PathCodec.h"
+#include "platform/ShortName.h"
+
+#include <QDateTime>
+#include <QMap>
+#include <QRegularExpression>
+#include <QScopeGuard>
+#include <QtTest>
+
+#include <cerrno>
+#include <climits>
+#include <cstring>
+#include <functional>
+
+#include <sys/inotify.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+
+using platform::DirectoryEnumerator;
+using platform::FindData;
+
+namespace {
+
+// Every entry of `directory`, by name; a name seen twice fails the test.
+QMap<QByteArray, FindData> listDirectory(const QByteArray &directory, bool *opened = nullptr)
+{
+    QMap<QByteArray, FindData> entries;
+    DirectoryEnumerator enumerator(directory);
+    if (opened)
+        *opened = enumerator.isOpen();
+    FindData data;
+    while (enumerator.next(data)) {
+        if (entries.contains(data.name)) {
+            qWarning() << "listed twice:" << data.name;
+            return {};
+        }
+        entries.insert(data.name, data);
+    }
+    return entries;
+}
+
+enum class Kind { File, DotFile, ReadOnlyFile, Fifo, Socket, Directory, ReadOnlyDirectory, LinkToDirectory, LinkToFile, BrokenLink };
+
+bool makeSocket(const QByteArray &path)
+{
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    if (fd < 0)
+        return false;
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    if (size_t(path.size()) >= sizeof address.sun_path) {
+        ::close(fd);
+        return false;
+    }
+    std::memcpy(address.sun_path, path.constData(), size_t(path.size()));
+    const bool ok = ::bind(fd, reinterpret_cast<sockaddr *>(&address), sizeof address) == 0;
+    ::close(fd); // the socket file stays
+    return ok;
+}
+
+bool create(const TestDir &dir, Kind kind, const QByteArray &name)
+{
+    switch (kind) {
+    case Kind::File:
+    case Kind::DotFile:
+        return dir.createFile(name, "data");
+    case Kind::ReadOnlyFile:
+        return dir.createFile(name, "data") && dir.setMode(name, 0444);
+    case Kind::Fifo:
+        return dir.createFifo(name);
+    case Kind::Socket:
+        return makeSocket(dir.bytes() + name);
+    case Kind::Directory:
+        return dir.createDir(name);
+    case Kind::ReadOnlyDirectory:
+        return dir.createDir(name) && dir.setMode(name, 0555);
+    case Kind::LinkToDirectory:
+        return dir.createDir("target-dir") && dir.createSymlink("target-dir", name);
+    case Kind::LinkToFile:
+        return dir.createFile("target-file", "0123456789") && dir.createSymlink("target-file", name);
+    case Kind::BrokenLink:
+        return dir.createSymlink("no-such-target", name);
+    }
+    return false;
+}
+
+// Creates `depth` nested directories named `component` under `base`, and the
+// file "deep.txt" in the innermost; returns the innermost directory's path.
+// The chain is made relative to open descriptors, as its path is too long for
+// one call. `cleanup` removes it again.
+QByteArray makeDeepDirectory(const QByteArray &base, const QByteArray &component, int depth,
+                             std::function<void()> &cleanup)
+{
+    QList<int> fds{::open(base.constData(), O_PATH | O_DIRECTORY | O_CLOEXEC)};
+    QByteArray path = base;
+    for (int i = 0; i < depth && fds.last() >= 0; ++i) {
+        if (::mkdirat(fds.last(), component.constData(), 0755) != 0)
+            break;
+        fds.append(::openat(fds.last(), component.constData(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+        path += '/' + component;
+    }
+    const int fileFd = ::openat(fds.last(), "deep.txt", O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+    if (fileFd >= 0) {
+        (void)::write(fileFd, "deep", 4);
+        ::close(fileFd);
+    }
+    cleanup = [fds, component] {
+        ::unlinkat(fds.last(), "deep.txt", 0);
+        for (qsizetype i = fds.size() - 1; i > 0; --i)
+            ::unlinkat(fds.at(i - 1), component.constData(), AT_REMOVEDIR);
+        for (const int fd : fds)
+            ::close(fd);
+    };
+    return fds.size() == depth + 1 && fds.last() >= 0 ? path : QByteArray();
+}
+
+} // namespace
+
+class TestFindData : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void attributes_data();
+    void attributes();
+    void fifoIsNeverOpened();
+    void dosAttributes_data();
+    void dosAttributes();
+    void nameNotUtf8();
+    void longestName();
+    void sizeAbove4GiB();
+    void times_data();
+    void times();
+    void dotEntries();
+    void rootHasNoDotEntries_data();
+    void rootHasNoDotEntries();
+    void unopenableDirectory_data();
+    void unopenableDirectory();
+    void unreadableDirectory();
+    void vanishedEntriesAreSkipped();
+    void pathLongerThanPathMax();
+    void describeMissing_data();
+    void describeMissing();
+    void describeName_data();
+    void describeName();
+    void shortNames_data();
+    void shortNames();
+    void shortNamesTellApart_data();
+    void shortNamesTellApart();
+    void pathCodec_data();
+    void pathCodec();
+};
+
+void TestFindData::attributes_data()
+{
+    QTest::addColumn<Kind>("kind");
+    QTest::addColumn<QByteArray>("name");
+    QTest::addColumn<quint32>("attributes");
+
+    QTest::newRow("file") << Kind::File << QByteArray("plain.txt") << quint32(0x20);
+    QTest::newRow("dot file") << Kind::DotFile << QByteArray(".hidden") << quint32(0x22);
+    QTest::newRow("no write bits") << Kind::ReadOnlyFile << QByteArray("readonly.txt") << quint32(0x21);
+    QTest::newRow("fifo") << Kind::Fifo << QByteArray("pipe") << quint32(0x24);
+    QTest::newRow("socket") << Kind::Socket << QByteArray("sock") << quint32(0x24);
+    QTest::newRow("directory") << Kind::Directory << QByteArray("folder") << quint32(0x10);
+    QTest::newRow("dot directory") << Kind::Directory << QByteArray(".config") << quint32(0x12);
+    QTest::newRow("directory without write bits") << Kind::ReadOnlyDirectory << QByteArray("locked") << quint32(0x11);
+    QTest::newRow("link to a directory") << Kind::LinkToDirectory << QByteArray("link") << quint32(0x10);
+    QTest::newRow("link to a file") << Kind::LinkToFile << QByteArray("link") << quint32(0x20);
+    QTest::newRow("broken link") << Kind::BrokenLink << QByteArray("dangling") << quint32(0x20);
+    QTest::newRow("hidden broken link") << Kind::BrokenLink << QByteArray(".dangling") << quint32(0x22);
+}
+
+void TestFindData::attributes()
+{
+    QFETCH(Kind, kind);
+    QFETCH(QByteArray, name);
+    QFETCH(quint32, attributes);
+
+    TestDir dir;
+    QVERIFY(create(dir, kind, name));
+
+    const auto entries = listDirectory(dir.bytes());
+    QVERIFY(entries.contains(name));
+    QCOMPARE(entries.value(name).attributes, attributes);
+
+    FindData described;
+    QVERIFY(platform::describePath(dir.bytes() + name, described));
+    QCOMPARE(described.attributes, attributes);
+    QCOMPARE(described.name, name);
+
+    // A link is sized by its target; a broken one by itself (its target text).
+    if (kind == Kind::LinkToFile)
+        QCOMPARE(described.size, quint64(10));
+    if (kind == Kind::BrokenLink)
+        QCOMPARE(described.size, quint64(qstrlen("no-such-target")));
+    if (described.isDirectory())
+        QCOMPARE(described.size, quint64(0));
+}
+
+void TestFindData::fifoIsNeverOpened()
+{
+    // Opening a FIFO that has no writer would block; watching it shows that
+    // describing it does not even try.
+    TestDir dir;
+    QVERIFY(dir.createFifo("pipe"));
+    const int watch = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    QVERIFY(watch >= 0);
+    const auto closeWatch = qScopeGuard([watch] { ::close(watch); });
+    QVERIFY(::inotify_add_watch(watch, (dir.bytes() + "pipe").constData(), IN_OPEN | IN_ACCESS) >= 0);
+
+    QVERIFY(listDirectory(dir.bytes()).contains("pipe"));
+    FindData data;
+    QVERIFY(platform::describePath(dir.bytes() + "pipe", data));
+
+    char events[4096];
+    QCOMPARE(::read(watch, events, sizeof events), ssize_t(-1));
+    QCOMPARE(errno, EAGAIN);
+}
+
+void TestFindData::dosAttributes_data()
+{
+    QTest::addColumn<Kind>("kind");
+    QTest::addColumn<QByteArray>("name");
+    QTest::addColumn<QByteArray>("value");
+    QTest::addColumn<quint32>("attributes");
+
+    // The stored word replaces what the mode and the name would give.
+    QTest::newRow("hidden archive temporary over no write bits")
+        << Kind::ReadOnlyFile << QByteArray("plain.txt") << QByteArray("0x122") << quint32(0x122);
+    QTest::newRow("word without hidden on a dot file") << Kind::DotFile << QByteArray(".profile") << QByteArray("0x20")
+                                                       << quint32(0x20);
+    QTest::newRow("normal bit only") << Kind::File << QByteArray("normal.txt") << QByteArray("0x80") << quint32(0);
+    QTest::newRow("upper-case hex, system") << Kind::File << QByteArray("sys.bin") << QByteArray("0X4") << quint32(0x4);
+    // Samba writes the text, a NUL and a binary record.
+    static const char sambaRecord[] = "0x21\0\3\0\3\0\0\0\x11\0\0\0\x20";
+    const QByteArray samba(sambaRecord, sizeof sambaRecord - 1);
+    QTest::newRow("samba record") << Kind::File << QByteArray("samba.doc")
+                                  << samba << quint32(0x21);
+    QTest::newRow("directory keeps its bit") << Kind::Directory << QByteArray("folder") << QByteArray("0x3")
+                                             << quint32(0x13);
+    QTest::newRow("directory bit in the word is ignored")
+        << Kind::File << QByteArray("file") << QByteArray("0x30") << quint32(0x20);
+    QTest::newRow("link takes its target's word") << Kind::LinkToFile << QByteArray("link") << QByteArray("0x1")
+                                                  << quint32(0x1);
+    QTest::newRow("not a word: mode rules") << Kind::DotFile << QByteArray(".junk") << QByteArray("junk")
+                                            << quint32(0x22);
+    QTest::newRow("no digits: mode rules") << Kind::File << QByteArray("empty") << QByteArray("0x") << quint32(0x20);
+    QTest::newRow("too many digits: mode rules") << Kind::File << QByteArray("wide") << QByteArray("0x100000001")
+                                                 << quint32(0x20);
+}
+
+void TestFindData::dosAttributes()
+{
+    QFETCH(Kind, kind);
+    QFETCH(QByteArray, name);
+    QFETCH(QByteArray, value);
+    QFETCH(quint32, attributes);
+
+    TestDir dir;
+    // Writing an attribute needs write permission: the bits go after it.
+    QVERIFY(create(dir, kind == Kind::ReadOnlyFile ? Kind::File : kind, name));
+    const QByteArray carrier = kind == Kind::LinkToFile ? QByteArray("target-file") : name;
+    if (!dir.setDosAttributes(carrier, value)) {
+        if (errno == ENOTSUP)
+            QSKIP("the file system of the temporary directory keeps no user attributes");
+        QFAIL(qPrintable(QString::fromLocal8Bit(strerror(errno))));
+    }
+    if (kind == Kind::ReadOnlyFile)
+        QVERIFY(dir.setMode(name, 0444));
+
+    const auto entries = listDirectory(dir.bytes());
+    QVERIFY(entries.contains(name));
+    QCOMPARE(entries.value(name).attributes, attributes);
+
+    FindData described;
+    QVERIFY(platform::describePath(dir.bytes() + name, described));
+    QCOMPARE(described.attributes, attributes);
+}
+
+void TestFindData::nameNotUtf8()
+{
+    TestDir dir;
+    const QByteArray name("caf\xe9.txt");
+    QVERIFY(dir.createFile(name, "latin-1"));
+    // QTemporaryDir removes only names that survive a round trip through its
+    // own decoding.
+    const auto removeFile = qScopeGuard([&] { ::unlink((dir.bytes() + name).constData()); });
+
+    const auto entries = listDirectory(dir.bytes());
+    QVERIFY(entries.contains(name));
+
+    // The decoded text leads back to the exact bytes, and so to the file.
+    const QString decoded = platform::decodePath(dir.bytes() + name);
+    QVERIFY(decoded.endsWith(QStringLiteral("caf\xDCE9.txt")));
+    QCOMPARE(platform::encodePath(decoded), dir.bytes() + name);
+    QVERIFY(platform::displayText(decoded).endsWith(QStringLiteral("caf\uFFFD.txt")));
+
+    FindData described;
+    QVERIFY(platform::describePath(platform::encodePath(decoded), described));
+    QCOMPARE(described.name, name);
+    QCOMPARE(described.size, quint64(7));
+    QVERIFY(platform::isLegalShortName(described.shortName));
+}
+
+void TestFindData::longestName()
+{
+    TestDir dir;
+    const QByteArray name = QByteArray(NAME_MAX - 4, 'n') + ".txt";
+    QCOMPARE(name.size(), 255);
+    QVERIFY(dir.createFile(name, "x"));
+
+    const auto entries = listDirectory(dir.bytes());
+    QVERIFY(entries.contains(name));
+    const FindData &listed = entries.value(name);
+    QCOMPARE(listed.shortName.left(5), QByteArray("NNNN~"));
+    QVERIFY(platform::isLegalShortName(listed.shortName));
+
+    FindData described;
+    QVERIFY(platform::describePath(dir.bytes() + name, described));
+    QCOMPARE(described.name, name);
+    QCOMPARE(described.shortName, listed.shortName);
+}
+
+void TestFindData::sizeAbove4GiB()
+{
+    TestDir dir;
+    QVERIFY(dir.createFile("sparse.img"));
+    const quint64 size = 5ull << 30;
+    {
+        const int fd = ::open((dir.bytes() + "sparse.img").constData(), O_WRONLY | O_CLOEXEC);
+        QVERIFY(fd >= 0);
+        const int result = ::ftruncate(fd, off_t(size));
+        ::close(fd);
+        if (result != 0)
+            QSKIP("the file system of the temporary directory cannot hold a 5 GiB sparse file");
+    }
+
+    QCOMPARE(listDirectory(dir.bytes()).value("sparse.img").size, size);
+    FindData described;
+    QVERIFY(platform::describePath(dir.bytes() + "sparse.img", described));
+    QCOMPARE(described.size, size);
+}
+
+void TestFindData::times_data()
+{
+    QTest::addColumn<qint64>("accessSeconds");
+    QTest::addColumn<quint32>("accessNanoseconds");
+    QTest::addColumn<qint64>("writeSeconds");
+    QTest::addColumn<quint32>("writeNanoseconds");
+
+    QTest::newRow("whole seconds") << qint64(1'000'000'000) << 0u << qint64(1'234'567'890) << 0u;
+    QTest::newRow("nanoseconds") << qint64(1'600'000'000) << 123'456'789u << qint64(1'500'000'000) << 999'999'999u;
+    QTest::newRow("before 1970") << qint64(-86'400) << 0u << qint64(-1) << 500'000'000u;
+    QTest::newRow("after 2038") << qint64(4'102'444'800) << 0u << qint64(4'102'444'801) << 1u;
+}
+
+void TestFindData::times()
+{
+    QFETCH(qint64, accessSeconds);
+    QFETCH(quint32, accessNanoseconds);
+    QFETCH(qint64, writeSeconds);
+    QFETCH(quint32, writeNanoseconds);
+
+    TestDir dir;
+    const qint64 before = QDateTime::currentSecsSinceEpoch();
+    QVERIFY(dir.createFile("timed.txt"));
+    const struct timespec times[2] = {{time_t(accessSeconds), long(accessNanoseconds)},
+                                      {time_t(writeSeconds), long(writeNanoseconds)}};
+    QVERIFY(::utimensat(AT_FDCWD, (dir.bytes() + "timed.txt").constData(), times, 0) == 0);
+
+    FindData described;
+    QVERIFY(platform::describePath(dir.bytes() + "timed.txt", described));
+    const FindData listed = listDirectory(dir.bytes()).value("timed.txt");
+    for (const FindData &data : {described, listed}) {
+        QCOMPARE(data.lastAccessTime, (platform::FileTime{accessSeconds, accessNanoseconds, true}));
+        QCOMPARE(data.lastWriteTime, (platform::FileTime{writeSeconds, writeNanoseconds, true}));
+        // A birth time, where the file system keeps one, is when the file was made.
+        if (data.creationTime.isSet) {
+            QVERIFY(data.creationTime.seconds >= before - 1);
+            QVERIFY(data.creationTime.seconds <= QDateTime::currentSecsSinceEpoch() + 1);
+        } else {
+            QCOMPARE(data.creationTime, platform::FileTime{});
+        }
+    }
+}
+
+void TestFindData::dotEntries()
+{
+    TestDir dir;
+    QVERIFY(dir.createFile("file.txt"));
+    const auto entries = listDirectory(dir.bytes());
+    QCOMPARE(entries.keys(), (QList<QByteArray>{".", "..", "file.txt"}));
+    // Neither counts as hidden, and both are folders with a legal short name.
+    QCOMPARE(entries.value(".").attributes, quint32(0x10));
+    QCOMPARE(entries.value("..").attributes, quint32(0x10));
+    QCOMPARE(entries.value(".").shortName, QByteArray());
+    QCOMPARE(entries.value("..").shortName, QByteArray());
+}
+
+void TestFindData::rootHasNoDotEntries_data()
+{
+    QTest::addColumn<QByteArray>("path");
+    QTest::newRow("/") << QByteArray("/");
+    QTest::newRow("//") << QByteArray("//");
+    QTest::newRow("/tmp/..") << QByteArray("/tmp/..");
+}
+
+void TestFindData::rootHasNoDotEntries()
+{
+    QFETCH(QByteArray, path);
+    bool opened = false;
+    const auto entries = listDirectory(path, &opened);
+    QVERIFY(opened);
+    QVERIFY(entries.contains("tmp"));
+    QVERIFY(!entries.contains("."));
+    QVERIFY(!entries.contains(".."));
+}
+
+void TestFindData::unopenableDirectory_data()
+{
+    QTest::addColumn<QByteArray>("relative");
+    QTest::newRow("missing") << QByteArray("no-such-dir/");
+    QTest::newRow("a file") << QByteArray("file.txt");
+    QTest::newRow("a file with a slash") << QByteArray("file.txt/");
+    QTest::newRow("below a file") << QByteArray("file.txt/sub");
+    QTest::newRow("a fifo") << QByteArray("pipe");
+    QTest::newRow("a broken link") << QByteArray("dangling");
+}
+
+void TestFindData::unopenableDirectory()
+{
+    QFETCH(QByteArray, relative);
+    TestDir dir;
+    QVERIFY(dir.createFile("file.txt"));
+    QVERIFY(dir.createFifo("pipe"));
+    QVERIFY(dir.createSymlink("no-such-target", "dangling"));
+
+    DirectoryEnumerator enumerator(dir.bytes() + relative);
+    QVERIFY(!enumerator.isOpen());
+    FindData data;
+    QVERIFY(!enumerator.next(data));
+    QVERIFY(!enumerator.next(data));
+}
+
+void TestFindData::unreadableDirectory()
+{
+    if (::geteuid() == 0)
+        QSKIP("permissions do not stop the superuser from reading a directory");
+    TestDir dir;
+    QVERIFY(dir.createDir("closed"));
+    QVERIFY(dir.createFile("closed/inside.txt"));
+    QVERIFY(dir.setMode("closed", 0));
+    const auto reopen = qScopeGuard([&dir] { dir.setMode("closed", 0755); });
+
+    bool opened = true;
+    QVERIFY(listDirectory(dir.bytes() + "closed", &opened).isEmpty());
+    QVERIFY(!opened);
+}
+
+void TestFindData::vanishedEntriesAreSkipped()
+{
+    TestDir dir;
+    QList<QByteArray> names;
+    for (int i = 0; i < 50; ++i) {
+        names.append("file" + QByteArray::number(i));
+        QVERIFY(dir.createFile(names.last()));
+    }
+    DirectoryEnumerator enumerator(dir.bytes());
+    FindData data;
+    // The first read fetches a batch of names; the files go before they are described.
+    QVERIFY(enumerator.next(data));
+    for (const QByteArray &name : names)
+        QVERIFY(::unlink((dir.bytes() + name).constData()) == 0);
+    QList<QByteArray> rest;
+    while (enumerator.next(data))
+        rest.append(data.name);
+    for (const QByteArray &name : rest)
+        QVERIFY2(name == "." || name == "..", name.constData());
+}
+
+void TestFindData::pathLongerThanPathMax()
+{
+    TestDir dir;
+    std::function<void()> cleanup;
+    const QByteArray component(200, 'd');
+    const int depth = PATH_MAX / component.size() + 2;
+    QVERIFY(dir.createDir("chain"));
+    const QByteArray deep = makeDeepDirectory(dir.bytes() + "chain", component, depth, cleanup);
+    const auto removeChain = qScopeGuard([&cleanup] { if (cleanup) cleanup(); });
+    QVERIFY(!deep.isEmpty());
+    QVERIFY(deep.size() > PATH_MAX);
+
+    bool opened = false;
+    const auto entries = listDirectory(deep, &opened);
+    QVERIFY(opened);
+    QCOMPARE(entries.keys(), (QList<QByteArray>{".", "..", "deep.txt"}));
+    QCOMPARE(entries.value("deep.txt").size, quint64(4));
+
+    // The same with a final slash, and the file described by its long path.
+    QVERIFY(listDirectory(deep + '/').contains("deep.txt"));
+    FindData described;
+    QVERIFY(platform::describePath(deep + "/deep.txt", described));
+    QCOMPARE(described.name, QByteArray("deep.txt"));
+    QCOMPARE(described.size, quint64(4));
+    QVERIFY(platform::describePath(deep, described));
+    QCOMPARE(described.name, component);
+    QCOMPARE(described.attributes, quint32(0x10));
+    QVERIFY(!platform::describePath(deep + "/missing.txt", described));
+}
+
+void TestFindData::describeMissing_data()
+{
+    QTest::addColumn<QByteArray>("relative");
+    QTest::newRow("missing") << QByteArray("missing.txt");
+    QTest::newRow("in a missing directory") << QByteArray("nowhere/file.txt");
+    QTest::newRow("below a file") << QByteArray("file.txt/more");
+    QTest::newRow("a file with a slash") << QByteArray("file.txt/");
+    QTest::newRow("a NUL inside") << QByteArray("file.txt\0other", 14);
+}
+
+void TestFindData::describeMissing()
+{
+    QFETCH(QByteArray, relative);
+    TestDir dir;
+    QVERIFY(dir.createFile("file.txt"));
+
+    FindData untouched;
+    untouched.attributes = 0xDEAD;
+    untouched.size = 42;
+    untouched.name = "sentinel";
+    FindData data = untouched;
+    QVERIFY(!platform::describePath(dir.bytes() + relative, data));
+    QCOMPARE(data.attributes, untouched.attributes);
+    QCOMPARE(data.size, untouched.size);
+    QCOMPARE(data.name, untouched.name);
+}
+
+void TestFindData::describeName_data()
+{
+    QTest::addColumn<QByteArray>("relative");
+    QTest::addColumn<QByteArray>("name");
+    QTest::addColumn<quint32>("attributes");
+    QTest::newRow("file") << QByteArray("file.txt") << QByteArray("file.txt") << quint32(0x20);
+    QTest::newRow("directory with a slash") << QByteArray("sub/") << QByteArray("sub") << quint32(0x10);
+    QTest::newRow("directory with slashes") << QByteArray("sub//") << QByteArray("sub") << quint32(0x10);
+    QTest::newRow("through ..") << QByteArray("sub/../file.txt") << QByteArray("file.txt") << quint32(0x20);
+}
+
+void TestFindData::describeName()
+{
+    QFETCH(QByteArray, relative);
+    QFETCH(QByteArray, name);
+    QFETCH(quint32, attributes);
+    TestDir dir;
+    QVERIFY(dir.createFile("file.txt"));
+    QVERIFY(dir.createDir("sub"));
+
+    FindData data;
+    QVERIFY(platform::describePath(dir.bytes() + relative, data));
+    QCOMPARE(data.name, name);
+    QCOMPARE(data.attributes, attributes);
+
+    QVERIFY(platform::describePath("/", data));
+    QCOMPARE(data.name, QByteArray("/"));
+    QVERIFY(data.isDirectory());
+}
+
+void TestFindData::shortNames_data()
+{
+    QTest::addColumn<QByteArray>("name");
+    QTest::addColumn<QString>("pattern"); // of the whole short name; "^$" for none
+
+    const QString none = QStringLiteral("^$");
+    QTest::newRow("upper-case 8.3") << QByteArray("README.TXT") << none;
+    QTest::newRow("lower-case 8.3") << QByteArray("readme.txt") << none;
+    QTest::newRow("no extension") << QByteArray("Makefile") << none;
+    QTest::newRow("final dot") << QByteArray("notes.") << none;
+    QTest::newRow("punctuation") << QByteArray("a~1{x}.b-_") << none;
+    QTest::newRow(".") << QByteArray(".") << none;
+    QTest::newRow("..") << QByteArray("..") << none;
+
+    QTest::newRow("long with spaces") << QByteArray("A very long name.txt") << QStringLiteral("^AVER~[0-9A-F]{3}\\.TXT$");
+    QTest::newRow("dot file") << QByteArray(".bashrc") << QStringLiteral("^BASH~[0-9A-F]{3}$");
+    QTest::newRow("two extensions") << QByteArray("archive.tar.gz") << QStringLiteral("^ARCH~[0-9A-F]{3}\\.GZ$");
+    QTest::newRow("utf-8") << QByteArray("caf\xc3\xa9.txt") << QStringLiteral("^CAF_~[0-9A-F]{3}\\.TXT$");
+    QTest::newRow("not utf-8") << QByteArray("caf\xe9.txt") << QStringLiteral("^CAF_~[0-9A-F]{3}\\.TXT$");
+    QTest::newRow("cyrillic") << QByteArray("\xd0\xb4\xd0\xb0.doc") << QStringLiteral("^____~[0-9A-F]{3}\\.DOC$");
+    QTest::newRow("long extension") << QByteArray("page.html") << QStringLiteral("^PAGE~[0-9A-F]{3}\\.HTM$");
+    QTest::newRow("nine characters") << QByteArray("ninechars") << QStringLiteral("^NINE~[0-9A-F]{3}$");
+    QTest::newRow("illegal character") << QByteArray("a+b.txt") << QStringLiteral("^A_B~[0-9A-F]{3}\\.TXT$");
+    QTest::newRow("space") << QByteArray("a b.txt") << QStringLiteral("^AB~[0-9A-F]{3}\\.TXT$");
+    QTest::newRow("only dots") << QByteArray("...") << QStringLiteral("^_~[0-9A-F]{3}$");
+    QTest::newRow("empty base") << QByteArray(" .txt") << QStringLiteral("^TXT~[0-9A-F]{3}\\.TXT$");
+    QTest::newRow("dot in the extension's place") << QByteArray("x.y.") << QStringLiteral("^XY~[0-9A-F]{3}$");
+}
+
+void TestFindData::shortNames()
+{
+    QFETCH(QByteArray, name);
+    QFETCH(QString, pattern);
+
+    const QByteArray shortName = platform::makeShortName(name);
+    QVERIFY2(QRegularExpression(pattern).match(QString::fromLatin1(shortName)).hasMatch(), shortName.constData());
+    QCOMPARE(platform::isLegalShortName(name), shortName.isEmpty());
+    if (!shortName.isEmpty()) {
+        QVERIFY(platform::isLegalShortName(shortName));
+        QCOMPARE(shortName.toUpper(), shortName);
+    }
+    // The same on every listing.
+    QCOMPARE(platform::makeShortName(name), shortName);
+}
+
+void TestFindData::shortNamesTellApart_data()
+{
+    QTest::addColumn<QByteArray>("first");
+    QTest::addColumn<QByteArray>("second");
+    QTest::newRow("numbered reports") << QByteArray("Quarterly report 2023.xlsx") << QByteArray("Quarterly report 2024.xlsx");
+    QTest::newRow("letter case") << QByteArray("Long Document.txt") << QByteArray("long document.txt");
+    QTest::newRow("same start") << QByteArray("photograph-001.jpeg") << QByteArray("photograph-002.jpeg");
+    QTest::newRow("space or not") << QByteArray("my file.txt") << QByteArray("myfile.text");
+}
+
+void TestFindData::shortNamesTellApart()
+{
+    QFETCH(QByteArray, first);
+    QFETCH(QByteArray, second);
+    const QByteArray a = platform::makeShortName(first);
+    const QByteArray b = platform::makeShortName(second);
+    QVERIFY(!a.isEmpty());
+    QVERIFY(!b.isEmpty());
+    QVERIFY2(a != b, a.constData());
+}
+
+void TestFindData::pathCodec_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("decoded");
+    QTest::addColumn<QString>("display");
+
+    QTest::newRow("ascii") << QByteArray("/tmp/plain.txt") << QStringLiteral("/tmp/plain.txt") << QStringLiteral("/tmp/plain.txt");
+    QTest::newRow("utf-8") << QByteArray("caf\xc3\xa9") << QStringLiteral("caf\u00e9") << QStringLiteral("caf\u00e9");
+    QTest::newRow("four bytes") << QByteArray("\xf0\x9f\x98\x80.png") << QStringLiteral("\U0001F600.png")
+                                << QStringLiteral("\U0001F600.png");
+    // A real character whose low surrogate lies in the escapes' range.
+    QTest::newRow("U+10080") << QByteArray("\xf0\x90\x82\x80") << QStringLiteral("\U00010080") << QStringLiteral("\U00010080");
+    QTest::newRow("latin-1 byte") << QByteArray("caf\xe9.txt") << QStringLiteral("caf\xDCE9.txt") << QStringLiteral("caf\uFFFD.txt");
+    QTest::newRow("cut sequence") << QByteArray("\xe2\x82" "A") << QStringLiteral("\xDCE2\xDC82" "A")
+                                  << QStringLiteral("\uFFFD\uFFFD" "A");
+    QTest::newRow("cut at the end") << QByteArray("a\xe2\x82") << QStringLiteral("a\xDCE2\xDC82") << QStringLiteral("a\uFFFD\uFFFD");
+    QTest::newRow("overlong") << QByteArray("\xc0\xaf") << QStringLiteral("\xDCC0\xDCAF") << QStringLiteral("\uFFFD\uFFFD");
+    QTest::newRow("encoded surrogate") << QByteArray("\xed\xb3\x80") << QStringLiteral("\xDCED\xDCB3\xDC80")
+                                       << QStringLiteral("\uFFFD\uFFFD\uFFFD");
+    QTest::newRow("above U+10FFFF") << QByteArray("\xf4\x90\x80\x80") << QStringLiteral("\xDCF4\xDC90\xDC80\xDC80")
+                                    << QStringLiteral("\uFFFD\uFFFD\uFFFD\uFFFD");
+    QTest::newRow("stray continuation then utf-8") << QByteArray("\x80\xc3\xa9") << QStringLiteral("\xDC80\u00e9")
+                                                   << QStringLiteral("\uFFFD\u00e9");
+    QTest::newRow("byte after a pair") << QByteArray("\xf0\x90\x82\x80\xff") << QStringLiteral("\U00010080\xDCFF")
+                                       << QStringLiteral("\U00010080\uFFFD");
+    QTest::newRow("empty") << QByteArray() << QString() << QString();
+}
+
+void TestFindData::pathCodec()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, decoded);
+    QFETCH(QString, display);
+
+    QCOMPARE(platform::decodePath(bytes), decoded);
+    QCOMPARE(platform::encodePath(decoded), bytes);
+    QCOMPARE(platform::displayText(decoded), display);
+}
+
+QTEST_GUILESS_MAIN(TestFindData)
+#include "tst_finddata.moc"
