@@ -4,6 +4,10 @@
 
 #include <QStringView>
 
+namespace platform {
+class ListItemModel;
+}
+
 using TListItem = platform::ListItem;
 
 // Compares two texts by their upper-cased forms, code point by code point;
@@ -15,3 +19,8 @@ int CompareTexts(QStringView a, QStringView b);
 // column's text, ties by name; reversed by SortDescending and, once more,
 // for the three time columns. Returns -1, 0 or 1.
 int CompareItems(const TListItem *Item1, const TListItem *Item2, int Param);
+
+// Sorts the rows of `Items` stably in the order of CompareItems for `Param`.
+// Each row's texts are upper-cased once (see RowSortKeys) instead of in every
+// comparison; the resulting order is the one CompareItems gives.
+void SortFileListRows(platform::ListItemModel *Items, int Param);

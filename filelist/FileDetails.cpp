@@ -1,0 +1,168 @@
+#include "FileDetails.h"
+
+#include <QDateTime>
+#include <QHash>
+#include <QLocale>
+
+#include <cstdlib>
+#include <string>
+
+QString FormatFileSize(quint64 Size, quint32 Attributes)
+{
+    if (Attributes & platform::FileAttributeDirectory)
+        return QString();
+    // As "%10d": right-aligned in ten characters, a longer number kept whole.
+    return QString::number(Size).rightJustified(10, QLatin1Char(' '));
+}
+
+QString FormatAttributes(quint32 Attributes)
+{
+    struct Letter
+    {
+        quint32 bit;
+        char letter;
+    };
+    static constexpr Letter letters[] = {
+        {platform::FileAttributeDirectory, 'D'}, {platform::FileAttributeArchive, 'A'},
+        {platform::FileAttributeReadOnly, 'R'},  {platform::FileAttributeSystem, 'S'},
+        {platform::FileAttributeHidden, 'H'},    {platform::FileAttributeTemporary, 'T'},
+    };
+    QString text;
+    for (const Letter &l : letters) {
+        if (Attributes & l.bit)
+            text += QLatin1Char(l.letter);
+    }
+    return text;
+}
+
+namespace {
+
+// The locale's short time format without its seconds: "HH:mm:ss" becomes
+// "HH:mm", "h:mm:ss AP" becomes "h:mm AP". The separator before the seconds
+// goes with them, and so do fractions of a second that follow them. Quoted
+// literal text is left alone.
+QString withoutSeconds(const QString &format)
+{
+    QString result;
+    bool quoted = false;
+    const qsizetype n = format.size();
+    qsizetype i = 0;
+    while (i < n) {
+        const QChar c = format.at(i);
+        if (c == QLatin1Char('\'')) {
+            quoted = !quoted;
+            result += c;
+            ++i;
+            continue;
+        }
+        if (quoted || c != QLatin1Char('s')) {
+            result += c;
+            ++i;
+            continue;
+        }
+        // A run of "s": drop it with the separator written just before it.
+        while (!result.isEmpty() && !result.back().isLetterOrNumber() && result.back() != QLatin1Char('\'')
+               && !result.back().isSpace())
+            result.chop(1);
+        while (i < n && format.at(i) == QLatin1Char('s'))
+            ++i;
+        // Fractions of a second: a separator and a run of "z".
+        qsizetype j = i;
+        while (j < n && !format.at(j).isLetterOrNumber() && format.at(j) != QLatin1Char('\'') && !format.at(j).isSpace())
+            ++j;
+        if (j < n && format.at(j) == QLatin1Char('z')) {
+            while (j < n && format.at(j) == QLatin1Char('z'))
+                ++j;
+            i = j;
+        }
+    }
+    return result.trimmed();
+}
+
+// Formats file times, remembering the texts already made: a refresh formats
+// three times for each of up to a hundred thousand rows, and many files share
+// the same minute. Texts are returned as shared copies, so rows of the same
+// minute hold one string.
+class FileTimeTexts
+{
+public:
+    FileTimeTexts()
+        : m_locale(QLocale::system())
+        , m_dateFormat(m_locale.dateFormat(QLocale::ShortFormat))
+        , m_timeFormat(withoutSeconds(m_locale.timeFormat(QLocale::ShortFormat)))
+    {
+    }
+
+    QString text(qint64 seconds)
+    {
+        forgetOnZoneChange();
+
+        // The text shows no seconds, so one text serves a whole minute, as
+        // long as the zone's offset is a whole number of minutes (it is for
+        // every date since the early twentieth century).
+        const qint64 minute = seconds >= 0 ? seconds / 60 : -((-seconds + 59) / 60);
+        const auto cached = m_texts.constFind(minute);
+        if (cached != m_texts.cend())
+            return *cached;
+
+        // Local time with the offset in force at that date, not today's.
+        const QDateTime local = QDateTime::fromSecsSinceEpoch(seconds, Qt::LocalTime);
+        if (!local.isValid())
+            return QString();
+        QString formatted = m_locale.toString(local.date(), m_dateFormat) + QLatin1String("  ")
+                            + m_locale.toString(local.time(), m_timeFormat);
+        formatted.truncate(255);
+
+        if (local.offsetFromUtc() % 60 == 0) {
+            if (m_texts.size() >= MaxCachedTexts)
+                m_texts.clear();
+            m_texts.insert(minute, formatted);
+        }
+        return formatted;
+    }
+
+private:
+    static constexpr qsizetype MaxCachedTexts = 1 << 16;
+
+    // The texts depend on the time zone; a program (or a test) that changes
+    // TZ gets fresh ones.
+    void forgetOnZoneChange()
+    {
+        const char *zone = std::getenv("TZ");
+        const bool zoneSet = zone != nullptr;
+        if (zoneSet == m_zoneSet && (!zoneSet || m_zone == zone))
+            return;
+        m_zoneSet = zoneSet;
+        m_zone = zoneSet ? zone : "";
+        m_texts.clear();
+    }
+
+    QLocale m_locale;
+    QString m_dateFormat;
+    QString m_timeFormat;
+    QHash<qint64, QString> m_texts; // by UTC minute
+    std::string m_zone;
+    bool m_zoneSet = false;
+};
+
+} // namespace
+
+QString FormatFileTime(const platform::FileTime &FileTime)
+{
+    if (FileTime.isZero())
+        return QString();
+    thread_local FileTimeTexts texts;
+    return texts.text(FileTime.seconds);
+}
+
+QString DosExtension(const QString &DosName)
+{
+    for (qsizetype i = DosName.size() - 1; i >= 0; --i) {
+        const QChar c = DosName.at(i);
+        if (c == QLatin1Char('.'))
+            return DosName.mid(i);
+        if (c == QLatin1Char('/') || c == QLatin1Char(':'))
+            return QString();
+    }
+    return QString();
+}

@@ -1,0 +1,96 @@
+#include "Sorting.h"
+
+#include "FileListTypes.h"
+#include "RowSortKeys.h"
+#include "TextOrder_p.h"
+#include "platform/ListItemModel.h"
+
+#include <QString>
+
+namespace {
+
+bool isAscii(QStringView text)
+{
+    const char16_t *units = text.utf16();
+    for (qsizetype i = 0, n = text.size(); i < n; ++i) {
+        if (units[i] >= 0x80)
+            return false;
+    }
+    return true;
+}
+
+char16_t asciiUpper(char16_t c)
+{
+    return (c >= u'a' && c <= u'z') ? char16_t(c - 0x20) : c;
+}
+
+QStringView subItemOrEmpty(const TListItem *item, int index)
+{
+    const QStringList &subItems = item->subItems();
+    return index < subItems.size() ? QStringView(subItems.at(index)) : QStringView();
+}
+
+bool isFolderRow(const TListItem *item)
+{
+    return subItemOrEmpty(item, 0).isEmpty();
+}
+
+} // namespace
+
+int CompareTexts(QStringView a, QStringView b)
+{
+    // Plain ASCII texts, the usual names and every size and time text, are
+    // compared without making upper-case copies; the result is the same.
+    if (isAscii(a) && isAscii(b)) {
+        const qsizetype common = std::min(a.size(), b.size());
+        for (qsizetype i = 0; i < common; ++i) {
+            const char16_t ca = asciiUpper(a.utf16()[i]);
+            const char16_t cb = asciiUpper(b.utf16()[i]);
+            if (ca != cb)
+                return ca < cb ? -1 : 1;
+        }
+        if (a.size() == b.size())
+            return 0;
+        return a.size() < b.size() ? -1 : 1;
+    }
+    return CompareCodePoints(a.toString().toUpper(), b.toString().toUpper());
+}
+
+int CompareItems(const TListItem *Item1, const TListItem *Item2, int Param)
+{
+    // Folders before files in both directions: this result is final.
+    const bool folder1 = isFolderRow(Item1);
+    const bool folder2 = isFolderRow(Item2);
+    if (folder1 && !folder2)
+        return -1;
+    if (!folder1 && folder2)
+        return 1;
+
+    int result;
+    if (Param < 1) {
+        result = CompareTexts(Item1->caption(), Item2->caption());
+    } else {
+        result = CompareTexts(subItemOrEmpty(Item1, Param - 1), subItemOrEmpty(Item2, Param - 1));
+        if (result == 0)
+            result = CompareTexts(Item1->caption(), Item2->caption());
+    }
+
+    if (SortDescending)
+        result = -result;
+    // Time columns run newest first while the sort is ascending.
+    if (Param >= 1
+        && (Param == ColumnDefs[fiCreated].ListIndex || Param == ColumnDefs[fiModified].ListIndex
+            || Param == ColumnDefs[fiLastAccess].ListIndex))
+        result = -result;
+    return result;
+}
+
+void SortFileListRows(platform::ListItemModel *Items, int Param)
+{
+    if (!Items || Items->count() < 2)
+        return;
+    const RowSortKeys keys(*Items, Param);
+    // The keys are indexed by each row's position before the sort; the model
+    // renumbers its rows only once the sort is over.
+    Items->sortRows([&keys](const TListItem *a, const TListItem *b) { return keys.compare(a->index(), b->index()) < 0; });
+}
