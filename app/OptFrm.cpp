@@ -1,0 +1,17 @@
+#include "OptFrm.h"
+
+TOptionsDlg *OptionsDlg = nullptr;
+
+TOptionsDlg::TOptionsDlg(QWidget *parent)
+    : QDialog(parent)
+{
+    setupUi(this);
+    // A small tool window: light caption bar, no resizing (the layout fixes
+    // the size).
+    setWindowFlags((windowFlags() & ~Qt::WindowType_Mask) | Qt::Tool);
+}
+
+void TOptionsDlg::ShowPage(int Index)
+{
+    PageControl1->setCurrentIndex(Index);
+}
