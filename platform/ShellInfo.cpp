@@ -3,9 +3,14 @@
 #include "PathCodec.h"
 #include "SystemImageList.h"
 
+#include <QFile>
 #include <QHash>
+#include <QList>
 #include <QMimeDatabase>
 #include <QMimeType>
+#include <QStandardPaths>
+
+#include <algorithm>
 
 namespace platform {
 
@@ -45,6 +50,303 @@ QString unknownTypeName(QStringView fileName)
     return displayText(extension).toUpper() + QStringLiteral(" file");
 }
 
+bool isWildcard(QChar c)
+{
+    return c == u'*' || c == u'?' || c == u'[';
+}
+
+// Case folding, quick for the ASCII letters that make up most names.
+char16_t folded(QChar c)
+{
+    const char16_t u = c.unicode();
+    if (u < 0x80)
+        return (u >= u'A' && u <= u'Z') ? char16_t(u + (u'a' - u'A')) : u;
+    return c.toCaseFolded().unicode();
+}
+
+bool sameLetter(QChar a, QChar b)
+{
+    return a == b || folded(a) == folded(b);
+}
+
+// Whether `c` is in the bracket expression that starts at pattern[*pos]
+// ("[" already consumed); moves *pos past the closing "]". Letter case is
+// ignored. False with *pos = -1 when the expression is not closed.
+bool inBracket(QStringView pattern, qsizetype *pos, QChar c)
+{
+    qsizetype i = *pos;
+    bool negate = false;
+    if (i < pattern.size() && (pattern[i] == u'!' || pattern[i] == u'^')) {
+        negate = true;
+        ++i;
+    }
+    QChar variants[] = {c, QChar(folded(c)), c, c};
+    if (c.unicode() >= 0x80) {
+        variants[2] = c.toUpper();
+        variants[3] = c.toLower();
+    } else if (c.unicode() >= u'a' && c.unicode() <= u'z') {
+        variants[2] = QChar(char16_t(c.unicode() - (u'a' - u'A')));
+    }
+    bool found = false;
+    bool first = true;
+    while (i < pattern.size() && (first || pattern[i] != u']')) {
+        first = false;
+        const QChar low = pattern[i];
+        QChar high = low;
+        if (i + 2 < pattern.size() && pattern[i + 1] == u'-' && pattern[i + 2] != u']') {
+            high = pattern[i + 2];
+            i += 3;
+        } else {
+            ++i;
+        }
+        for (const QChar v : variants)
+            found = found || (v >= low && v <= high);
+    }
+    if (i >= pattern.size()) {
+        *pos = -1;
+        return false;
+    }
+    *pos = i + 1;
+    return found != negate;
+}
+
+// A shell glob match ("*", "?", "[...]") that ignores letter case. Ignoring
+// case can only make it match more often than the MIME database does, which
+// is the safe direction for its one use below.
+bool globMatches(QStringView pattern, QStringView name)
+{
+    qsizetype p = 0, n = 0;
+    qsizetype starP = -1, starN = 0;
+    while (n < name.size()) {
+        if (p < pattern.size() && pattern[p] == u'*') {
+            starP = ++p;
+            starN = n;
+            continue;
+        }
+        if (p < pattern.size()) {
+            if (pattern[p] == u'?') {
+                ++p;
+                ++n;
+                continue;
+            }
+            if (pattern[p] == u'[') {
+                qsizetype next = p + 1;
+                const bool in = inBracket(pattern, &next, name[n]);
+                if (next < 0)
+                    return true; // a pattern we cannot read: assume it matches
+                if (in) {
+                    p = next;
+                    ++n;
+                    continue;
+                }
+            } else if (sameLetter(pattern[p], name[n])) {
+                ++p;
+                ++n;
+                continue;
+            }
+        }
+        if (starP < 0)
+            return false;
+        p = starP;
+        n = ++starN;
+    }
+    while (p < pattern.size() && pattern[p] == u'*')
+        ++p;
+    return p == pattern.size();
+}
+
+// QStringView::contains() ignoring case is slow for such short texts.
+bool containsIgnoringCase(QStringView text, QStringView piece)
+{
+    for (qsizetype start = 0; start + piece.size() <= text.size(); ++start) {
+        qsizetype i = 0;
+        while (i < piece.size() && sameLetter(text[start + i], piece[i]))
+            ++i;
+        if (i == piece.size())
+            return true;
+    }
+    return false;
+}
+
+// The number of characters every match of `pattern` has, or -1 when that
+// varies ("*") or the pattern cannot be read.
+qsizetype fixedLength(QStringView pattern)
+{
+    qsizetype length = 0;
+    for (qsizetype i = 0; i < pattern.size(); ++i) {
+        if (pattern[i] == u'*')
+            return -1;
+        if (pattern[i] == u'[') {
+            qsizetype next = i + 1;
+            inBracket(pattern, &next, QChar(u'a'));
+            if (next < 0)
+                return -1;
+            i = next - 1;
+        }
+        ++length;
+    }
+    return length;
+}
+
+// The glob patterns of the shared MIME database, as update-mime-database
+// writes them for every data directory ("weight:type:pattern[:flags]").
+QStringList globsOfMimeDirectories()
+{
+    QStringList patterns;
+    const QStringList files = QStandardPaths::locateAll(QStandardPaths::GenericDataLocation,
+                                                        QStringLiteral("mime/globs2"));
+    for (const QString &fileName : files) {
+        QFile file(fileName);
+        if (!file.open(QIODevice::ReadOnly))
+            continue;
+        const QList<QByteArray> lines = file.readAll().split('\n');
+        for (const QByteArray &line : lines) {
+            if (line.isEmpty() || line.startsWith('#'))
+                continue;
+            const QList<QByteArray> fields = line.split(':');
+            if (fields.size() >= 3)
+                patterns.append(QString::fromUtf8(fields.at(2)));
+        }
+    }
+    return patterns;
+}
+
+// Looking a name up in the MIME database costs microseconds, too much for a
+// directory of 100,000 files. Nearly every name's type is decided by its
+// ending alone, through the globs "*.ext": names with the same ending can
+// share one look-up. This index knows the globs that do not work that way,
+// so the names they might match are looked up one by one:
+//  - globs that are not a plain suffix: whole names ("Makefile", "core"),
+//    prefixes ("README*"), and other patterns ("*.[1-9]", "*~");
+//  - and it lists the suffixes with more than one dot ("*.tar.gz"), which
+//    decide by more than the last extension.
+class MimeGlobIndex
+{
+public:
+    explicit MimeGlobIndex(const QMimeDatabase &database)
+    {
+        QStringList patterns = globsOfMimeDirectories();
+        if (patterns.isEmpty()) {
+            // No data directory holds the database (Qt's own copy is in
+            // use): ask the database itself, which is slower.
+            for (const QMimeType &type : database.allMimeTypes())
+                patterns += type.globPatterns();
+        }
+        patterns.removeDuplicates();
+        for (const QString &pattern : std::as_const(patterns))
+            addPattern(pattern);
+    }
+
+    // False when a glob other than a plain "*.suffix" might match
+    // `fileName`.
+    bool onlyPlainSuffixesCanMatch(QStringView fileName) const
+    {
+        if (fileName.isEmpty())
+            return false;
+        for (const Glob &glob : m_anyStart) {
+            if (glob.mightMatch(fileName))
+                return false;
+        }
+        const auto byFirst = m_byFirstLetter.constFind(folded(fileName.front()));
+        if (byFirst != m_byFirstLetter.cend()) {
+            for (const Glob &glob : byFirst.value()) {
+                if (glob.mightMatch(fileName))
+                    return false;
+            }
+        }
+        return true;
+    }
+
+    // The plain suffixes with more than one dot (".tar.gz") that end in
+    // `extension`, letter case ignored.
+    QList<QString> longSuffixesEndingIn(QStringView extension) const
+    {
+        return m_longSuffixesByLastExtension.value(extension.toString().toCaseFolded());
+    }
+
+private:
+    struct Glob
+    {
+        QString pattern;
+        // Matches have this many characters, or -1 ("*" in the pattern).
+        qsizetype length = -1;
+        // "*" followed by a pattern of fixed length `tailLength` ("*~",
+        // "*.[1-9]"): only the end of a name can match, no search needed.
+        QString tail;
+        qsizetype tailLength = -1;
+        // The last character when it is no wildcard, and the longest run of
+        // plain characters: quick tests that rule most names out.
+        QChar last;
+        QString literalRun;
+
+        bool mightMatch(QStringView name) const
+        {
+            if (!last.isNull() && !sameLetter(name.back(), last))
+                return false;
+            if (length >= 0)
+                return name.size() == length && globMatches(pattern, name);
+            if (tailLength >= 0)
+                return name.size() >= tailLength && globMatches(tail, name.last(tailLength));
+            if (!literalRun.isEmpty() && !containsIgnoringCase(name, literalRun))
+                return false;
+            return globMatches(pattern, name);
+        }
+    };
+
+    // The longest piece of `pattern` outside wildcards and brackets.
+    static QString longestLiteralRun(QStringView pattern)
+    {
+        QStringView longest;
+        qsizetype start = 0;
+        for (qsizetype i = 0; i <= pattern.size(); ++i) {
+            if (i == pattern.size() || isWildcard(pattern[i])) {
+                if (i - start > longest.size())
+                    longest = pattern.sliced(start, i - start);
+                if (i < pattern.size() && pattern[i] == u'[') {
+                    const qsizetype close = pattern.indexOf(u']', i + 2);
+                    if (close < 0)
+                        return {};
+                    i = close;
+                }
+                start = i + 1;
+            }
+        }
+        return longest.toString();
+    }
+
+    void addPattern(const QString &pattern)
+    {
+        if (pattern.isEmpty() || pattern.startsWith(QLatin1String("__NOGLOBS__")))
+            return;
+        const QStringView rest = QStringView(pattern).sliced(1);
+        if (pattern.startsWith(QLatin1String("*.")) && std::none_of(rest.begin(), rest.end(), isWildcard)) {
+            if (rest.lastIndexOf(u'.') > 0) {
+                const QString last = rest.sliced(rest.lastIndexOf(u'.') + 1).toString().toCaseFolded();
+                m_longSuffixesByLastExtension[last].append(rest.toString());
+            }
+            return;
+        }
+        Glob glob;
+        glob.pattern = pattern;
+        glob.length = fixedLength(pattern);
+        if (pattern.front() == u'*' && fixedLength(rest) >= 0) {
+            glob.tail = rest.toString();
+            glob.tailLength = fixedLength(rest);
+        }
+        if (!isWildcard(pattern.back()) && pattern.back() != u']')
+            glob.last = pattern.back();
+        glob.literalRun = longestLiteralRun(pattern);
+        if (isWildcard(pattern.front()))
+            m_anyStart.append(glob);
+        else
+            m_byFirstLetter[folded(pattern.front())].append(glob);
+    }
+
+    QList<Glob> m_anyStart;
+    QHash<char16_t, QList<Glob>> m_byFirstLetter;
+    QHash<QString, QList<QString>> m_longSuffixesByLastExtension;
+};
+
 class ShellTypeCache
 {
 public:
@@ -61,18 +363,10 @@ public:
         // the Type column): the second time costs a comparison.
         if (m_lastValid && fileName == m_lastName)
             return m_last;
-
-        const QString name = fileName.toString();
-        const QList<QMimeType> matches = m_database.mimeTypesForFileName(name);
-        if (matches.isEmpty()) {
-            // No glob knows the name: the generic icon, a name made from
-            // the extension.
-            m_last = infoOf(m_database.mimeTypeForName(QStringLiteral("application/octet-stream")));
-            m_last.typeName = unknownTypeName(fileName);
-        } else {
-            m_last = infoOf(preferred(matches));
-        }
-        m_lastName = name;
+        m_lastValid = false;
+        m_lastName.resize(0); // keeps the buffer: no allocation per name
+        m_lastName.append(fileName);
+        m_last = uncachedLookUp(fileName);
         m_lastValid = true;
         return m_last;
     }
@@ -88,6 +382,76 @@ public:
     }
 
 private:
+    ShellTypeCache()
+        : m_globs(m_database)
+    {
+    }
+
+    TypeInfo uncachedLookUp(QStringView fileName)
+    {
+        const qsizetype dot = fileName.lastIndexOf(u'.');
+        // A name that starts with its only "." has no extension but is still
+        // seen by the "*.ext" globs; one ending in "." has none either: such
+        // rare names are looked up one by one.
+        if (dot == 0 || dot == fileName.size() - 1 || !m_globs.onlyPlainSuffixesCanMatch(fileName))
+            return databaseLookUp(fileName);
+        if (dot < 0) {
+            // Every glob that could match a name without a "." has been
+            // ruled out: the type is unknown.
+            TypeInfo unknown = unknownType();
+            unknown.typeName = unknownTypeName(fileName);
+            return unknown;
+        }
+        // Only plain suffixes can match, and those the name ends with are
+        // all endings of the longest one: names with the same exact ending
+        // (".txt", or ".tar.gz" where such a suffix matches) share a type.
+        // The ending is kept in its letter case: "*.C" and "*.c" differ.
+        const QStringView extension = fileName.sliced(dot);
+        m_key.resize(0);
+        m_key.append(extension);
+        auto entry = m_byExtension.find(m_key);
+        if (entry == m_byExtension.end())
+            entry = m_byExtension.insert(m_key, Ending{m_globs.longSuffixesEndingIn(extension.sliced(1)), {}, false});
+        qsizetype longest = 0;
+        for (const QString &suffix : std::as_const(entry->longSuffixes)) {
+            if (suffix.size() > longest && fileName.endsWith(suffix, Qt::CaseInsensitive))
+                longest = suffix.size();
+        }
+        if (longest > 0) {
+            // Rare: a many-dot ending has a table of its own.
+            const QString ending = fileName.last(longest).toString();
+            auto known = m_byLongEnding.constFind(ending);
+            if (known == m_byLongEnding.cend())
+                known = m_byLongEnding.insert(ending, databaseLookUp(fileName));
+            return known.value();
+        }
+        if (!entry->known) {
+            entry->info = databaseLookUp(fileName);
+            entry->known = true;
+        }
+        return entry->info;
+    }
+
+    TypeInfo databaseLookUp(QStringView fileName)
+    {
+        const QList<QMimeType> matches = m_database.mimeTypesForFileName(fileName.toString());
+        if (matches.isEmpty()) {
+            // No glob knows the name: the generic icon, a name made from
+            // the extension.
+            TypeInfo unknown = unknownType();
+            unknown.typeName = unknownTypeName(fileName);
+            return unknown;
+        }
+        return infoOf(preferred(matches));
+    }
+
+    const TypeInfo &unknownType()
+    {
+        if (m_unknown.iconIndex < 0)
+            m_unknown = infoOf(m_database.mimeTypeForName(QStringLiteral("application/octet-stream")));
+        return m_unknown;
+    }
+
     // Where several types claim a name equally, the first by name is taken,
     // as QMimeDatabase::mimeTypeForFile() does, so the choice is the same on
     // every listing.
@@ -115,7 +479,20 @@ private:
     }
 
     QMimeDatabase m_database;
+    MimeGlobIndex m_globs;
     QHash<QString, TypeInfo> m_byMimeName;
+    // Names ending in one extension (".txt") share the type of the first
+    // such name, unless they end in a longer suffix of the database.
+    struct Ending
+    {
+        QList<QString> longSuffixes;
+        TypeInfo info;
+        bool known = false;
+    };
+    QHash<QString, Ending> m_byExtension;
+    QHash<QString, TypeInfo> m_byLongEnding;
+    QString m_key; // reused, so a look-up allocates nothing
+    TypeInfo m_unknown;
     TypeInfo m_directory;
     QString m_lastName;
     TypeInfo m_last;
