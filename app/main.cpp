@@ -1,17 +1,23 @@
-#include "filelist/FileList.h"
+#include "Forms.h"
+
+#include "AppResources.h"
+#include "BroviaFrm.h"
+
+#include "platform/ShellInfo.h"
 
 #include <QApplication>
-#include <QDir>
 
 int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
-    app.setApplicationName(QStringLiteral("Oru Brovia"));
-    TFileList list;
-    list.Loaded();
-    list.SetViewStyle(vsReport);
-    list.SetDirectory(QDir::currentPath());
-    list.resize(800, 500);
-    list.show();
-    return app.exec();
+    // The folder rows' icon and type name, taken once before any listing.
+    platform::FolderShellInfo();
+    QApplication::setApplicationName(QStringLiteral("Oru Brovia"));
+    QApplication::setWindowIcon(BroviaIcon());
+
+    CreateForms();
+    Brovia->show();
+    const int result = app.exec();
+    DestroyForms();
+    return result;
 }

@@ -1,0 +1,417 @@
+#include "BroviaFrm.h"
+
+#include "About.h"
+#include "OptFrm.h"
+#include "SeaFrm.h"
+#include "ToolbarPictures.h"
+
+#include "filelist/FileListTypes.h"
+#include "filelist/TFileList.h"
+#include "platform/Beep.h"
+#include "platform/DirTree.h"
+#include "platform/FilterComboBox.h"
+#include "platform/PathCodec.h"
+#include "platform/PathComboBox.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QCoreApplication>
+#include <QDir>
+#include <QLabel>
+#include <QToolBar>
+#include <QToolButton>
+
+#include <array>
+#include <tuple>
+#include <utility>
+
+TBrovia *Brovia = nullptr;
+
+const QString TBrovia::MaskFilter = QStringLiteral(
+    "All files (*.*)|*.*|Pascal Sources (*.PAS)|*.PAS|Delphi Projects (*.DPR)|*.DPR|"
+    "Delphi Sources (*.DPR,*.PAS)|*.DPR;*.PAS|Delphi Compiled Unit (*.DCU)|*.DCU|"
+    "Delphi Forms (*.DFM)|*.DFM|Text Files (*.TXT)|*.TXT");
+
+namespace {
+
+// Width the left pane starts with.
+constexpr int InitialTreeWidth = 169;
+
+// The Italian captions of the detail columns; the short extension keeps its
+// own caption.
+const std::array<std::pair<TFileInfo, const char *>, 9> ColumnCaptions{{
+    {fiName, "Nome"},
+    {fiSize, "Dimensioni"},
+    {fiType, "Tipo"},
+    {fiModified, "Modificato"},
+    {fiCreated, "Creato"},
+    {fiLastAccess, "Ultimo accesso"},
+    {fiAttributes, "Attributi"},
+    {fiDosName, "Nome Dos"},
+    {fiPath, "Cartella"},
+}};
+
+QToolButton *makeViewButton(QWidget *parent, const char *name, const QString &hint,
+                            ToolbarPictures::Picture picture)
+{
+    auto *button = new QToolButton(parent);
+    button->setObjectName(QLatin1String(name));
+    button->setToolTip(hint);
+    button->setIcon(ToolbarPictures::icon(picture));
+    button->setCheckable(true);
+    button->setAutoRaise(true);
+    return button;
+}
+
+// A separator of a toolbar, named like the other controls.
+QAction *addNamedSeparator(QToolBar *toolbar, const char *name)
+{
+    QAction *separator = toolbar->addSeparator();
+    separator->setObjectName(QLatin1String(name));
+    return separator;
+}
+
+} // namespace
+
+TBrovia::TBrovia(QWidget *parent)
+    : QMainWindow(parent)
+{
+    setupUi(this);
+    createToolbarControls();
+    createStatusPanel();
+
+    N3 = View1->insertSeparator(ItemDisplayDirectory);
+    N3->setObjectName(QStringLiteral("N3"));
+    N2 = View1->insertSeparator(ItemSetAttributes);
+    N2->setObjectName(QStringLiteral("N2"));
+
+    // The tree keeps its width when the window grows; the list takes the rest.
+    Splitter1->setStretchFactor(0, 0);
+    Splitter1->setStretchFactor(1, 1);
+    Splitter1->setSizes({InitialTreeWidth, width() - InitialTreeWidth});
+
+    connectHandlers();
+    Loaded();
+}
+
+TBrovia::~TBrovia() = default;
+
+void TBrovia::createToolbarControls()
+{
+    PathComboBox1 = new platform::PathComboBox(Toolbar971);
+    PathComboBox1->setObjectName(QStringLiteral("PathComboBox1"));
+    PathComboBox1->setToolTip(tr("Quick path select"));
+    PathComboBox1->setMinimumWidth(190);
+    Toolbar971->addWidget(PathComboBox1);
+    ToolbarSep973 = addNamedSeparator(Toolbar971, "ToolbarSep973");
+    BtnCdUp = new QToolButton(Toolbar971);
+    BtnCdUp->setObjectName(QStringLiteral("BtnCdUp"));
+    BtnCdUp->setIcon(ToolbarPictures::icon(ToolbarPictures::GoUp));
+    BtnCdUp->setAutoRaise(true);
+    Toolbar971->addWidget(BtnCdUp);
+
+    FilterComboBox1 = new platform::FilterComboBox(tbViewStyle);
+    FilterComboBox1->setObjectName(QStringLiteral("FilterComboBox1"));
+    FilterComboBox1->setToolTip(tr("Select file mask"));
+    FilterComboBox1->setMinimumWidth(145);
+    FilterComboBox1->SetFilter(MaskFilter);
+    tbViewStyle->addWidget(FilterComboBox1);
+    ToolbarSep971 = addNamedSeparator(tbViewStyle, "ToolbarSep971");
+    BtnViewIcon = makeViewButton(tbViewStyle, "BtnViewIcon", tr("View Icons"), ToolbarPictures::ViewIcons);
+    BtnViewSmallIcon = makeViewButton(tbViewStyle, "BtnViewSmallIcon", tr("View Small Icons"),
+                                      ToolbarPictures::ViewSmallIcons);
+    BtnViewList = makeViewButton(tbViewStyle, "BtnViewList", tr("View List"), ToolbarPictures::ViewList);
+    BtnViewReport = makeViewButton(tbViewStyle, "BtnViewReport", tr("View Details"), ToolbarPictures::ViewDetails);
+    for (QToolButton *button : {BtnViewIcon, BtnViewSmallIcon, BtnViewList, BtnViewReport})
+        tbViewStyle->addWidget(button);
+    ToolbarSep972 = addNamedSeparator(tbViewStyle, "ToolbarSep972");
+    cbDisplayDir = new QCheckBox(tr("Show Dir"), tbViewStyle);
+    cbDisplayDir->setObjectName(QStringLiteral("cbDisplayDir"));
+    cbDisplayDir->setToolTip(tr("List directories"));
+    cbDisplayDir->setChecked(true);
+    tbViewStyle->addWidget(cbDisplayDir);
+    ToolbarSep974 = addNamedSeparator(tbViewStyle, "ToolbarSep974");
+    cbDisplayParent = new QCheckBox(tr("Parent"), tbViewStyle);
+    cbDisplayParent->setObjectName(QStringLiteral("cbDisplayParent"));
+    cbDisplayParent->setChecked(false);
+    tbViewStyle->addWidget(cbDisplayParent);
+}
+
+void TBrovia::createStatusPanel()
+{
+    // One panel spanning the whole bar; permanent, so that the bar's
+    // temporary messages (menu hints) never hide it.
+    m_statusPanel = new QLabel(StatusBar1);
+    m_statusPanel->setObjectName(QStringLiteral("StatusPanel0"));
+    m_statusPanel->setTextFormat(Qt::PlainText);
+    StatusBar1->addPermanentWidget(m_statusPanel, 1);
+}
+
+void TBrovia::connectHandlers()
+{
+    connect(DirTree1, &platform::DirTree::Change, this, &TBrovia::DirTree1Change);
+    connect(PathComboBox1, &platform::PathComboBox::Change, this, &TBrovia::PathComboBox1Change);
+    connect(FilterComboBox1, &platform::FilterComboBox::Change, this, &TBrovia::FilterComboBox1Change);
+
+    connect(BtnViewIcon, &QToolButton::clicked, this, &TBrovia::BtnViewIconClick);
+    connect(BtnViewSmallIcon, &QToolButton::clicked, this, &TBrovia::BtnViewSmallIconClick);
+    connect(BtnViewList, &QToolButton::clicked, this, &TBrovia::BtnViewListClick);
+    connect(BtnViewReport, &QToolButton::clicked, this, &TBrovia::BtnViewReportClick);
+    connect(ItemViewIcon, &QAction::triggered, this, &TBrovia::BtnViewIconClick);
+    connect(ItemViewSmallIcon, &QAction::triggered, this, &TBrovia::BtnViewSmallIconClick);
+    connect(ItemViewList, &QAction::triggered, this, &TBrovia::BtnViewListClick);
+    connect(ItemViewReport, &QAction::triggered, this, &TBrovia::BtnViewReportClick);
+
+    connect(BtnCdUp, &QToolButton::clicked, this, &TBrovia::BtnCdUpClick);
+
+    // "&Folders" and "&Parent folders" stand for the two check boxes: their
+    // check marks always show the boxes' state, and choosing one toggles its
+    // box and applies it like a click on the box.
+    connect(cbDisplayDir, &QCheckBox::clicked, this, &TBrovia::DisplayDirClick);
+    connect(cbDisplayParent, &QCheckBox::clicked, this, &TBrovia::DisplayParentClick);
+    connect(cbDisplayDir, &QCheckBox::toggled, ItemDisplayDirectory, &QAction::setChecked);
+    connect(cbDisplayParent, &QCheckBox::toggled, ItemDisplayParent, &QAction::setChecked);
+    ItemDisplayDirectory->setChecked(cbDisplayDir->isChecked());
+    ItemDisplayParent->setChecked(cbDisplayParent->isChecked());
+    connect(ItemDisplayDirectory, &QAction::triggered, this, [this] {
+        cbDisplayDir->toggle();
+        DisplayDirClick();
+    });
+    connect(ItemDisplayParent, &QAction::triggered, this, [this] {
+        cbDisplayParent->toggle();
+        DisplayParentClick();
+    });
+
+    connect(ItemSetAttributes, &QAction::triggered, this, &TBrovia::ItemSetAttributesClick);
+    connect(ItemSetColumns, &QAction::triggered, this, &TBrovia::ItemSetColumnsClick);
+    connect(ItemSearchWindow, &QAction::triggered, this, &TBrovia::ItemSearchWindowClick);
+    connect(About1, &QAction::triggered, this, &TBrovia::About1Click);
+
+    FileList1->OnFileDrop = [this](const QStringList &Files, int X, int Y) { FileList1FileDrop(Files, X, Y); };
+}
+
+void TBrovia::Loaded()
+{
+    for (const auto &[info, caption] : ColumnCaptions)
+        FileList1->SetColumnCaption(info, QString::fromUtf8(caption));
+    FileList1->Loaded();
+
+    UpdateViewStyleControls();
+
+    // The path selector starts on the current directory already, so this
+    // normally changes nothing and raises no change.
+    PathComboBox1->SetPath(QDir::currentPath());
+}
+
+QString TBrovia::StatusPanelText() const
+{
+    return m_statusPanel->text();
+}
+
+// --- Status line --------------------------------------------------------
+
+void TBrovia::UpdateStatus()
+{
+    // Paths may hold bytes that are not UTF-8: shown in their readable form.
+    const QString directory = platform::displayText(FileList1->Directory());
+    LabelPanelRight->setText(QStringLiteral("[%1] ( %2 )").arg(directory.toLower(), FileList1->Mask()));
+    m_statusPanel->setText(QStringLiteral("%1  %2 file(s)").arg(directory).arg(FileList1->Items()->count(), 3));
+}
+
+// --- Tree, path selector and go-up --------------------------------------
+
+void TBrovia::DirTree1Change()
+{
+    const QString selected = DirTree1->SelectedPath();
+    if (PathComboBox1->CurrentPath() != selected)
+        PathComboBox1->SetPath(selected);
+    // Every write of the directory re-reads: skipped when the list already
+    // shows this directory.
+    if (FileList1->Directory() != selected)
+        FileList1->SetDirectory(selected);
+    UpdateStatus();
+}
+
+void TBrovia::PathComboBox1Change()
+{
+    const QString current = PathComboBox1->CurrentPath();
+    if (DirTree1->SelectedPath() != current)
+        DirTree1->SelectPath(current);
+
+    // Going up needs a parent: not at Computer (empty) nor at the root.
+    const int index = PathComboBox1->ItemIndex();
+    const QString text = PathComboBox1->ItemText(index);
+    BtnCdUp->setEnabled(index >= 0 && !text.isEmpty() && text != QLatin1String("/"));
+}
+
+void TBrovia::BtnCdUpClick()
+{
+    const int index = PathComboBox1->ItemIndex();
+    if (index < 0) {
+        platform::beep();
+        return;
+    }
+    const QString text = PathComboBox1->ItemText(index);
+    if (text.isEmpty() || text == QLatin1String("/")) {
+        platform::beep();
+        return;
+    }
+    // The item before the current one is its parent (or Computer, before
+    // the desktop entry).
+    PathComboBox1->SetPath(PathComboBox1->ItemText(index - 1));
+}
+
+// --- Mask -----------------------------------------------------------------
+
+void TBrovia::FilterComboBox1Change()
+{
+    FileList1->SetMask(FilterComboBox1->Mask());
+    UpdateStatus();
+}
+
+// --- View styles ----------------------------------------------------------
+
+void TBrovia::UpdateViewStyleControls()
+{
+    const TViewStyle style = FileList1->ViewStyle();
+    const std::array<std::tuple<TViewStyle, QAction *, QToolButton *>, 4> controls{{
+        {vsIcon, ItemViewIcon, BtnViewIcon},
+        {vsSmallIcon, ItemViewSmallIcon, BtnViewSmallIcon},
+        {vsList, ItemViewList, BtnViewList},
+        {vsReport, ItemViewReport, BtnViewReport},
+    }};
+    for (const auto &[controlStyle, item, button] : controls) {
+        item->setChecked(controlStyle == style);
+        button->setChecked(controlStyle == style);
+    }
+}
+
+void TBrovia::BtnViewIconClick()
+{
+    FileList1->SetViewStyle(vsIcon);
+    UpdateViewStyleControls();
+}
+
+void TBrovia::BtnViewSmallIconClick()
+{
+    FileList1->SetViewStyle(vsSmallIcon);
+    UpdateViewStyleControls();
+}
+
+void TBrovia::BtnViewListClick()
+{
+    FileList1->SetViewStyle(vsList);
+    UpdateViewStyleControls();
+}
+
+void TBrovia::BtnViewReportClick()
+{
+    FileList1->SetViewStyle(vsReport);
+    UpdateViewStyleControls();
+}
+
+// --- Folder switches ------------------------------------------------------
+
+void TBrovia::DisplayDirClick()
+{
+    FileList1->SetDisplayDirectory(cbDisplayDir->isChecked());
+}
+
+void TBrovia::DisplayParentClick()
+{
+    FileList1->SetDisplayParentDir(cbDisplayParent->isChecked());
+}
+
+// --- Dialogs --------------------------------------------------------------
+
+void TBrovia::ItemSetAttributesClick()
+{
+    OptionsDlg->ShowPage(0);
+    ExecuteOptions();
+}
+
+void TBrovia::ItemSetColumnsClick()
+{
+    OptionsDlg->ShowPage(1);
+    ExecuteOptions();
+}
+
+void TBrovia::ExecuteOptions()
+{
+    const std::array<std::pair<QCheckBox *, TFileType>, 5> attributeBoxes{{
+        {OptionsDlg->cbArchive, ftArchive},
+        {OptionsDlg->cbReadonly, ftReadonly},
+        {OptionsDlg->cbHidden, ftHidden},
+        {OptionsDlg->cbSystem, ftSystem},
+        {OptionsDlg->cbAll, ftAll},
+    }};
+    const std::array<std::pair<QCheckBox *, TFileInfo>, 11> columnBoxes{{
+        {OptionsDlg->cbName, fiName},
+        {OptionsDlg->cbType, fiType},
+        {OptionsDlg->cbSize, fiSize},
+        {OptionsDlg->cbModified, fiModified},
+        {OptionsDlg->cbCreated, fiCreated},
+        {OptionsDlg->cbLastAccess, fiLastAccess},
+        {OptionsDlg->cbAttributes, fiAttributes},
+        {OptionsDlg->cbDosName, fiDosName},
+        {OptionsDlg->cbDosExt, fiDosExt},
+        {OptionsDlg->cbPath, fiPath},
+        {OptionsDlg->cbAllColumns, fiAll},
+    }};
+
+    const TFileTypes fileTypes = FileList1->FileTypes();
+    for (const auto &[box, member] : attributeBoxes)
+        box->setChecked(fileTypes.contains(member));
+    const TFileInfos viewColumns = FileList1->ViewColumns();
+    for (const auto &[box, member] : columnBoxes)
+        box->setChecked(viewColumns.contains(member));
+
+    if (OptionsDlg->exec() != QDialog::Accepted)
+        return;
+
+    // Built from the boxes alone: a temporary flag the list held is dropped,
+    // as the dialog has no box for it. Each write re-reads only on a change.
+    TFileTypes newFileTypes;
+    for (const auto &[box, member] : attributeBoxes)
+        if (box->isChecked())
+            newFileTypes.insert(member);
+    FileList1->SetFileTypes(newFileTypes);
+
+    TFileInfos newViewColumns;
+    for (const auto &[box, member] : columnBoxes)
+        if (box->isChecked())
+            newViewColumns.insert(member);
+    FileList1->SetViewColumns(newViewColumns);
+}
+
+void TBrovia::ItemSearchWindowClick()
+{
+    if (SearchForm->exec() != QDialog::Accepted)
+        return;
+    // Emptying the directory list first makes the change of mask read
+    // nothing; the search's directories are then read once, with the new mask.
+    FileList1->SetDirectory(QString());
+    FileList1->SetMask(SearchForm->FilterComboBox1->Mask());
+    FileList1->SetDirectory(SearchForm->EditPath->text());
+    UpdateStatus();
+}
+
+void TBrovia::About1Click()
+{
+    AboutBox->exec();
+}
+
+// --- Drops ----------------------------------------------------------------
+
+void TBrovia::FileList1FileDrop(const QStringList &Files, int X, int Y)
+{
+    Q_UNUSED(X);
+    Q_UNUSED(Y);
+    // The paths belong to the drop: copied, since the event loop runs
+    // between them and may start another drop.
+    const QStringList files = Files;
+    for (const QString &path : files) {
+        FileList1->AddFile(path);
+        QCoreApplication::processEvents();
+    }
+}
