@@ -79,8 +79,10 @@ protected:
     void ColumnClick(int column) override;
 
 private:
-    void ScanDirectory(const QString &Dir, quint64 generation);
+    // Reads one directory into rows; false when a newer re-read took over.
+    bool ScanDirectory(const QString &Dir, quint64 generation);
     void BuildColumns();
+    TFileInfos RowColumns() const;
     void SortRows();
     bool YieldToEventLoop(quint64 generation, bool always);
 
@@ -91,6 +93,9 @@ private:
     bool m_displayParentDir = true;
     TFileInfos m_viewColumns;
     TFileInfo m_sortColumn = fiName;
+    // The set the details view's columns were last built for.
+    TFileInfos m_builtColumns;
+    bool m_columnsBuilt = false;
 
     // Re-read bookkeeping: each re-read takes a new generation; a re-read
     // that finds a newer generation after yielding stops reading.

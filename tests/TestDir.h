@@ -8,6 +8,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/time.h>
@@ -18,6 +19,9 @@ class TestDir
 {
 public:
     TestDir() { QVERIFY(m_dir.isValid()); }
+    // Removes the tree by its exact bytes first: names that are not UTF-8 and
+    // locked directories would defeat QTemporaryDir's own clean-up.
+    ~TestDir() { removeTree(bytes()); }
 
     // The directory's path ending in "/".
     QString path() const { return m_dir.path() + QLatin1Char('/'); }
@@ -54,5 +58,26 @@ public:
     }
 
 private:
+    static void removeTree(const QByteArray &dirPath)
+    {
+        ::chmod(dirPath.constData(), 0755);
+        DIR *dir = ::opendir(dirPath.constData());
+        if (!dir)
+            return;
+        while (const dirent *entry = ::readdir(dir)) {
+            const QByteArray name(entry->d_name);
+            if (name == "." || name == "..")
+                continue;
+            const QByteArray full = dirPath + (dirPath.endsWith('/') ? "" : "/") + name;
+            struct stat st;
+            if (::lstat(full.constData(), &st) == 0 && S_ISDIR(st.st_mode))
+                removeTree(full);
+            else
+                ::unlink(full.constData());
+        }
+        ::closedir(dir);
+        ::rmdir(dirPath.constData());
+    }
+
     QTemporaryDir m_dir;
 };

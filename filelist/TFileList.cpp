@@ -1,0 +1,380 @@
+#include "TFileList.h"
+
+#include "AttributeFilter.h"
+#include "FileDetails.h"
+#include "MaskMatch.h"
+#include "Sorting.h"
+#include "platform/DirectoryEnumerator.h"
+#include "platform/PathCodec.h"
+#include "platform/ShellInfo.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QGuiApplication>
+#include <QScopeGuard>
+
+namespace {
+
+// A re-read lets the event loop run so the window stays responsive, but not
+// after every single entry: a few milliseconds between turns is as responsive
+// to the user and keeps a huge directory from being dominated by event
+// processing. After every directory the loop always runs.
+constexpr qint64 YieldIntervalMs = 4;
+
+const TFileInfos InitialViewColumns{fiName, fiSize, fiType, fiModified};
+
+// The row-count independent fast paths of the mask: "*" takes every name, and
+// "*.*" alone takes exactly the names with a dot, whatever their letter case.
+enum class MaskShortcut { None, Everything, NamesWithDot };
+
+MaskShortcut maskShortcut(const QStringList &masks)
+{
+    if (masks.contains(QStringLiteral("*")))
+        return MaskShortcut::Everything;
+    if (!masks.isEmpty() && std::all_of(masks.begin(), masks.end(),
+                                        [](const QString &m) { return m == QLatin1String("*.*"); }))
+        return MaskShortcut::NamesWithDot;
+    return MaskShortcut::None;
+}
+
+// The directory part of an absolute path, ending in "/".
+QString directoryPart(const QString &path)
+{
+    const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
+    return slash < 0 ? QStringLiteral("/") : path.left(slash + 1);
+}
+
+} // namespace
+
+TFileList::TFileList(QWidget *parent)
+    : TFileListView(parent)
+    , m_fileTypes{ftArchive, ftReadonly}
+    , m_displayDirectory(true)
+    , m_displayParentDir(true)
+    , m_viewColumns(InitialViewColumns)
+    , m_sortColumn(fiName)
+{
+    InitColumnDefs();
+    SortDescending = false;
+    m_maskList = {QStringLiteral("*.*")};
+}
+
+TFileList::~TFileList() = default;
+
+void TFileList::Loaded()
+{
+    TFileListView::Loaded();
+    BuildColumns();
+}
+
+// --- Properties -----------------------------------------------------------
+
+QString TFileList::Directory() const
+{
+    return m_directoryList.Text();
+}
+
+void TFileList::SetDirectory(const QString &Value)
+{
+    // Always re-reads, also for an unchanged text: writing the directory is
+    // how a caller asks for a fresh listing.
+    m_directoryList.Clear();
+    ParseDirectories(m_directoryList, Value);
+    UpdateFileList();
+}
+
+void TFileList::SetFileTypes(TFileTypes Value)
+{
+    if (Value == m_fileTypes)
+        return;
+    m_fileTypes = Value;
+    UpdateFileList();
+}
+
+void TFileList::SetDisplayDirectory(bool Value)
+{
+    if (Value == m_displayDirectory)
+        return;
+    m_displayDirectory = Value;
+    UpdateFileList();
+}
+
+void TFileList::SetDisplayParentDir(bool Value)
+{
+    if (Value == m_displayParentDir)
+        return;
+    m_displayParentDir = Value;
+    // Without folder rows there is no ".." row to add or remove.
+    if (m_displayDirectory)
+        UpdateFileList();
+}
+
+QString TFileList::Mask() const
+{
+    return m_maskList.join(QLatin1Char(';'));
+}
+
+void TFileList::SetMask(const QString &Value)
+{
+    ParseMask(Value, m_maskList, /*ExpandWords=*/true, /*CaseSensitive=*/false);
+    UpdateFileList();
+}
+
+void TFileList::SetViewColumns(TFileInfos Value)
+{
+    if (Value == m_viewColumns)
+        return;
+    m_viewColumns = Value;
+    // Outside the details view nothing shows the columns: the set is only
+    // stored, and the next re-read brings columns and rows to it together.
+    if (ViewStyle() == vsReport) {
+        BuildColumns();
+        UpdateFileList();
+    }
+}
+
+TViewStyle TFileList::ViewStyle() const
+{
+    // A re-read shows the icon view while it works; callers see the style that
+    // comes back when it ends.
+    return m_refreshDepth > 0 ? m_savedViewStyle : TFileListView::ViewStyle();
+}
+
+void TFileList::SetViewStyle(TViewStyle Style)
+{
+    // A style chosen while a re-read is running takes effect when it ends,
+    // instead of being overwritten by the style the re-read restores.
+    if (m_refreshDepth > 0)
+        m_savedViewStyle = Style;
+    else
+        TFileListView::SetViewStyle(Style);
+}
+
+void TFileList::SetColumnCaption(TFileInfo Info, const QString &Caption)
+{
+    if (Info >= fiAll)
+        return;
+    if (ColumnDefs[Info].Caption != Caption)
+        ColumnDefs[Info].Caption = Caption;
+}
+
+// --- Columns --------------------------------------------------------------
+
+void TFileList::BuildColumns()
+{
+    ClearColumns();
+    // Name and Size always exist, at positions 0 and 1, so that sub-item 0 is
+    // always the size text; hidden, they are only narrowed to nothing.
+    for (TFileInfo info : {fiName, fiSize}) {
+        TColumnDef &def = ColumnDefs[info];
+        def.ListIndex = int(info);
+        AddColumn(def.Caption, IsColumnShown(m_viewColumns, info) ? def.Width : 0, def.Alignment);
+        ListColumnInfo[size_t(info)] = info;
+    }
+    int next = 2;
+    for (int i = fiType; i < fiAll; ++i) {
+        const auto info = TFileInfo(i);
+        TColumnDef &def = ColumnDefs[info];
+        if (!IsColumnShown(m_viewColumns, info)) {
+            def.ListIndex = -1;
+            continue;
+        }
+        AddColumn(def.Caption, def.Width, def.Alignment);
+        def.ListIndex = next;
+        ListColumnInfo[size_t(next)] = info;
+        ++next;
+    }
+    m_builtColumns = m_viewColumns;
+    m_columnsBuilt = true;
+}
+
+TFileInfos TFileList::RowColumns() const
+{
+    // Rows carry the texts of the columns on screen, so that sub-item k-1 is
+    // always the text of column k. Before the first build that is the set.
+    return m_columnsBuilt ? m_builtColumns : m_viewColumns;
+}
+
+// --- Re-read --------------------------------------------------------------
+
+void TFileList::UpdateFileList()
+{
+    const quint64 generation = ++m_refreshGeneration;
+    const bool outermost = m_refreshDepth == 0;
+
+    BeginUpdate();
+    if (outermost)
+        m_savedViewStyle = TFileListView::ViewStyle();
+    ++m_refreshDepth;
+    Items()->clear();
+    // Columns chosen outside the details view come into force with the rows
+    // that are read for them.
+    if (m_columnsBuilt && m_builtColumns != m_viewColumns)
+        BuildColumns();
+    TFileListView::SetViewStyle(vsIcon);
+    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+
+    // Runs also when a row maker or an OnFileAdd handler throws.
+    const auto endSteps = qScopeGuard([this, generation] {
+        // A re-read that a newer one interrupted leaves the rows to it: they
+        // are the newer listing's, already sorted.
+        if (generation == m_refreshGeneration)
+            SortRows();
+        if (--m_refreshDepth == 0)
+            TFileListView::SetViewStyle(m_savedViewStyle);
+        EndUpdate();
+        QGuiApplication::restoreOverrideCursor();
+    });
+
+    // A copy: a handler that runs while this re-read yields may rewrite the list.
+    const QStringList directories = m_directoryList.Entries();
+    for (const QString &dir : directories) {
+        if (!ScanDirectory(dir, generation))
+            break;
+        if (!YieldToEventLoop(generation, /*always=*/true))
+            break;
+    }
+}
+
+bool TFileList::ScanDirectory(const QString &Dir, quint64 generation)
+{
+    const MaskShortcut shortcut = maskShortcut(m_maskList);
+    const QStringList masks = m_maskList; // stays valid if a handler rewrites the mask
+    platform::DirectoryEnumerator enumerator(platform::encodePath(Dir));
+    platform::FindData entry;
+    while (enumerator.next(entry)) {
+        if (MatchAttributes(entry.attributes, m_fileTypes)) {
+            if (entry.isDirectory()) {
+                const bool isSelf = entry.name == ".";
+                const bool isParent = entry.name == "..";
+                const bool listed = !isSelf && m_displayDirectory && (!isParent || m_displayParentDir);
+                if (listed) {
+                    const QString name = platform::decodePath(entry.name);
+                    TListItem *item = AddFolder(Dir + name);
+                    FillDetails(item, Dir, entry);
+                    if (generation != m_refreshGeneration)
+                        return false; // a handler started a newer listing; this row is gone
+                    item->setCaption(platform::displayText(name));
+                }
+            } else {
+                const QString name = platform::decodePath(entry.name);
+                bool matches = true;
+                switch (shortcut) {
+                case MaskShortcut::Everything:
+                    break;
+                case MaskShortcut::NamesWithDot:
+                    matches = name.contains(QLatin1Char('.'));
+                    break;
+                case MaskShortcut::None:
+                    matches = MatchPatterns(name.toUpper(), masks, /*ExactMatch=*/true, /*CaseSensitive=*/false);
+                    break;
+                }
+                if (matches) {
+                    TListItem *item = TFileListView::AddFile(Dir + name);
+                    FillDetails(item, Dir, entry);
+                    if (generation != m_refreshGeneration)
+                        return false;
+                }
+            }
+        }
+        if (!YieldToEventLoop(generation, /*always=*/false))
+            return false;
+    }
+    return true;
+}
+
+bool TFileList::YieldToEventLoop(quint64 generation, bool always)
+{
+    if (always || !m_sinceYield.isValid() || m_sinceYield.elapsed() >= YieldIntervalMs) {
+        QCoreApplication::processEvents();
+        m_sinceYield.start();
+    }
+    return generation == m_refreshGeneration;
+}
+
+// --- Rows -----------------------------------------------------------------
+
+void TFileList::FillDetails(TListItem *Item, const QString &Path, const platform::FindData &FindData)
+{
+    const TFileInfos columns = RowColumns();
+    const auto shown = [columns](TFileInfo info) { return IsColumnShown(columns, info); };
+
+    Item->appendSubItem(FormatFileSize(FindData.size, FindData.attributes));
+    if (shown(fiType)) {
+        Item->appendSubItem(FindData.isDirectory()
+                                ? platform::FolderShellInfo().typeName
+                                : platform::typeNameForFileName(platform::decodePath(FindData.name)));
+    }
+    if (shown(fiModified))
+        Item->appendSubItem(FormatFileTime(FindData.lastWriteTime));
+    if (shown(fiCreated))
+        Item->appendSubItem(FormatFileTime(FindData.creationTime));
+    if (shown(fiLastAccess))
+        Item->appendSubItem(FormatFileTime(FindData.lastAccessTime));
+    if (shown(fiAttributes))
+        Item->appendSubItem(FormatAttributes(FindData.attributes));
+    if (shown(fiDosName) || shown(fiDosExt)) {
+        const QString dosName = FindData.shortName.isEmpty()
+                                    ? platform::displayText(platform::decodePath(FindData.name))
+                                    : QString::fromLatin1(FindData.shortName);
+        if (shown(fiDosName))
+            Item->appendSubItem(dosName);
+        if (shown(fiDosExt))
+            Item->appendSubItem(DosExtension(dosName));
+    }
+    if (shown(fiPath))
+        Item->appendSubItem(platform::displayText(Path));
+
+    if (OnFileAdd)
+        OnFileAdd(this, Item, Path, FindData);
+}
+
+TListItem *TFileList::AddFile(const QString &Path)
+{
+    // A bare or relative name is taken relative to the current directory, so
+    // the row still knows the directory that holds it.
+    QString full = QDir::isAbsolutePath(Path) ? Path : QDir::currentPath() + QLatin1Char('/') + Path;
+    while (full.size() > 1 && full.endsWith(QLatin1Char('/')))
+        full.chop(1);
+
+    platform::FindData data;
+    if (!platform::describePath(platform::encodePath(full), data))
+        return nullptr;
+
+    const quint64 generation = m_refreshGeneration;
+    const QString dir = directoryPart(full);
+    TListItem *item = data.isDirectory() ? AddFolder(full) : TFileListView::AddFile(full);
+    FillDetails(item, dir, data);
+    if (generation != m_refreshGeneration)
+        return nullptr; // a handler re-read the list: the row is gone
+    // A folder row shows the folder's name, as rows of a listing do.
+    if (data.isDirectory())
+        item->setCaption(platform::displayText(platform::decodePath(data.name)));
+    return item;
+}
+
+// --- Sorting --------------------------------------------------------------
+
+void TFileList::SortRows()
+{
+    SortFileListRows(Items(), ColumnDefs[m_sortColumn].ListIndex);
+}
+
+void TFileList::SetSortColumn(TFileInfo Value)
+{
+    if (Value >= fiAll || !IsColumnShown(m_viewColumns, Value))
+        return;
+    if (Value == m_sortColumn)
+        SortDescending = !SortDescending;
+    else
+        m_sortColumn = Value; // another column keeps the current direction
+    if (ViewStyle() == vsReport)
+        SortRows();
+}
+
+void TFileList::ColumnClick(int column)
+{
+    if (column >= 0 && column < ColumnCount() && column < NumOfFileInfoColumns)
+        SetSortColumn(ListColumnInfo[size_t(column)]);
+    TFileListView::ColumnClick(column);
+}

@@ -1,0 +1,60 @@
+#include "TFileListView.h"
+
+#include "platform/PathCodec.h"
+#include "platform/ShellInfo.h"
+#include "platform/SystemImageList.h"
+
+TFileListView::TFileListView(QWidget *parent)
+    : platform::ListViewBase(parent)
+{
+    InitImageLists();
+}
+
+TFileListView::~TFileListView() = default;
+
+// The rows' icons come from the process-wide icon list, shared by every view;
+// taking the folder information here makes sure the list is set up (and the
+// folder icon registered) before the first row needs it.
+void TFileListView::InitImageLists()
+{
+    platform::SystemImageList::instance();
+    platform::FolderShellInfo();
+}
+
+void TFileListView::Loaded()
+{
+    platform::ListViewBase::Loaded();
+    SetFileDropsEnabled(m_acceptFiles);
+}
+
+void TFileListView::SetAcceptFiles(bool accept)
+{
+    // Applied at once, without comparing: the drop registration always follows
+    // the last value written.
+    SetFileDropsEnabled(accept);
+    m_acceptFiles = accept;
+}
+
+TListItem *TFileListView::AddFile(const QString &Path)
+{
+    TListItem *item = Items()->add();
+    const platform::ShellFileInfo info = platform::fileShellInfo(Path);
+    item->setCaption(info.displayName);
+    item->setImageIndex(info.iconIndex);
+    return item;
+}
+
+TListItem *TFileListView::AddFolder(const QString &Path)
+{
+    Q_UNUSED(Path); // every folder row looks the same until its caller names it
+    TListItem *item = Items()->add();
+    item->setCaption(QStringLiteral("????"));
+    item->setImageIndex(platform::FolderShellInfo().iconIndex);
+    return item;
+}
+
+void TFileListView::FilesDropped(const QStringList &paths, const QPoint &position)
+{
+    if (OnFileDrop)
+        OnFileDrop(paths, position.x(), position.y());
+}

@@ -1,0 +1,238 @@
+// The file list's vocabulary, column table and list-view behaviour: initial
+// values, the columns that each ViewColumns set builds, the row makers and
+// files dropped from other programs.
+
+#include "TestDir.h"
+#include "filelist/FileList.h"
+#include "platform/ShellInfo.h"
+
+#include <QHeaderView>
+#include <QMimeData>
+#include <QTreeView>
+#include <QUrl>
+#include <QtTest>
+
+Q_DECLARE_METATYPE(TFileInfos)
+
+class TestFileList : public QObject
+{
+    Q_OBJECT
+private slots:
+    void setBits();
+    void initialValues();
+    void buildColumns_data();
+    void buildColumns();
+    void columnCaptions();
+    void addFolderIgnoresPath();
+    void addFileUsesDisplayNameAndIcon();
+    void dropRaisesOnFileDropOnce();
+    void dropWithoutHandlerOrWhenRefused();
+};
+
+void TestFileList::setBits()
+{
+    // The stored forms of the sets are part of the component's interface.
+    QCOMPARE(sizeof(TFileTypes), size_t(1));
+    QCOMPARE(sizeof(TFileInfos), size_t(2));
+    QCOMPARE((TFileTypes{ftArchive, ftReadonly}.bits()), quint8(3));
+    QCOMPARE(TFileTypes{ftAll}.bits(), quint8(0x20));
+    QCOMPARE((TFileInfos{fiName, fiSize, fiType, fiModified}.bits()), quint16(15));
+    QCOMPARE(TFileInfos{fiAll}.bits(), quint16(0x400));
+    QVERIFY(IsColumnShown(TFileInfos{fiAll}, fiPath));
+    QVERIFY(!IsColumnShown(TFileInfos{fiName}, fiPath));
+}
+
+void TestFileList::initialValues()
+{
+    TFileList list;
+    QCOMPARE(list.Directory(), QString());
+    QCOMPARE(list.FileTypes(), (TFileTypes{ftArchive, ftReadonly}));
+    QVERIFY(list.DisplayDirectory());
+    QVERIFY(list.DisplayParentDir());
+    QCOMPARE(list.Mask(), QStringLiteral("*.*"));
+    QCOMPARE(list.SortColumn(), fiName);
+    QCOMPARE(list.ViewColumns(), (TFileInfos{fiName, fiSize, fiType, fiModified}));
+    QCOMPARE(list.ViewStyle(), vsIcon);
+    QVERIFY(!list.AcceptFiles());
+    QVERIFY(!SortDescending);
+    // Construction builds no columns and reads nothing.
+    QCOMPARE(list.ColumnCount(), 0);
+    QCOMPARE(list.Items()->count(), 0);
+}
+
+void TestFileList::buildColumns_data()
+{
+    QTest::addColumn<TFileInfos>("columns");
+    QTest::addColumn<QStringList>("captions");
+    QTest::addColumn<QList<int>>("widths");
+    QTest::addColumn<QList<int>>("listIndexes"); // by TFileInfo, fiName..fiPath
+
+    QTest::newRow("initial") << TFileInfos{fiName, fiSize, fiType, fiModified}
+                             << QStringList{"Name", "Size", "Type", "Modified"} << QList<int>{150, 60, 130, 100}
+                             << QList<int>{0, 1, 2, 3, -1, -1, -1, -1, -1, -1};
+    QTest::newRow("empty") << TFileInfos{} << QStringList{"Name", "Size"} << QList<int>{0, 0}
+                           << QList<int>{0, 1, -1, -1, -1, -1, -1, -1, -1, -1};
+    QTest::newRow("path only") << TFileInfos{fiPath} << QStringList{"Name", "Size", "Path"}
+                               << QList<int>{0, 0, 200} << QList<int>{0, 1, -1, -1, -1, -1, -1, -1, -1, 2};
+    QTest::newRow("size and attributes")
+        << TFileInfos{fiSize, fiAttributes} << QStringList{"Name", "Size", "Attributes"} << QList<int>{0, 60, 60}
+        << QList<int>{0, 1, -1, -1, -1, -1, 2, -1, -1, -1};
+    const QStringList all{"Name",     "Size",       "Type",     "Modified", "Created",
+                          "Last Access", "Attributes", "Dos Name", "Dos Ext",  "Path"};
+    const QList<int> allWidths{150, 60, 130, 100, 100, 85, 60, 130, 60, 200};
+    const QList<int> identity{0, 1, 2, 3, 4, 5, 6, 7, 8, 9};
+    QTest::newRow("all") << TFileInfos{fiAll} << all << allWidths << identity;
+    QTest::newRow("all with others") << TFileInfos{fiAll, fiPath, fiSize} << all << allWidths << identity;
+}
+
+void TestFileList::buildColumns()
+{
+    QFETCH(TFileInfos, columns);
+    QFETCH(QStringList, captions);
+    QFETCH(QList<int>, widths);
+    QFETCH(QList<int>, listIndexes);
+
+    TFileList list;
+    list.SetViewColumns(columns); // icon view: only stored
+    QCOMPARE(list.ColumnCount(), 0);
+    list.Loaded();
+    list.SetViewStyle(vsReport);
+    list.resize(900, 300);
+    list.show();
+
+    QCOMPARE(list.ColumnCount(), captions.size());
+    QTreeView *view = list.ReportView();
+    for (int i = 0; i < captions.size(); ++i) {
+        QCOMPARE(list.Column(i).caption, captions[i]);
+        QCOMPARE(list.Column(i).width, widths[i]);
+        QCOMPARE(view->header()->sectionSize(i), widths[i]);
+        QCOMPARE(list.Items()->headerData(i, Qt::Horizontal).toString(), captions[i]);
+        const Qt::Alignment expected = i == 1 ? Qt::AlignRight : Qt::AlignLeft;
+        QCOMPARE(list.Column(i).alignment & Qt::AlignHorizontal_Mask, expected);
+    }
+    for (int info = fiName; info < fiAll; ++info) {
+        QCOMPARE(ColumnDefs[size_t(info)].ListIndex, listIndexes[info]);
+        if (listIndexes[info] >= 0)
+            QCOMPARE(ListColumnInfo[size_t(listIndexes[info])], TFileInfo(info));
+    }
+}
+
+void TestFileList::columnCaptions()
+{
+    TFileList list;
+    list.SetColumnCaption(fiName, QStringLiteral("Nome"));
+    list.Loaded();
+    QCOMPARE(list.Column(0).caption, QStringLiteral("Nome"));
+
+    // A caption set later shows from the next build only.
+    list.SetViewStyle(vsReport);
+    list.SetColumnCaption(fiSize, QStringLiteral("Dimensioni"));
+    QCOMPARE(list.Column(1).caption, QStringLiteral("Size"));
+    list.SetViewColumns(TFileInfos{fiName, fiSize});
+    QCOMPARE(list.Column(1).caption, QStringLiteral("Dimensioni"));
+
+    // The table is shared: a new file list brings the defaults back for all.
+    TFileList other;
+    QCOMPARE(ColumnDefs[fiName].Caption, QStringLiteral("Name"));
+    QCOMPARE(ColumnDefs[fiSize].Caption, QStringLiteral("Size"));
+}
+
+void TestFileList::addFolderIgnoresPath()
+{
+    TFileList list;
+    TListItem *a = list.AddFolder(QStringLiteral("/one"));
+    TListItem *b = list.AddFolder(QStringLiteral("/two/three"));
+    QCOMPARE(a->caption(), QStringLiteral("????"));
+    QCOMPARE(b->caption(), QStringLiteral("????"));
+    QCOMPARE(a->imageIndex(), b->imageIndex());
+    QCOMPARE(a->imageIndex(), platform::FolderShellInfo().iconIndex);
+    QVERIFY(a->subItems().isEmpty());
+    QCOMPARE(list.Items()->count(), 2);
+}
+
+void TestFileList::addFileUsesDisplayNameAndIcon()
+{
+    TestDir dir;
+    QVERIFY(dir.createFile("notes.txt"));
+    TFileListView view;
+    TListItem *item = view.AddFile(dir.path() + QStringLiteral("notes.txt"));
+    QCOMPARE(item->caption(), QStringLiteral("notes.txt"));
+    QCOMPARE(item->imageIndex(), platform::fileShellInfo(dir.path() + QStringLiteral("notes.txt")).iconIndex);
+    QVERIFY(item->imageIndex() >= 0);
+    QVERIFY(item->subItems().isEmpty()); // the base adds no details
+}
+
+static void dropOn(QWidget *viewport, const QList<QUrl> &urls, const QPoint &pos)
+{
+    QMimeData mime;
+    mime.setUrls(urls);
+    QDragEnterEvent enter(pos, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(viewport, &enter);
+    QDragMoveEvent move(pos, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(viewport, &move);
+    QDropEvent drop(QPointF(pos), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(viewport, &drop);
+}
+
+void TestFileList::dropRaisesOnFileDropOnce()
+{
+    TestDir dir;
+    const QStringList names{"b.txt", "a.txt", "c with blank.txt"};
+    QList<QUrl> urls;
+    QStringList paths;
+    for (const QString &n : names) {
+        QVERIFY(dir.createFile(n.toUtf8()));
+        paths << dir.path() + n;
+        urls << QUrl::fromLocalFile(dir.path() + n);
+    }
+
+    TFileList list;
+    list.SetAcceptFiles(true);
+    list.resize(400, 300);
+    list.show();
+    int calls = 0;
+    QStringList got;
+    QPoint at;
+    list.OnFileDrop = [&](const QStringList &files, int x, int y) {
+        ++calls;
+        got = files;
+        at = QPoint(x, y);
+    };
+    dropOn(list.CurrentView()->viewport(), urls, QPoint(37, 42));
+    QCOMPARE(calls, 1);
+    QCOMPARE(got, paths);
+    QCOMPARE(at, QPoint(37, 42));
+    QCOMPARE(list.Items()->count(), 0); // the view adds no row by itself
+
+    // The same in the details view.
+    list.SetViewStyle(vsReport);
+    dropOn(list.CurrentView()->viewport(), urls.mid(0, 1), QPoint(5, 6));
+    QCOMPARE(calls, 2);
+    QCOMPARE(got, paths.mid(0, 1));
+}
+
+void TestFileList::dropWithoutHandlerOrWhenRefused()
+{
+    TestDir dir;
+    QVERIFY(dir.createFile("a.txt"));
+    const QList<QUrl> urls{QUrl::fromLocalFile(dir.path() + "a.txt")};
+    TFileList list;
+    list.resize(300, 200);
+    list.show();
+    int calls = 0;
+    list.OnFileDrop = [&](const QStringList &, int, int) { ++calls; };
+    dropOn(list.CurrentView()->viewport(), urls, QPoint(1, 1)); // not accepting
+    QCOMPARE(calls, 0);
+    list.SetAcceptFiles(true);
+    list.SetAcceptFiles(false);
+    dropOn(list.CurrentView()->viewport(), urls, QPoint(1, 1));
+    QCOMPARE(calls, 0);
+
+    list.SetAcceptFiles(true);
+    list.OnFileDrop = nullptr;
+    dropOn(list.CurrentView()->viewport(), urls, QPoint(1, 1)); // read and released, nothing else
+    QCOMPARE(list.Items()->count(), 0);
+}
+
+QTEST_MAIN(TestFileList)
+#include "tst_filelist.moc"

@@ -1,0 +1,700 @@
+// The file list filling itself: the folder rules, the attribute and mask
+// filters, which property writes re-read, the row details, sorting, and the
+// error paths (odd entries, unreadable directories, throwing handlers, a
+// re-read started inside another).
+
+#include "TestDir.h"
+#include "filelist/FileList.h"
+#include "platform/ShellInfo.h"
+
+#include <QGuiApplication>
+#include <QHeaderView>
+#include <QTimer>
+#include <QTreeView>
+#include <QtTest>
+
+#include <stdexcept>
+#include <unistd.h>
+
+Q_DECLARE_METATYPE(TFileTypes)
+Q_DECLARE_METATYPE(TFileInfos)
+
+namespace {
+
+QStringList captions(const TFileList &list)
+{
+    QStringList out;
+    for (int i = 0; i < list.Items()->count(); ++i)
+        out << list.Items()->at(i)->caption();
+    return out;
+}
+
+QStringList sortedCaptions(const TFileList &list)
+{
+    QStringList out = captions(list);
+    out.sort();
+    return out;
+}
+
+// A loaded file list in the details view, as a form would set it up.
+struct LoadedList
+{
+    LoadedList()
+    {
+        list.Loaded();
+        list.SetViewStyle(vsReport);
+        list.resize(800, 400);
+    }
+    TFileList list;
+};
+
+} // namespace
+
+class TestRefresh : public QObject
+{
+    Q_OBJECT
+private slots:
+    void folderRules_data();
+    void folderRules();
+    void rootHasNoParentRow();
+    void attributeFilter_data();
+    void attributeFilter();
+    void masksApplyToFilesOnly_data();
+    void masksApplyToFilesOnly();
+    void propertyWritesThatReRead_data();
+    void propertyWritesThatReRead();
+    void directoryText();
+    void subItemLayout_data();
+    void subItemLayout();
+    void detailTexts();
+    void sortColumnRules();
+    void sortByColumnClick();
+    void sortColumnNoLongerShown();
+    void sameNamesInTwoDirectories();
+    void directoryWrittenTwice();
+    void unreadableDirectoryAmongReadable();
+    void throwingHandlerRunsEndSteps();
+    void reReadInsideReRead();
+    void handlerStartsReRead();
+    void oddEntries();
+    void vanishingEntries();
+    void addFile();
+    void columnsFollowRowsAfterOutsideChange();
+};
+
+void TestRefresh::folderRules_data()
+{
+    QTest::addColumn<bool>("displayDirectory");
+    QTest::addColumn<bool>("displayParentDir");
+    QTest::addColumn<QStringList>("expected");
+    QTest::newRow("dirs and parent") << true << true << QStringList{"..", "file.txt", "sub"};
+    QTest::newRow("dirs, no parent") << true << false << QStringList{"file.txt", "sub"};
+    QTest::newRow("no dirs, parent") << false << true << QStringList{"file.txt"};
+    QTest::newRow("no dirs") << false << false << QStringList{"file.txt"};
+}
+
+void TestRefresh::folderRules()
+{
+    QFETCH(bool, displayDirectory);
+    QFETCH(bool, displayParentDir);
+    QFETCH(QStringList, expected);
+    TestDir dir;
+    QVERIFY(dir.createFile("file.txt"));
+    QVERIFY(dir.createDir("sub"));
+    LoadedList l;
+    l.list.SetDisplayDirectory(displayDirectory);
+    l.list.SetDisplayParentDir(displayParentDir);
+    l.list.SetDirectory(dir.path());
+    QCOMPARE(sortedCaptions(l.list), expected); // "." never has a row
+}
+
+void TestRefresh::rootHasNoParentRow()
+{
+    TFileList list;
+    list.SetFileTypes(TFileTypes{ftAll});
+    list.SetMask(QStringLiteral("no-file-is-named-like-this"));
+    list.SetDirectory(QStringLiteral("/"));
+    QVERIFY(list.Items()->count() > 0);
+    QVERIFY(!captions(list).contains(QStringLiteral("..")));
+    QVERIFY(!captions(list).contains(QStringLiteral(".")));
+}
+
+void TestRefresh::attributeFilter_data()
+{
+    QTest::addColumn<TFileTypes>("types");
+    QTest::addColumn<QStringList>("expected");
+    QTest::newRow("archive+readonly") << TFileTypes{ftArchive, ftReadonly}
+                                      << QStringList{"..", "plain.txt", "readonly.txt", "sub"};
+    QTest::newRow("archive only") << TFileTypes{ftArchive} << QStringList{"..", "plain.txt", "sub"};
+    QTest::newRow("hidden") << TFileTypes{ftHidden} << QStringList{"..", ".hiddendir", "sub"};
+    QTest::newRow("hidden+archive") << TFileTypes{ftHidden, ftArchive}
+                                    << QStringList{"..", ".hidden.txt", ".hiddendir", "plain.txt", "sub"};
+    QTest::newRow("system+archive") << TFileTypes{ftSystem, ftArchive} << QStringList{"..", "fifo", "plain.txt", "sub"};
+    QTest::newRow("empty") << TFileTypes{} << QStringList{"..", "sub"};
+    QTest::newRow("all") << TFileTypes{ftAll}
+                         << QStringList{"..", ".hidden.txt", ".hiddendir", "fifo", "plain.txt", "readonly.txt", "sub"};
+}
+
+void TestRefresh::attributeFilter()
+{
+    QFETCH(TFileTypes, types);
+    QFETCH(QStringList, expected);
+    TestDir dir;
+    QVERIFY(dir.createFile("plain.txt"));
+    QVERIFY(dir.createFile(".hidden.txt"));
+    QVERIFY(dir.createFile("readonly.txt"));
+    QVERIFY(dir.setMode("readonly.txt", 0444));
+    QVERIFY(dir.createFifo("fifo"));
+    QVERIFY(dir.createDir("sub"));
+    QVERIFY(dir.createDir(".hiddendir"));
+    TFileList list;
+    list.SetMask(QString()); // every file, also "fifo" without a dot
+    list.SetFileTypes(types);
+    list.SetDirectory(dir.path());
+    QCOMPARE(sortedCaptions(list), expected);
+}
+
+void TestRefresh::masksApplyToFilesOnly_data()
+{
+    QTest::addColumn<QString>("mask");
+    QTest::addColumn<QStringList>("expected");
+    QTest::newRow("*.txt") << "*.txt" << QStringList{"README.TXT", "dir.d", "notes.txt"};
+    QTest::newRow("exact name, any case") << "readme.txt" << QStringList{"README.TXT", "dir.d"};
+    QTest::newRow("*.* needs a dot") << "*.*" << QStringList{"README.TXT", "dir.d", "notes.txt", "txtfile.doc"};
+    QTest::newRow("empty lists all") << "" << QStringList{"README.TXT", "dir.d", "nodot", "notes.txt", "txtfile.doc"};
+    QTest::newRow("bare word") << "txt" << QStringList{"README.TXT", "dir.d", "notes.txt", "txtfile.doc"};
+    QTest::newRow("two masks") << "*.doc, nod*" << QStringList{"dir.d", "nodot", "txtfile.doc"};
+}
+
+void TestRefresh::masksApplyToFilesOnly()
+{
+    QFETCH(QString, mask);
+    QFETCH(QStringList, expected);
+    TestDir dir;
+    for (const char *name : {"README.TXT", "nodot", "notes.txt", "txtfile.doc"})
+        QVERIFY(dir.createFile(name));
+    QVERIFY(dir.createDir("dir.d"));
+    TFileList list;
+    list.SetDisplayParentDir(false);
+    list.SetMask(mask);
+    list.SetDirectory(dir.path());
+    QCOMPARE(sortedCaptions(list), expected);
+}
+
+enum class Write {
+    SameDirectory, SameMask, SameFileTypes, OtherFileTypes, SameDisplayDirectory, OtherDisplayDirectory,
+    ParentWithDirs, ParentWithoutDirs, SameColumnsReport, OtherColumnsReport, OtherColumnsIcon, OtherColumnsList,
+    ViewStyle, SortColumn
+};
+Q_DECLARE_METATYPE(Write)
+
+void TestRefresh::propertyWritesThatReRead_data()
+{
+    QTest::addColumn<Write>("write");
+    QTest::addColumn<int>("reReads");
+    QTest::newRow("Directory, same text") << Write::SameDirectory << 1;
+    QTest::newRow("Mask, same text") << Write::SameMask << 1;
+    QTest::newRow("FileTypes, same") << Write::SameFileTypes << 0;
+    QTest::newRow("FileTypes, other") << Write::OtherFileTypes << 1;
+    QTest::newRow("DisplayDirectory, same") << Write::SameDisplayDirectory << 0;
+    QTest::newRow("DisplayDirectory, other") << Write::OtherDisplayDirectory << 1;
+    QTest::newRow("DisplayParentDir, dirs shown") << Write::ParentWithDirs << 1;
+    QTest::newRow("DisplayParentDir, dirs hidden") << Write::ParentWithoutDirs << 0;
+    QTest::newRow("ViewColumns, same, details") << Write::SameColumnsReport << 0;
+    QTest::newRow("ViewColumns, other, details") << Write::OtherColumnsReport << 1;
+    QTest::newRow("ViewColumns, other, icons") << Write::OtherColumnsIcon << 0;
+    QTest::newRow("ViewColumns, other, list") << Write::OtherColumnsList << 0;
+    QTest::newRow("ViewStyle") << Write::ViewStyle << 0;
+    QTest::newRow("SortColumn") << Write::SortColumn << 0;
+}
+
+void TestRefresh::propertyWritesThatReRead()
+{
+    QFETCH(Write, write);
+    QFETCH(int, reReads);
+    TestDir dir;
+    QVERIFY(dir.createFile("only.txt"));
+    LoadedList l;
+    TFileList &list = l.list;
+    list.SetDisplayDirectory(false); // one row per re-read: "only.txt"
+    if (write == Write::ParentWithDirs) {
+        list.SetDisplayDirectory(true);
+        list.SetDisplayParentDir(false);
+    }
+    list.SetDirectory(dir.path());
+    int rows = 0;
+    list.OnFileAdd = [&](QObject *, TListItem *, const QString &, const platform::FindData &fd) {
+        rows += fd.name == "only.txt";
+    };
+    switch (write) {
+    case Write::SameDirectory: list.SetDirectory(list.Directory()); break;
+    case Write::SameMask: list.SetMask(list.Mask()); break;
+    case Write::SameFileTypes: list.SetFileTypes(TFileTypes{ftArchive, ftReadonly}); break;
+    case Write::OtherFileTypes: list.SetFileTypes(TFileTypes{ftAll}); break;
+    case Write::SameDisplayDirectory: list.SetDisplayDirectory(false); break;
+    case Write::OtherDisplayDirectory: list.SetDisplayDirectory(true); break;
+    case Write::ParentWithDirs: list.SetDisplayParentDir(true); break;
+    case Write::ParentWithoutDirs: list.SetDisplayParentDir(false); break;
+    case Write::SameColumnsReport: list.SetViewColumns(TFileInfos{fiName, fiSize, fiType, fiModified}); break;
+    case Write::OtherColumnsReport: list.SetViewColumns(TFileInfos{fiAll}); break;
+    case Write::OtherColumnsIcon:
+        list.SetViewStyle(vsIcon);
+        list.SetViewColumns(TFileInfos{fiAll});
+        QCOMPARE(list.ColumnCount(), 4); // columns untouched too
+        break;
+    case Write::OtherColumnsList:
+        list.SetViewStyle(vsList);
+        list.SetViewColumns(TFileInfos{fiName});
+        break;
+    case Write::ViewStyle: list.SetViewStyle(vsSmallIcon); break;
+    case Write::SortColumn: list.SetSortColumn(fiSize); break;
+    }
+    QCOMPARE(rows, reReads);
+}
+
+void TestRefresh::directoryText()
+{
+    TestDir a, b;
+    TFileList list;
+    list.SetDirectory(b.path() + ";" + a.path().chopped(1)); // second one without its "/"
+    const QStringList expected = QStringList{a.path(), b.path()};
+    QStringList sorted = expected;
+    std::sort(sorted.begin(), sorted.end(), [](const QString &x, const QString &y) {
+        return QString::localeAwareCompare(x.toLower(), y.toLower()) < 0;
+    });
+    QCOMPARE(list.Directory(), sorted.join(';'));
+    list.SetDirectory(";" + a.path() + ";;"); // empty segments are skipped
+    QCOMPARE(list.Directory(), a.path());
+    list.SetDirectory(QString());
+    QCOMPARE(list.Directory(), QString());
+    QCOMPARE(list.Items()->count(), 0);
+}
+
+void TestRefresh::subItemLayout_data()
+{
+    QTest::addColumn<TFileInfos>("columns");
+    QTest::addColumn<QStringList>("fileSubItems"); // for "Long file name.txt", 5 bytes
+    const QString time = FormatFileTime(platform::FileTime{1000000000, 0, true});
+    const QString type = platform::typeNameForFileName("Long file name.txt");
+    QTest::newRow("name and size") << TFileInfos{fiName, fiSize} << QStringList{"         5"};
+    QTest::newRow("dos ext without dos name")
+        << TFileInfos{fiDosExt, fiPath} << QStringList{"         5", ".TXT", "<dir>"};
+    QTest::newRow("dos name without dos ext")
+        << TFileInfos{fiDosName} << QStringList{"         5", "<short>"};
+    QTest::newRow("all") << TFileInfos{fiAll}
+                         << QStringList{"         5", type, time, "<created>", time, "AR", "<short>", ".TXT", "<dir>"};
+}
+
+void TestRefresh::subItemLayout()
+{
+    QFETCH(TFileInfos, columns);
+    QFETCH(QStringList, fileSubItems);
+    TestDir dir;
+    QVERIFY(dir.createFile("Long file name.txt", "12345"));
+    QVERIFY(dir.setMode("Long file name.txt", 0444));
+    QVERIFY(dir.setTimes("Long file name.txt", 1000000000, 1000000000));
+    QVERIFY(dir.createDir("sub"));
+    LoadedList l;
+    l.list.SetViewColumns(columns);
+    l.list.SetDisplayParentDir(false);
+    platform::FindData fileData;
+    l.list.OnFileAdd = [&](QObject *sender, TListItem *item, const QString &path, const platform::FindData &fd) {
+        QCOMPARE(sender, &l.list);
+        QCOMPARE(path, dir.path());
+        QCOMPARE(item->subItems().size(), fileSubItems.size()); // all texts are in place
+        if (!fd.isDirectory())
+            fileData = fd;
+    };
+    l.list.SetDirectory(dir.path());
+    QCOMPARE(l.list.Items()->count(), 2);
+    const TListItem *folder = l.list.Items()->at(0);
+    const TListItem *file = l.list.Items()->at(1);
+    QCOMPARE(folder->caption(), QStringLiteral("sub"));
+    QCOMPARE(file->caption(), QStringLiteral("Long file name.txt"));
+
+    for (QString &text : fileSubItems) {
+        text.replace("<dir>", dir.path());
+        text.replace("<short>", QString::fromLatin1(fileData.shortName));
+        text.replace("<created>", FormatFileTime(fileData.creationTime));
+    }
+    QCOMPARE(file->subItems(), fileSubItems);
+    QVERIFY(fileData.shortName.contains('~'));
+    // The folder row has the same number of texts, an empty size first.
+    QCOMPARE(folder->subItems().size(), fileSubItems.size());
+    QCOMPARE(folder->subItems().first(), QString());
+    // Each text stands under its own header.
+    QCOMPARE(l.list.ColumnCount(), fileSubItems.size() + 1);
+    for (int k = 1; k < l.list.ColumnCount(); ++k)
+        QCOMPARE(l.list.Items()->data(l.list.Items()->index(1, k)).toString(), fileSubItems[k - 1]);
+}
+
+void TestRefresh::detailTexts()
+{
+    TestDir dir;
+    QVERIFY(dir.createFile("README.TXT", QByteArray(1234, 'x')));
+    QVERIFY(dir.createFile("noext"));
+    QVERIFY(dir.createDir("folder"));
+    LoadedList l;
+    l.list.SetViewColumns(TFileInfos{fiAll});
+    l.list.SetMask(QString());
+    l.list.SetDirectory(dir.path());
+    QCOMPARE(captions(l.list), (QStringList{"..", "folder", "noext", "README.TXT"}));
+    const TListItem *parent = l.list.Items()->at(0);
+    const TListItem *folder = l.list.Items()->at(1);
+    const TListItem *noext = l.list.Items()->at(2);
+    const TListItem *readme = l.list.Items()->at(3);
+    const QString folderType = platform::FolderShellInfo().typeName;
+    QVERIFY(!folderType.isEmpty());
+    QCOMPARE(parent->subItems().at(1), folderType); // ".." shows the folder type too
+    QCOMPARE(folder->subItems().at(1), folderType);
+    QCOMPARE(folder->subItems().at(5), QStringLiteral("D"));
+    QCOMPARE(readme->subItems().at(0), QStringLiteral("      1234"));
+    QCOMPARE(readme->subItems().at(5), QStringLiteral("A"));
+    QCOMPARE(readme->subItems().at(6), QStringLiteral("README.TXT")); // legal short name: the long name
+    QCOMPARE(readme->subItems().at(7), QStringLiteral(".TXT"));
+    QCOMPARE(noext->subItems().at(7), QString());
+    QVERIFY(!noext->subItems().at(1).isEmpty()); // some type name, even without an extension
+}
+
+void TestRefresh::sortColumnRules()
+{
+    TestDir dir;
+    LoadedList l;
+    TFileList &list = l.list;
+    list.SetDirectory(dir.path());
+    // The current column again toggles the direction, also outside the details view.
+    list.SetSortColumn(fiName);
+    QVERIFY(SortDescending);
+    list.SetViewStyle(vsIcon);
+    list.SetSortColumn(fiName);
+    QVERIFY(!SortDescending);
+    // Another shown column keeps the direction.
+    list.SetSortColumn(fiSize);
+    QCOMPARE(list.SortColumn(), fiSize);
+    QVERIFY(!SortDescending);
+    // A column not shown, and fiAll, change nothing.
+    list.SetSortColumn(fiPath);
+    list.SetSortColumn(fiAll);
+    QCOMPARE(list.SortColumn(), fiSize);
+    QVERIFY(!SortDescending);
+    // With fiAll in the set, every real column is accepted.
+    list.SetViewColumns(TFileInfos{fiAll});
+    list.SetSortColumn(fiPath);
+    QCOMPARE(list.SortColumn(), fiPath);
+}
+
+void TestRefresh::sortByColumnClick()
+{
+    TestDir dir;
+    QVERIFY(dir.createFile("b.txt", QByteArray(1000, 'x')));
+    QVERIFY(dir.createFile("a.txt", QByteArray(999, 'x')));
+    QVERIFY(dir.createFile("C.txt", QByteArray(5000, 'x')));
+    QVERIFY(dir.setTimes("a.txt", 1000000000, 1000000000));
+    QVERIFY(dir.setTimes("b.txt", 1100000000, 1100000000));
+    QVERIFY(dir.setTimes("C.txt", 1200000000, 1200000000));
+    QVERIFY(dir.createDir("-dir"));
+    QVERIFY(dir.createDir("zdir"));
+    LoadedList l;
+    TFileList &list = l.list;
+    list.SetDirectory(dir.path());
+    QCOMPARE(captions(list), (QStringList{"-dir", "..", "zdir", "a.txt", "b.txt", "C.txt"}));
+
+    int clicks = 0;
+    list.OnColumnClick = [&](platform::ListViewBase *, int column) {
+        ++clicks;
+        QCOMPARE(column, 0);
+        QCOMPARE(captions(list).first(), QStringLiteral("zdir")); // already sorted when raised
+    };
+    list.ReportView()->header()->sectionClicked(0); // Name again: descending, folders still first
+    QCOMPARE(clicks, 1);
+    QCOMPARE(captions(list), (QStringList{"zdir", "..", "-dir", "C.txt", "b.txt", "a.txt"}));
+    list.OnColumnClick = nullptr;
+
+    list.ReportView()->header()->sectionClicked(1); // Size, direction kept (descending)
+    QCOMPARE(captions(list), (QStringList{"zdir", "..", "-dir", "C.txt", "b.txt", "a.txt"}));
+    list.ReportView()->header()->sectionClicked(1); // Size ascending: 999 before 1000
+    QCOMPARE(captions(list), (QStringList{"-dir", "..", "zdir", "a.txt", "b.txt", "C.txt"}));
+
+    // Modified while ascending: the time column runs the other way, by its text.
+    QStringList byText{"a.txt", "b.txt", "C.txt"};
+    const auto timeText = [&](const QString &name) {
+        return list.Items()->at(captions(list).indexOf(name))->subItems().at(2);
+    };
+    std::sort(byText.begin(), byText.end(),
+              [&](const QString &x, const QString &y) { return CompareTexts(timeText(x), timeText(y)) < 0; });
+    list.ReportView()->header()->sectionClicked(3);
+    QCOMPARE(list.SortColumn(), fiModified);
+    QStringList reversed(byText.rbegin(), byText.rend());
+    QCOMPARE(captions(list).mid(3), reversed);
+    list.ReportView()->header()->sectionClicked(3); // descending: plain text order
+    QCOMPARE(captions(list).mid(3), byText);
+}
+
+void TestRefresh::sortColumnNoLongerShown()
+{
+    TestDir dir;
+    QVERIFY(dir.createFile("a.zip"));
+    QVERIFY(dir.createFile("b.txt"));
+    QVERIFY(CompareTexts(platform::typeNameForFileName("b.txt"), platform::typeNameForFileName("a.zip")) < 0);
+    LoadedList l;
+    TFileList &list = l.list;
+    list.SetDisplayDirectory(false);
+    list.SetSortColumn(fiType);
+    list.SetDirectory(dir.path());
+    QCOMPARE(captions(list), (QStringList{"b.txt", "a.zip"})); // by type
+    list.SetViewColumns(TFileInfos{fiName, fiModified});       // Type gone: by name
+    QCOMPARE(ColumnDefs[fiType].ListIndex, -1);
+    QCOMPARE(list.SortColumn(), fiType);
+    QCOMPARE(captions(list), (QStringList{"a.zip", "b.txt"}));
+    list.SetSortColumn(fiAttributes); // not shown: nothing
+    QCOMPARE(list.SortColumn(), fiType);
+}
+
+void TestRefresh::sameNamesInTwoDirectories()
+{
+    TestDir a, b;
+    QVERIFY(a.createFile("same.txt"));
+    QVERIFY(a.createFile("z.txt"));
+    QVERIFY(b.createFile("same.txt"));
+    QVERIFY(b.createFile("m.txt"));
+    TFileList list;
+    list.SetDisplayDirectory(false);
+    QStringList paths;
+    list.OnFileAdd = [&](QObject *, TListItem *, const QString &path, const platform::FindData &) { paths << path; };
+    list.SetDirectory(a.path() + ";" + b.path());
+    QCOMPARE(captions(list), (QStringList{"m.txt", "same.txt", "same.txt", "z.txt"})); // sorted together
+    QCOMPARE(paths.count(a.path()), 2);
+    QCOMPARE(paths.count(b.path()), 2);
+}
+
+void TestRefresh::directoryWrittenTwice()
+{
+    TestDir a;
+    QVERIFY(a.createFile("x.txt"));
+    TFileList list;
+    list.SetDisplayDirectory(false);
+    int rows = 0;
+    list.OnFileAdd = [&](QObject *, TListItem *, const QString &, const platform::FindData &) { ++rows; };
+    list.SetDirectory(a.path() + ";" + a.path().chopped(1) + ";" + a.path());
+    QCOMPARE(rows, 1);
+    QCOMPARE(list.Directory(), a.path());
+}
+
+void TestRefresh::unreadableDirectoryAmongReadable()
+{
+    TestDir a, b;
+    QVERIFY(a.createFile("a.txt"));
+    QVERIFY(b.createFile("b.txt"));
+    QVERIFY(b.createDir("locked"));
+    QVERIFY(b.createFile("locked/secret.txt"));
+    QVERIFY(b.setMode("locked", 0));
+    const QString missing = a.path() + "does-not-exist/";
+    const QString notADirectory = a.path() + "a.txt";
+    TFileList list;
+    list.SetDisplayDirectory(false);
+    list.SetDirectory(QStringList{a.path(), missing, notADirectory, b.path() + "locked", b.path()}.join(';'));
+    QStringList expected{"a.txt", "b.txt"};
+    if (geteuid() == 0) // root reads the locked directory anyway
+        expected << "secret.txt";
+    QCOMPARE(sortedCaptions(list), expected);
+    QVERIFY(b.setMode("locked", 0755));
+}
+
+void TestRefresh::throwingHandlerRunsEndSteps()
+{
+    TestDir dir;
+    for (const char *name : {"c.txt", "a.txt", "b.txt", "d.txt"})
+        QVERIFY(dir.createFile(name));
+    LoadedList l;
+    TFileList &list = l.list;
+    list.SetDisplayDirectory(false);
+    list.show();
+    int calls = 0;
+    list.OnFileAdd = [&](QObject *, TListItem *, const QString &, const platform::FindData &) {
+        if (++calls == 3)
+            throw std::runtime_error("handler failed");
+    };
+    bool thrown = false;
+    try {
+        list.SetDirectory(dir.path());
+    } catch (const std::runtime_error &) {
+        thrown = true;
+    }
+    QVERIFY(thrown);                                       // the writer of the property sees it
+    QCOMPARE(list.Items()->count(), 3);                    // rows made so far stay
+    QStringList rows = captions(list);
+    QStringList sorted = rows;
+    sorted.sort(Qt::CaseInsensitive);
+    QCOMPARE(rows, sorted);                                // ... sorted
+    QCOMPARE(list.ViewStyle(), vsReport);                  // view style restored
+    QCOMPARE(list.CurrentView(), static_cast<QAbstractItemView *>(list.ReportView()));
+    QVERIFY(!list.Items()->isUpdating());                  // repainting resumed
+    QCOMPARE(QGuiApplication::overrideCursor(), nullptr);  // cursor back
+    // The list works normally afterwards.
+    list.OnFileAdd = nullptr;
+    list.SetDirectory(dir.path());
+    QCOMPARE(list.Items()->count(), 4);
+}
+
+void TestRefresh::reReadInsideReRead()
+{
+    TestDir a, b;
+    for (int i = 0; i < 50; ++i)
+        QVERIFY(a.createFile(QByteArray("a") + QByteArray::number(i) + ".txt"));
+    QVERIFY(b.createFile("b1.txt"));
+    QVERIFY(b.createFile("b2.txt"));
+    LoadedList l;
+    TFileList &list = l.list;
+    list.SetDisplayDirectory(false);
+    list.show();
+    // A user action handled while the first listing yields to the event loop.
+    bool fired = false;
+    QTimer::singleShot(0, &list, [&] {
+        fired = true;
+        list.SetDirectory(b.path());
+    });
+    list.SetDirectory(a.path() + ";" + a.path() + "x/"); // two directories: it yields in between
+    QVERIFY(fired);
+    QCOMPARE(sortedCaptions(list), (QStringList{"b1.txt", "b2.txt"})); // never mixed
+    QCOMPARE(list.Directory(), b.path());
+    QCOMPARE(list.ViewStyle(), vsReport);
+    QCOMPARE(list.CurrentView(), static_cast<QAbstractItemView *>(list.ReportView()));
+    QCOMPARE(QGuiApplication::overrideCursor(), nullptr);
+    QVERIFY(!list.Items()->isUpdating());
+
+    // A view style chosen while a listing runs is the one shown after it.
+    QTimer::singleShot(0, &list, [&] { list.SetViewStyle(vsList); });
+    list.SetDirectory(a.path());
+    QCOMPARE(list.ViewStyle(), vsList);
+    QCOMPARE(list.Items()->count(), 50);
+}
+
+void TestRefresh::handlerStartsReRead()
+{
+    TestDir a, b;
+    for (int i = 0; i < 10; ++i)
+        QVERIFY(a.createFile(QByteArray("a") + QByteArray::number(i) + ".txt"));
+    QVERIFY(a.createDir("sub"));
+    QVERIFY(b.createFile("b.txt"));
+    TFileList list;
+    int calls = 0;
+    list.OnFileAdd = [&](QObject *, TListItem *, const QString &, const platform::FindData &) {
+        if (++calls == 2)
+            list.SetDirectory(b.path()); // from inside the first listing
+    };
+    list.SetDirectory(a.path());
+    QCOMPARE(sortedCaptions(list), (QStringList{"..", "b.txt"}));
+    QCOMPARE(QGuiApplication::overrideCursor(), nullptr);
+}
+
+void TestRefresh::oddEntries()
+{
+    TestDir dir;
+    QVERIFY(dir.createFifo("pipe.txt"));
+    QVERIFY(dir.createSymlink("nowhere", "broken.txt"));
+    QVERIFY(dir.createFile("caf\xe9.txt"));
+    QVERIFY(dir.createFile(QByteArray(250, 'n') + ".txt"));
+    QVERIFY(dir.createFile("normal.txt"));
+    LoadedList l;
+    l.list.SetFileTypes(TFileTypes{ftAll});
+    l.list.SetDisplayDirectory(false);
+    l.list.SetViewColumns(TFileInfos{fiAll});
+    QStringList names;
+    l.list.OnFileAdd = [&](QObject *, TListItem *, const QString &, const platform::FindData &fd) {
+        names << QString::fromLatin1(fd.name.toPercentEncoding());
+    };
+    l.list.SetDirectory(dir.path()); // a FIFO without a writer would block an open(): none happens
+    QCOMPARE(l.list.Items()->count(), 5);
+    QVERIFY(names.contains("caf%E9.txt")); // the exact bytes reach the handler
+    QVERIFY(captions(l.list).contains(QString::fromUtf8("caf\xef\xbf\xbd.txt"))); // shown readable
+    const int fifo = captions(l.list).indexOf("pipe.txt");
+    QVERIFY(fifo >= 0);
+    QVERIFY(l.list.Items()->at(fifo)->subItems().at(5).contains('S'));
+}
+
+void TestRefresh::vanishingEntries()
+{
+    TestDir dir;
+    for (int i = 0; i < 20; ++i)
+        QVERIFY(dir.createFile(QByteArray("f") + QByteArray::number(i) + ".txt"));
+    TFileList list;
+    list.SetDisplayDirectory(false);
+    bool removed = false;
+    list.OnFileAdd = [&](QObject *, TListItem *, const QString &, const platform::FindData &fd) {
+        if (removed)
+            return;
+        removed = true;
+        // Every other file disappears while the listing is under way.
+        for (int i = 0; i < 20; ++i) {
+            const QByteArray name = QByteArray("f") + QByteArray::number(i) + ".txt";
+            if (name != fd.name)
+                ::unlink((dir.bytes() + name).constData());
+        }
+    };
+    list.SetDirectory(dir.path());
+    QVERIFY(list.Items()->count() >= 1);
+    QVERIFY(list.Items()->count() <= 20);
+    for (int i = 0; i < list.Items()->count(); ++i)
+        QVERIFY(list.Items()->at(i)->caption().startsWith('f'));
+}
+
+void TestRefresh::addFile()
+{
+    TestDir dir;
+    QVERIFY(dir.createFile("b.txt"));
+    QVERIFY(dir.createFile(".hidden"));
+    QVERIFY(dir.createDir("folder"));
+    LoadedList l;
+    TFileList &list = l.list;
+    list.SetDirectory(dir.path());
+    QCOMPARE(captions(list), (QStringList{"..", "folder", "b.txt"}));
+
+    QString seenPath;
+    list.OnFileAdd = [&](QObject *, TListItem *, const QString &path, const platform::FindData &) { seenPath = path; };
+    // No filter, appended at the end, unsorted.
+    TListItem *hidden = list.AddFile(dir.path() + ".hidden");
+    QVERIFY(hidden);
+    QCOMPARE(seenPath, dir.path());
+    TListItem *folder = list.AddFile(dir.path() + "folder/");
+    QVERIFY(folder);
+    QCOMPARE(folder->caption(), QStringLiteral("folder"));
+    QCOMPARE(folder->subItems().first(), QString());
+    QCOMPARE(captions(list), (QStringList{"..", "folder", "b.txt", ".hidden", "folder"}));
+    QCOMPARE(list.AddFile(dir.path() + "missing"), nullptr);
+    QCOMPARE(list.Items()->count(), 5);
+
+    // A bare name is found in the current directory.
+    const QString cwd = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(dir.path()));
+    TListItem *bare = list.AddFile("b.txt");
+    QVERIFY(QDir::setCurrent(cwd));
+    QVERIFY(bare);
+    QCOMPARE(seenPath, dir.path());
+
+    // The next re-read drops what AddFile added.
+    list.OnFileAdd = nullptr;
+    list.SetDirectory(dir.path());
+    QCOMPARE(captions(list), (QStringList{"..", "folder", "b.txt"}));
+}
+
+void TestRefresh::columnsFollowRowsAfterOutsideChange()
+{
+    TestDir dir;
+    QVERIFY(dir.createFile("a.txt", "abc"));
+    LoadedList l;
+    TFileList &list = l.list;
+    list.SetDisplayDirectory(false);
+    list.SetDirectory(dir.path());
+    list.SetViewStyle(vsIcon);
+    list.SetViewColumns(TFileInfos{fiName, fiSize, fiAttributes});
+    QCOMPARE(list.ColumnCount(), 4); // nothing visible changes yet
+    QCOMPARE(list.Items()->at(0)->subItems().size(), 3);
+    list.SetDirectory(dir.path()); // rows read again with the new set
+    list.SetViewStyle(vsReport);
+    QCOMPARE(list.ColumnCount(), 3);
+    QCOMPARE(list.Column(2).caption, QStringLiteral("Attributes"));
+    QCOMPARE(list.Items()->data(list.Items()->index(0, 2)).toString(), QStringLiteral("A"));
+}
+
+QTEST_MAIN(TestRefresh)
+#include "tst_refresh.moc"
