@@ -1,0 +1,118 @@
+#include "DirTree.h"
+
+#include "DirTreeModel.h"
+#include "FindData.h"
+#include "PathCodec.h"
+#include "SystemImageList.h"
+
+#include <QGuiApplication>
+#include <QHeaderView>
+#include <QPalette>
+
+namespace platform {
+
+namespace {
+
+// Shows the wait cursor for the lifetime of the object, on every way out.
+class WaitCursor
+{
+public:
+    WaitCursor() { QGuiApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~WaitCursor() { QGuiApplication::restoreOverrideCursor(); }
+    WaitCursor(const WaitCursor &) = delete;
+    WaitCursor &operator=(const WaitCursor &) = delete;
+};
+
+} // namespace
+
+DirTree::DirTree(QWidget *parent)
+    : QTreeView(parent)
+    , m_model(new DirTreeModel(QByteArrayLiteral("/"), this))
+{
+    setModel(m_model);
+    setHeaderHidden(true);
+    setUniformRowHeights(true);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setSelectionBehavior(QAbstractItemView::SelectRows);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setIconSize(QSize(SystemImageList::SmallIconSize, SystemImageList::SmallIconSize));
+    header()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    header()->setStretchLastSection(false);
+
+    // The selected directory is the one the file list shows: keep it marked
+    // in the active colours while the focus is elsewhere.
+    QPalette colours = palette();
+    for (QPalette::ColorRole role : {QPalette::Highlight, QPalette::HighlightedText})
+        colours.setColor(QPalette::Inactive, role, colours.color(QPalette::Active, role));
+    setPalette(colours);
+
+    connect(selectionModel(), &QItemSelectionModel::selectionChanged, this, &DirTree::onSelectionChanged);
+
+    // The top level of "/" is what a user looks for first.
+    expand(m_model->rootNodeIndex());
+}
+
+QModelIndex DirTree::selectedIndex() const
+{
+    const QModelIndexList selected = selectionModel()->selectedIndexes();
+    return selected.isEmpty() ? QModelIndex() : selected.first();
+}
+
+QString DirTree::SelectedPath() const
+{
+    const QModelIndex index = selectedIndex();
+    return index.isValid() ? m_model->path(index) : QStringLiteral("?");
+}
+
+void DirTree::SelectPath(const QString &path)
+{
+    // The empty path is the Computer entry of the path selector: no node.
+    if (path.isEmpty() || !path.startsWith(QLatin1Char('/')))
+        return;
+    QString target = path;
+    if (!target.endsWith(QLatin1Char('/')))
+        target += QLatin1Char('/');
+    if (target == SelectedPath())
+        return;
+    const QByteArray bytes = encodePath(target);
+    FindData data;
+    if (!describePath(bytes, data) || !data.isDirectory())
+        return;
+
+    WaitCursor wait;
+    QModelIndex node = m_model->rootNodeIndex();
+    for (const QByteArray &level : bytes.split('/')) {
+        if (level.isEmpty())
+            continue; // the root, the final "/" and doubled separators
+        node = m_model->childNamed(node, level);
+        if (!node.isValid())
+            return;
+    }
+    for (QModelIndex ancestor = node.parent(); ancestor.isValid(); ancestor = ancestor.parent())
+        expand(ancestor);
+    selectionModel()->setCurrentIndex(node, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    scrollTo(node, QAbstractItemView::PositionAtTop);
+}
+
+QItemSelectionModel::SelectionFlags DirTree::selectionCommand(const QModelIndex &index, const QEvent *event) const
+{
+    // Once a directory is selected one stays selected: Ctrl+click on the
+    // selected node would otherwise leave the tree, and the file list, with
+    // no directory.
+    const QItemSelectionModel::SelectionFlags command = QTreeView::selectionCommand(index, event);
+    if (command.testFlag(QItemSelectionModel::Deselect) && !command.testFlag(QItemSelectionModel::Select))
+        return QItemSelectionModel::NoUpdate;
+    return command;
+}
+
+void DirTree::onSelectionChanged()
+{
+    const QModelIndex index = selectedIndex();
+    if (!index.isValid() || index == m_reportedNode)
+        return;
+    m_reportedNode = index;
+    if (!m_model->isReading())
+        emit Change();
+}
+
+} // namespace platform

@@ -1,0 +1,49 @@
+#pragma once
+
+#include <QPersistentModelIndex>
+#include <QString>
+#include <QTreeView>
+
+namespace platform {
+
+class DirTreeModel;
+
+// The directory tree of the main window: one root "/", sub-directories read
+// when a node is first expanded or walked through (see DirTreeModel), hidden
+// ones included. The selection stays marked while the tree has no focus.
+class DirTree : public QTreeView
+{
+    Q_OBJECT
+public:
+    explicit DirTree(QWidget *parent = nullptr);
+
+    // The full path of the selected node, ending in "/" ("/" for the root),
+    // in its own letter case; "?" when no node is selected.
+    QString SelectedPath() const;
+
+    // Walks from "/" down to `path` (a missing final "/" is added), reading
+    // each level where it has not been read yet, selects the node and scrolls
+    // it to the top. Does nothing when `path` already is SelectedPath() or is
+    // not an existing directory; stops, leaving the selection alone, when a
+    // level is not in the tree. The wait cursor shows meanwhile.
+    void SelectPath(const QString &path);
+
+signals:
+    // The selected node changed, by the user or by SelectPath(). Never raised
+    // while sub-directories are being read, nor for a selection that ends on
+    // the node it started on.
+    void Change();
+
+protected:
+    QItemSelectionModel::SelectionFlags selectionCommand(const QModelIndex &index,
+                                                         const QEvent *event = nullptr) const override;
+
+private:
+    void onSelectionChanged();
+    QModelIndex selectedIndex() const;
+
+    DirTreeModel *m_model;
+    QPersistentModelIndex m_reportedNode; // the node of the last Change()
+};
+
+} // namespace platform

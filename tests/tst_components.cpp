@@ -1,0 +1,691 @@
+// The components the main window hosts: the directory tree, the path selector
+// and the mask selector, over real directories made by the test.
+
+#include "TestDir.h"
+
+#include "platform/DirTree.h"
+#include "platform/DirTreeModel.h"
+#include "platform/FilterComboBox.h"
+#include "platform/PathCodec.h"
+#include "platform/PathComboBox.h"
+#include "platform/Volumes.h"
+
+#include <QAbstractItemModelTester>
+#include <QAbstractItemView>
+#include <QSignalSpy>
+#include <QtTest>
+
+using namespace platform;
+
+namespace {
+
+const char *const MainWindowFilter =
+    "All files (*.*)|*.*|Pascal Sources (*.PAS)|*.PAS|Delphi Projects (*.DPR)|*.DPR|"
+    "Delphi Sources (*.DPR,*.PAS)|*.DPR;*.PAS|Delphi Compiled Unit (*.DCU)|*.DCU|"
+    "Delphi Forms (*.DFM)|*.DFM|Text Files (*.TXT)|*.TXT";
+
+// The test directory's path decoded the way the components hold paths.
+QString decoded(const TestDir &dir, const QByteArray &relative = {})
+{
+    return decodePath(dir.bytes() + relative);
+}
+
+// Creates every level of `relative` (a path of exact bytes, "/"-separated).
+bool createDirs(const TestDir &dir, const QByteArray &relative)
+{
+    QByteArray path;
+    for (const QByteArray &level : relative.split('/')) {
+        if (level.isEmpty())
+            continue;
+        path += level;
+        if (!dir.createDir(path))
+            return false;
+        path += '/';
+    }
+    return true;
+}
+
+// The labels of the children of `parent`, in the model's order.
+QStringList childLabels(const QAbstractItemModel *model, const QModelIndex &parent)
+{
+    QStringList labels;
+    for (int row = 0; row < model->rowCount(parent); ++row)
+        labels << model->index(row, 0, parent).data().toString();
+    return labels;
+}
+
+QStringList itemTexts(const PathComboBox &box)
+{
+    QStringList texts;
+    for (int i = 0; i < box.count(); ++i)
+        texts << box.ItemText(i);
+    return texts;
+}
+
+// Restores the process's working directory when the test ends.
+class CurrentDirectoryGuard
+{
+public:
+    ~CurrentDirectoryGuard() { QDir::setCurrent(m_saved); }
+
+private:
+    QString m_saved = QDir::currentPath();
+};
+
+} // namespace
+
+class TestComponents : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    // DirTree
+    void treeHasNoSelectionAtFirst();
+    void treeSelectsPath_data();
+    void treeSelectsPath();
+    void treeIgnoresPath_data();
+    void treeIgnoresPath();
+    void treeListsDirectoriesOnly();
+    void treeUserMovesSelection();
+    void treeUserExpandsNode();
+    void treeModelIsConsistent();
+    void treeStopsAtLevelNotInTree();
+    void treeStopsAtUnreadableLevel();
+
+    // PathComboBox
+    void pathStartsAtCurrentDirectory();
+    void pathItems_data();
+    void pathItems();
+    void pathSetSameIsSilent();
+    void pathComparesLetterCase();
+    void pathDesktopAndComputer_data();
+    void pathDesktopAndComputer();
+    void pathKeysCommit_data();
+    void pathKeysCommit();
+    void pathPickFromPopup();
+    void pathItemTextOutOfRange();
+
+    // FilterComboBox
+    void filterListsDescriptions();
+    void filterUserPick_data();
+    void filterUserPick();
+    void filterProgrammaticChangeIsSilent();
+    void filterParsing_data();
+    void filterParsing();
+    void filterNoCurrentTakesLast();
+
+    // Volumes
+    void volumesRootFirst();
+    void volumeFilter_data();
+    void volumeFilter();
+};
+
+// --- DirTree ---------------------------------------------------------------
+
+void TestComponents::treeHasNoSelectionAtFirst()
+{
+    DirTree tree;
+    QCOMPARE(tree.SelectedPath(), QStringLiteral("?"));
+}
+
+void TestComponents::treeSelectsPath_data()
+{
+    QTest::addColumn<QByteArray>("create");
+    QTest::addColumn<QByteArray>("select"); // relative to the test directory
+    QTest::addColumn<QByteArray>("expected");
+
+    QTest::newRow("nested") << QByteArray("one/two/three") << QByteArray("one/two/three/")
+                            << QByteArray("one/two/three/");
+    QTest::newRow("no final slash") << QByteArray("one/two") << QByteArray("one/two") << QByteArray("one/two/");
+    QTest::newRow("hidden levels") << QByteArray(".config/.cache") << QByteArray(".config/.cache")
+                                   << QByteArray(".config/.cache/");
+    QTest::newRow("not UTF-8") << QByteArray("caf\xe9/sub") << QByteArray("caf\xe9/sub")
+                               << QByteArray("caf\xe9/sub/");
+    QTest::newRow("spaces and unicode") << QByteArray("my docs/\xc3\xbc\x62\x65r") << QByteArray("my docs/\xc3\xbc\x62\x65r/")
+                                        << QByteArray("my docs/\xc3\xbc\x62\x65r/");
+}
+
+void TestComponents::treeSelectsPath()
+{
+    QFETCH(QByteArray, create);
+    QFETCH(QByteArray, select);
+    QFETCH(QByteArray, expected);
+
+    TestDir dir;
+    QVERIFY(createDirs(dir, create));
+    DirTree tree;
+    QSignalSpy changes(&tree, &DirTree::Change);
+
+    tree.SelectPath(decoded(dir, select));
+    QCOMPARE(tree.SelectedPath(), decoded(dir, expected));
+    QCOMPARE(changes.count(), 1);
+    QVERIFY(!QGuiApplication::overrideCursor());
+
+    // The same node again, with or without the final "/": nothing happens.
+    tree.SelectPath(decoded(dir, expected));
+    tree.SelectPath(decoded(dir, expected.chopped(1)));
+    QCOMPARE(changes.count(), 1);
+    QCOMPARE(tree.SelectedPath(), decoded(dir, expected));
+}
+
+void TestComponents::treeIgnoresPath_data()
+{
+    QTest::addColumn<QString>("path"); // "<dir>" stands for the test directory
+
+    QTest::newRow("missing") << QStringLiteral("<dir>nowhere/");
+    QTest::newRow("missing below existing") << QStringLiteral("<dir>a/nowhere");
+    QTest::newRow("file") << QStringLiteral("<dir>a/file.txt");
+    QTest::newRow("FIFO") << QStringLiteral("<dir>a/pipe");
+    QTest::newRow("broken link") << QStringLiteral("<dir>a/dangling");
+    QTest::newRow("other letter case") << QStringLiteral("<dir>A/");
+    QTest::newRow("empty (Computer)") << QString();
+    QTest::newRow("relative") << QStringLiteral("a");
+    QTest::newRow("selected one") << QStringLiteral("<dir>a/");
+    QTest::newRow("selected one, doubled separator") << QStringLiteral("<dir>a//");
+}
+
+void TestComponents::treeIgnoresPath()
+{
+    QFETCH(QString, path);
+
+    TestDir dir;
+    QVERIFY(dir.createDir("a"));
+    QVERIFY(dir.createFile("a/file.txt", "x"));
+    QVERIFY(dir.createFifo("a/pipe"));
+    QVERIFY(dir.createSymlink("missing", "a/dangling"));
+    DirTree tree;
+    tree.SelectPath(decoded(dir, "a"));
+    QCOMPARE(tree.SelectedPath(), decoded(dir, "a/"));
+
+    QSignalSpy changes(&tree, &DirTree::Change);
+    tree.SelectPath(path.replace(QLatin1String("<dir>"), decoded(dir)));
+    QCOMPARE(tree.SelectedPath(), decoded(dir, "a/"));
+    QCOMPARE(changes.count(), 0);
+    QVERIFY(!QGuiApplication::overrideCursor());
+}
+
+void TestComponents::treeListsDirectoriesOnly()
+{
+    TestDir dir;
+    for (const char *name : {"gamma", "alpha", ".hidden", "Beta"})
+        QVERIFY(dir.createDir(name));
+    QVERIFY(dir.createDir("bad\xff"));
+    QVERIFY(dir.createFile("file.txt"));
+    QVERIFY(dir.createFifo("pipe"));
+    QVERIFY(dir.createSymlink("alpha", "link"));
+    QVERIFY(dir.createSymlink("missing", "dangling"));
+
+    DirTree tree;
+    tree.SelectPath(decoded(dir));
+    const QModelIndex node = tree.currentIndex();
+    QVERIFY(node.isValid());
+    tree.expand(node);
+
+    // Hidden directories and links to directories are listed; files, FIFOs
+    // and broken links are not. Letter case does not split the order.
+    QCOMPARE(childLabels(tree.model(), node),
+             QStringList({".hidden", "alpha", displayText(decodePath("bad\xff")), "Beta", "gamma", "link"}));
+
+    // The name that is not UTF-8 is walked to by its exact bytes.
+    QSignalSpy changes(&tree, &DirTree::Change);
+    tree.SelectPath(decoded(dir, "bad\xff"));
+    QCOMPARE(changes.count(), 1);
+    QCOMPARE(encodePath(tree.SelectedPath()), dir.bytes() + "bad\xff/");
+}
+
+void TestComponents::treeUserMovesSelection()
+{
+    TestDir dir;
+    QVERIFY(dir.createDir("first"));
+    QVERIFY(dir.createDir("second"));
+    DirTree tree;
+    tree.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&tree));
+    tree.SelectPath(decoded(dir, "first"));
+
+    QSignalSpy changes(&tree, &DirTree::Change);
+    QTest::keyClick(&tree, Qt::Key_Down);
+    QCOMPARE(changes.count(), 1);
+    QCOMPARE(tree.SelectedPath(), decoded(dir, "second/"));
+
+    // Ctrl+click or Ctrl+Space on the selected node does not leave the tree
+    // without one.
+    const QRect rect = tree.visualRect(tree.currentIndex());
+    QTest::mouseClick(tree.viewport(), Qt::LeftButton, Qt::ControlModifier, rect.topLeft() + QPoint(4, 4));
+    QCOMPARE(tree.SelectedPath(), decoded(dir, "second/"));
+    QTest::keyClick(&tree, Qt::Key_Space, Qt::ControlModifier);
+    QCOMPARE(tree.SelectedPath(), decoded(dir, "second/"));
+    QCOMPARE(changes.count(), 1);
+}
+
+void TestComponents::treeUserExpandsNode()
+{
+    TestDir dir;
+    QVERIFY(createDirs(dir, "parent/child"));
+    QVERIFY(dir.createDir("empty"));
+    DirTree tree;
+    tree.SelectPath(decoded(dir));
+    const QModelIndex node = tree.currentIndex();
+    tree.expand(node);
+    const QModelIndex parent = tree.model()->index(childLabels(tree.model(), node).indexOf("parent"), 0, node);
+    QVERIFY(parent.isValid());
+
+    // Not read yet: the node offers to expand, and expanding reads it.
+    QVERIFY(tree.model()->hasChildren(parent));
+    QCOMPARE(tree.model()->rowCount(parent), 0);
+    QSignalSpy changes(&tree, &DirTree::Change);
+    tree.expand(parent);
+    QCOMPARE(childLabels(tree.model(), parent), QStringList({"child"}));
+    tree.collapse(parent);
+    tree.expand(parent);
+    QCOMPARE(childLabels(tree.model(), parent), QStringList({"child"}));
+
+    // An empty directory stops offering once read.
+    const QModelIndex empty = tree.model()->index(childLabels(tree.model(), node).indexOf("empty"), 0, node);
+    tree.expand(empty);
+    QVERIFY(!tree.model()->hasChildren(empty));
+    QCOMPARE(changes.count(), 0);
+}
+
+void TestComponents::treeModelIsConsistent()
+{
+    TestDir dir;
+    QVERIFY(createDirs(dir, "a/b/c"));
+    QVERIFY(createDirs(dir, "x/y"));
+    QVERIFY(dir.createDir("a/b2"));
+    DirTreeModel model(dir.bytes());
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+
+    const QModelIndex root = model.rootNodeIndex();
+    QCOMPARE(model.path(root), decoded(dir));
+    const QModelIndex c = model.childNamed(model.childNamed(model.childNamed(root, "a"), "b"), "c");
+    QCOMPARE(model.pathBytes(c), dir.bytes() + "a/b/c/");
+    QCOMPARE(model.rowCount(model.childNamed(root, "a")), 2);
+    QVERIFY(!model.childNamed(root, "missing").isValid());
+    QVERIFY(!model.isReading());
+}
+
+void TestComponents::treeStopsAtLevelNotInTree()
+{
+    // The tree keeps what it has read: a directory made after its parent was
+    // read is a level the walk cannot find.
+    TestDir dir;
+    QVERIFY(dir.createDir("open"));
+    DirTree tree;
+    tree.SelectPath(decoded(dir, "open"));
+    QVERIFY(dir.createDir("late"));
+
+    QSignalSpy changes(&tree, &DirTree::Change);
+    tree.SelectPath(decoded(dir, "late"));
+    QCOMPARE(tree.SelectedPath(), decoded(dir, "open/"));
+    QCOMPARE(changes.count(), 0);
+    QVERIFY(!QGuiApplication::overrideCursor());
+}
+
+void TestComponents::treeStopsAtUnreadableLevel()
+{
+    if (::geteuid() == 0)
+        QSKIP("root reads every directory");
+    TestDir dir;
+    QVERIFY(createDirs(dir, "closed/inner"));
+    QVERIFY(dir.createDir("open"));
+    QVERIFY(dir.setMode("closed", 0300)); // can be entered, not listed
+    DirTree tree;
+    tree.SelectPath(decoded(dir, "open"));
+
+    QSignalSpy changes(&tree, &DirTree::Change);
+    tree.SelectPath(decoded(dir, "closed/inner"));
+    QCOMPARE(tree.SelectedPath(), decoded(dir, "open/"));
+    QCOMPARE(changes.count(), 0);
+    QVERIFY(dir.setMode("closed", 0755));
+}
+
+// --- PathComboBox ----------------------------------------------------------
+
+void TestComponents::pathStartsAtCurrentDirectory()
+{
+    TestDir dir;
+    QVERIFY(createDirs(dir, "work/here"));
+    CurrentDirectoryGuard guard;
+    QVERIFY(QDir::setCurrent(decoded(dir, "work/here")));
+
+    PathComboBox box;
+    QCOMPARE(box.CurrentPath(), decoded(dir, "work/here/"));
+    QCOMPARE(box.ItemText(box.ItemIndex()), box.CurrentPath());
+    QCOMPARE(box.ItemText(box.ItemIndex() - 1), decoded(dir, "work/"));
+}
+
+void TestComponents::pathItems_data()
+{
+    QTest::addColumn<QString>("path"); // "<dir>" stands for the test directory
+    QTest::addColumn<QString>("expectedCurrent");
+    QTest::addColumn<QString>("expectedParent");
+
+    QTest::newRow("nested") << QStringLiteral("<dir>a/b/c/") << QStringLiteral("<dir>a/b/c/")
+                            << QStringLiteral("<dir>a/b/");
+    QTest::newRow("no final slash") << QStringLiteral("<dir>a/b") << QStringLiteral("<dir>a/b/")
+                                    << QStringLiteral("<dir>a/");
+    QTest::newRow("root") << QStringLiteral("/") << QStringLiteral("/") << QString();
+    QTest::newRow("missing directory") << QStringLiteral("<dir>gone/") << QStringLiteral("<dir>gone/")
+                                       << QStringLiteral("<dir>");
+}
+
+void TestComponents::pathItems()
+{
+    QFETCH(QString, path);
+    QFETCH(QString, expectedCurrent);
+    QFETCH(QString, expectedParent);
+
+    TestDir dir;
+    QVERIFY(createDirs(dir, "a/b/c"));
+    const QString base = decoded(dir);
+    path.replace(QLatin1String("<dir>"), base);
+    expectedCurrent.replace(QLatin1String("<dir>"), base);
+    expectedParent.replace(QLatin1String("<dir>"), base);
+
+    PathComboBox box;
+    QSignalSpy changes(&box, &PathComboBox::Change);
+    box.SetPath(path);
+    QCOMPARE(changes.count(), 1);
+    QCOMPARE(box.CurrentPath(), expectedCurrent);
+
+    const QStringList texts = itemTexts(box);
+    QCOMPARE(texts.mid(0, 3), QStringList({PathComboBox::desktopPath(), QString(), QStringLiteral("/")}));
+
+    // After "/": every ancestor top down, then the current path itself.
+    QStringList chain;
+    for (qsizetype slash = expectedCurrent.indexOf('/', 1); slash >= 0; slash = expectedCurrent.indexOf('/', slash + 1))
+        chain << expectedCurrent.left(slash + 1);
+    QCOMPARE(texts.mid(3, chain.size()), chain);
+    QCOMPARE(box.ItemText(box.ItemIndex()), expectedCurrent);
+    QCOMPARE(box.ItemText(box.ItemIndex() - 1), expectedParent);
+
+    // The other volumes follow, each once.
+    QStringList volumes = Volumes::paths();
+    volumes.removeFirst();
+    for (const QString &volume : volumes)
+        QCOMPARE(texts.count(volume), 1);
+    QCOMPARE(texts.size(), 3 + chain.size() + int(std::count_if(volumes.begin(), volumes.end(), [&](const QString &v) {
+                               return !chain.contains(v);
+                           })));
+}
+
+void TestComponents::pathSetSameIsSilent()
+{
+    TestDir dir;
+    PathComboBox box;
+    box.SetPath(decoded(dir));
+    QSignalSpy changes(&box, &PathComboBox::Change);
+    box.SetPath(decoded(dir));
+    box.SetPath(decoded(dir).chopped(1));
+    QCOMPARE(changes.count(), 0);
+    QCOMPARE(box.CurrentPath(), decoded(dir));
+}
+
+void TestComponents::pathComparesLetterCase()
+{
+    TestDir dir;
+    QVERIFY(dir.createDir("Data"));
+    QVERIFY(dir.createDir("data"));
+    PathComboBox box;
+    box.SetPath(decoded(dir, "Data"));
+    QSignalSpy changes(&box, &PathComboBox::Change);
+    box.SetPath(decoded(dir, "data"));
+    QCOMPARE(changes.count(), 1);
+    QCOMPARE(box.CurrentPath(), decoded(dir, "data/"));
+    QCOMPARE(box.ItemText(box.ItemIndex()), decoded(dir, "data/"));
+}
+
+void TestComponents::pathDesktopAndComputer_data()
+{
+    QTest::addColumn<bool>("desktop");
+    QTest::addColumn<int>("expectedIndex");
+
+    QTest::newRow("desktop") << true << 0;
+    QTest::newRow("computer") << false << 1;
+}
+
+void TestComponents::pathDesktopAndComputer()
+{
+    QFETCH(bool, desktop);
+    QFETCH(int, expectedIndex);
+
+    TestDir dir;
+    PathComboBox box;
+    box.SetPath(decoded(dir)); // a chain to be dropped
+    QSignalSpy changes(&box, &PathComboBox::Change);
+    const QString path = desktop ? PathComboBox::desktopPath() : QString();
+    box.SetPath(path);
+
+    QCOMPARE(changes.count(), 1);
+    QCOMPARE(box.CurrentPath(), path);
+    QCOMPARE(box.ItemIndex(), expectedIndex);
+    QCOMPARE(box.ItemText(box.ItemIndex()), path);
+    // Desktop, Computer and the drive list, nothing more.
+    QCOMPARE(itemTexts(box), QStringList({PathComboBox::desktopPath(), QString()}) + Volumes::paths());
+}
+
+void TestComponents::pathKeysCommit_data()
+{
+    QTest::addColumn<int>("key");
+
+    QTest::newRow("Return") << int(Qt::Key_Return);
+    QTest::newRow("Enter") << int(Qt::Key_Enter);
+    QTest::newRow("Escape") << int(Qt::Key_Escape);
+}
+
+void TestComponents::pathKeysCommit()
+{
+    QFETCH(int, key);
+
+    TestDir dir;
+    QVERIFY(createDirs(dir, "a/b"));
+    PathComboBox box;
+    box.SetPath(decoded(dir, "a/b"));
+    QSignalSpy changes(&box, &PathComboBox::Change);
+
+    // Moving looks only.
+    QTest::keyClick(&box, Qt::Key_Up);
+    QTest::keyClick(&box, Qt::Key_Up);
+    QTest::keyClick(&box, Qt::Key_Down);
+    QCOMPARE(box.ItemText(box.ItemIndex()), decoded(dir, "a/"));
+    QCOMPARE(box.CurrentPath(), decoded(dir, "a/b/"));
+    QCOMPARE(changes.count(), 0);
+
+    QTest::keyClick(&box, Qt::Key(key));
+    QCOMPARE(changes.count(), 1);
+    QCOMPARE(box.CurrentPath(), decoded(dir, "a/"));
+    QCOMPARE(box.ItemText(box.ItemIndex()), decoded(dir, "a/"));
+
+    // Committing the item that already is the current path changes nothing.
+    QTest::keyClick(&box, Qt::Key(key));
+    QCOMPARE(changes.count(), 1);
+}
+
+void TestComponents::pathPickFromPopup()
+{
+    TestDir dir;
+    QVERIFY(createDirs(dir, "a/b"));
+    PathComboBox box;
+    box.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&box));
+    box.SetPath(decoded(dir, "a/b"));
+    QSignalSpy changes(&box, &PathComboBox::Change);
+
+    // Escape commits the current item, not the one highlighted in the open
+    // list.
+    QTest::keyClick(&box, Qt::Key_Up);
+    box.showPopup();
+    QTRY_VERIFY(box.view()->isVisible());
+    QTest::keyClick(box.view(), Qt::Key_Up);
+    QTest::keyClick(box.view(), Qt::Key_Escape);
+    QTRY_VERIFY(!box.view()->isVisible());
+    QCOMPARE(changes.count(), 1);
+    QCOMPARE(box.CurrentPath(), decoded(dir, "a/"));
+
+    // Picking an item commits it.
+    box.showPopup();
+    QTRY_VERIFY(box.view()->isVisible());
+    QTest::keyClick(box.view(), Qt::Key_Up);
+    QTest::keyClick(box.view(), Qt::Key_Return);
+    QCOMPARE(changes.count(), 2);
+    QCOMPARE(box.CurrentPath(), decoded(dir));
+}
+
+void TestComponents::pathItemTextOutOfRange()
+{
+    PathComboBox box;
+    QCOMPARE(box.ItemText(-1), QString());
+    QCOMPARE(box.ItemText(box.count()), QString());
+}
+
+// --- FilterComboBox --------------------------------------------------------
+
+void TestComponents::filterListsDescriptions()
+{
+    FilterComboBox box;
+    QCOMPARE(box.Mask(), QStringLiteral("*.*")); // no entries yet
+    box.SetFilter(QString::fromLatin1(MainWindowFilter));
+
+    QStringList descriptions;
+    for (int i = 0; i < box.count(); ++i)
+        descriptions << box.itemText(i);
+    QCOMPARE(descriptions, QStringList({"All files (*.*)", "Pascal Sources (*.PAS)", "Delphi Projects (*.DPR)",
+                                        "Delphi Sources (*.DPR,*.PAS)", "Delphi Compiled Unit (*.DCU)",
+                                        "Delphi Forms (*.DFM)", "Text Files (*.TXT)"}));
+    QCOMPARE(box.currentIndex(), 0);
+    QCOMPARE(box.Mask(), QStringLiteral("*.*"));
+    QCOMPARE(box.Filter(), QString::fromLatin1(MainWindowFilter));
+}
+
+void TestComponents::filterUserPick_data()
+{
+    QTest::addColumn<int>("downPresses");
+    QTest::addColumn<QString>("expectedMask");
+
+    QTest::newRow("second") << 1 << QStringLiteral("*.PAS");
+    QTest::newRow("fourth") << 3 << QStringLiteral("*.DPR;*.PAS");
+    QTest::newRow("last") << 6 << QStringLiteral("*.TXT");
+}
+
+void TestComponents::filterUserPick()
+{
+    QFETCH(int, downPresses);
+    QFETCH(QString, expectedMask);
+
+    FilterComboBox box;
+    box.SetFilter(QString::fromLatin1(MainWindowFilter));
+    box.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&box));
+    QSignalSpy changes(&box, &FilterComboBox::Change);
+
+    // Picked from the open list.
+    box.showPopup();
+    QTRY_VERIFY(box.view()->isVisible());
+    for (int i = 0; i < downPresses; ++i)
+        QTest::keyClick(box.view(), Qt::Key_Down);
+    QTest::keyClick(box.view(), Qt::Key_Return);
+    QCOMPARE(changes.count(), 1);
+    QCOMPARE(box.Mask(), expectedMask);
+}
+
+void TestComponents::filterProgrammaticChangeIsSilent()
+{
+    FilterComboBox box;
+    QSignalSpy changes(&box, &FilterComboBox::Change);
+    box.SetFilter(QString::fromLatin1(MainWindowFilter));
+    box.setCurrentIndex(3);
+    QCOMPARE(box.Mask(), QStringLiteral("*.DPR;*.PAS"));
+    box.SetFilter(QStringLiteral("Text Files (*.TXT)|*.TXT"));
+    QCOMPARE(box.Mask(), QStringLiteral("*.TXT"));
+    QCOMPARE(changes.count(), 0);
+}
+
+void TestComponents::filterParsing_data()
+{
+    QTest::addColumn<QString>("filter");
+    QTest::addColumn<QStringList>("descriptions");
+    QTest::addColumn<QString>("firstMask");
+
+    QTest::newRow("empty") << QString() << QStringList() << QStringLiteral("*.*");
+    QTest::newRow("one pair") << QStringLiteral("Texts|*.txt") << QStringList({"Texts"}) << QStringLiteral("*.txt");
+    QTest::newRow("description without mask") << QStringLiteral("Texts") << QStringList({"Texts"}) << QString();
+    QTest::newRow("trailing description") << QStringLiteral("Texts|*.txt|Other") << QStringList({"Texts", "Other"})
+                                          << QStringLiteral("*.txt");
+}
+
+void TestComponents::filterParsing()
+{
+    QFETCH(QString, filter);
+    QFETCH(QStringList, descriptions);
+    QFETCH(QString, firstMask);
+
+    FilterComboBox box;
+    box.SetFilter(QStringLiteral("Old|*.old"));
+    box.SetFilter(filter);
+    QStringList listed;
+    for (int i = 0; i < box.count(); ++i)
+        listed << box.itemText(i);
+    QCOMPARE(listed, descriptions);
+    QCOMPARE(box.Mask(), firstMask);
+}
+
+void TestComponents::filterNoCurrentTakesLast()
+{
+    FilterComboBox box;
+    box.SetFilter(QString::fromLatin1(MainWindowFilter));
+    box.setCurrentIndex(-1);
+    QCOMPARE(box.Mask(), QStringLiteral("*.TXT"));
+    QCOMPARE(box.currentIndex(), 6);
+}
+
+// --- Volumes ---------------------------------------------------------------
+
+void TestComponents::volumesRootFirst()
+{
+    const QStringList paths = Volumes::paths();
+    QVERIFY(!paths.isEmpty());
+    QCOMPARE(paths.first(), QStringLiteral("/"));
+    QCOMPARE(paths.count(QStringLiteral("/")), 1);
+    QStringList rest = paths.mid(1);
+    QStringList sorted = rest;
+    std::sort(sorted.begin(), sorted.end());
+    QCOMPARE(rest, sorted);
+    for (const QString &path : paths)
+        QVERIFY2(path.endsWith('/'), qPrintable(path));
+}
+
+void TestComponents::volumeFilter_data()
+{
+    QTest::addColumn<QString>("rootPath");
+    QTest::addColumn<QByteArray>("device");
+    QTest::addColumn<QByteArray>("type");
+    QTest::addColumn<bool>("listed");
+
+    QTest::newRow("disk") << "/home" << QByteArray("/dev/sda2") << QByteArray("ext4") << true;
+    QTest::newRow("USB stick") << "/media/me/STICK" << QByteArray("/dev/sdb1") << QByteArray("vfat") << true;
+    QTest::newRow("NFS share") << "/mnt/nas" << QByteArray("nas:/export") << QByteArray("nfs4") << true;
+    QTest::newRow("SMB share") << "/mnt/smb" << QByteArray("//server/share") << QByteArray("cifs") << true;
+    QTest::newRow("sshfs") << "/mnt/ssh" << QByteArray("me@host:") << QByteArray("fuse.sshfs") << true;
+    QTest::newRow("root") << "/" << QByteArray("/dev/sda1") << QByteArray("ext4") << false;
+    QTest::newRow("snap") << "/snap/core/123" << QByteArray("/dev/loop3") << QByteArray("squashfs") << false;
+    QTest::newRow("squashfs elsewhere") << "/opt/app" << QByteArray("/dev/loop4") << QByteArray("squashfs") << false;
+    QTest::newRow("proc") << "/proc" << QByteArray("proc") << QByteArray("proc") << false;
+    QTest::newRow("tmpfs") << "/run" << QByteArray("tmpfs") << QByteArray("tmpfs") << false;
+    QTest::newRow("devtmpfs") << "/dev" << QByteArray("udev") << QByteArray("devtmpfs") << false;
+    QTest::newRow("overlay") << "/var/lib/docker/x" << QByteArray("overlay") << QByteArray("overlay") << false;
+    QTest::newRow("fuse other") << "/run/user/1000/doc" << QByteArray("portal") << QByteArray("fuse.portal") << false;
+}
+
+void TestComponents::volumeFilter()
+{
+    QFETCH(QString, rootPath);
+    QFETCH(QByteArray, device);
+    QFETCH(QByteArray, type);
+    QFETCH(bool, listed);
+
+    QCOMPARE(Volumes::isUserVolume(rootPath, device, type), listed);
+}
+
+QTEST_MAIN(TestComponents)
+#include "tst_components.moc"
