@@ -87,6 +87,7 @@ private slots:
     void treeIgnoresPath();
     void treeListsDirectoriesOnly();
     void treeUserMovesSelection();
+    void treeScrollsSelectionToTop();
     void treeUserExpandsNode();
     void treeModelIsConsistent();
     void treeStopsAtLevelNotInTree();
@@ -155,10 +156,13 @@ void TestComponents::treeSelectsPath()
     QVERIFY(createDirs(dir, create));
     DirTree tree;
     QSignalSpy changes(&tree, &DirTree::Change);
+    QString seenByHandler;
+    connect(&tree, &DirTree::Change, this, [&] { seenByHandler = tree.SelectedPath(); });
 
     tree.SelectPath(decoded(dir, select));
     QCOMPARE(tree.SelectedPath(), decoded(dir, expected));
     QCOMPARE(changes.count(), 1);
+    QCOMPARE(seenByHandler, decoded(dir, expected));
     QVERIFY(!QGuiApplication::overrideCursor());
 
     // The same node again, with or without the final "/": nothing happens.
@@ -256,6 +260,20 @@ void TestComponents::treeUserMovesSelection()
     QTest::keyClick(&tree, Qt::Key_Space, Qt::ControlModifier);
     QCOMPARE(tree.SelectedPath(), decoded(dir, "second/"));
     QCOMPARE(changes.count(), 1);
+}
+
+void TestComponents::treeScrollsSelectionToTop()
+{
+    TestDir dir;
+    for (int i = 0; i < 60; ++i)
+        QVERIFY(dir.createDir(QByteArray("dir") + QByteArray::number(i)));
+    DirTree tree;
+    tree.resize(300, 200);
+    tree.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&tree));
+    tree.SelectPath(decoded(dir, "dir45"));
+    QCOMPARE(tree.SelectedPath(), decoded(dir, "dir45/"));
+    QCOMPARE(tree.visualRect(tree.currentIndex()).top(), 0);
 }
 
 void TestComponents::treeUserExpandsNode()
@@ -492,9 +510,12 @@ void TestComponents::pathKeysCommit()
     QCOMPARE(box.CurrentPath(), decoded(dir, "a/b/"));
     QCOMPARE(changes.count(), 0);
 
+    QString seenByHandler;
+    connect(&box, &PathComboBox::Change, this, [&] { seenByHandler = box.CurrentPath(); });
     QTest::keyClick(&box, Qt::Key(key));
     QCOMPARE(changes.count(), 1);
     QCOMPARE(box.CurrentPath(), decoded(dir, "a/"));
+    QCOMPARE(seenByHandler, decoded(dir, "a/"));
     QCOMPARE(box.ItemText(box.ItemIndex()), decoded(dir, "a/"));
 
     // Committing the item that already is the current path changes nothing.
