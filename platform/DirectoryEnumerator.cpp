@@ -1,7 +1,9 @@
 #include "DirectoryEnumerator.h"
 #include "FindData_p.h"
+#include "DosAttributeMemo_p.h"
 
 #include <cstring>
+#include <optional>
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -14,13 +16,11 @@ namespace {
 
 // The root directory is the one that is its own parent. Decided by identity,
 // not by the text of the path, so that "//" or a link to "/" count too.
-bool isRootDirectory(int dirFd)
+bool isRootDirectory(int dirFd, const struct statx &self)
 {
-    struct statx self, parent;
-    if (::statx(dirFd, ".", AT_STATX_DONT_SYNC, STATX_INO, &self) != 0
-        || ::statx(dirFd, "..", AT_STATX_DONT_SYNC, STATX_INO, &parent) != 0) {
+    struct statx parent;
+    if (::statx(dirFd, "..", AT_STATX_DONT_SYNC, STATX_INO, &parent) != 0)
         return false;
-    }
     return self.stx_ino == parent.stx_ino && self.stx_dev_major == parent.stx_dev_major
         && self.stx_dev_minor == parent.stx_dev_minor;
 }
@@ -38,6 +38,7 @@ struct DirectoryEnumerator::Private
     int fd = -1;
     bool skipDotEntries = false;
     detail::DosAttributeLookup dosLookup = detail::DosAttributeLookup::Skip;
+    std::optional<detail::DosAttributeMemo> dosMemo;
 };
 
 DirectoryEnumerator::DirectoryEnumerator(const QByteArray &directoryPath)
@@ -55,19 +56,24 @@ DirectoryEnumerator::DirectoryEnumerator(const QByteArray &directoryPath)
         return;
     }
     d->fd = fd;
+    struct statx self;
+    const bool known = ::statx(fd, "", AT_EMPTY_PATH | AT_STATX_DONT_SYNC, STATX_INO, &self) == 0;
     // As a drive root, "/" lists neither "." nor "..".
-    d->skipDotEntries = isRootDirectory(fd);
+    d->skipDotEntries = known && isRootDirectory(fd, self);
     // One probe per directory, so that entries on a file system without user
     // attributes cost no more than their statx().
-    if (detail::supportsDosAttributes(fd))
+    if (detail::supportsDosAttributes(fd)) {
         d->dosLookup = detail::DosAttributeLookup::Read;
+        if (known)
+            d->dosMemo.emplace(self);
+    }
 }
 
 DirectoryEnumerator::~DirectoryEnumerator()
 {
     if (d->dir)
         ::closedir(d->dir); // closes the descriptor too
-    delete d;
+    delete d; // hands what the listing learnt of DOS attributes back
 }
 
 bool DirectoryEnumerator::isOpen() const
@@ -84,7 +90,8 @@ bool DirectoryEnumerator::next(FindData &out)
         if (d->skipDotEntries && isDotOrDotDot(name))
             continue;
         // An entry that vanished since it was read is skipped.
-        if (detail::describeAt(d->fd, name, QByteArrayView(name, qsizetype(std::strlen(name))), d->dosLookup, out))
+        if (detail::describeAt(d->fd, name, QByteArrayView(name, qsizetype(std::strlen(name))), d->dosLookup, out,
+                               d->dosMemo ? &*d->dosMemo : nullptr))
             return true;
     }
     return false;

@@ -12,8 +12,10 @@ namespace platform {
 // parent). A directory that cannot be opened simply has no entries; an entry
 // that vanishes between being read and being described is skipped.
 //
-// Each entry costs one statx() relative to the open directory, plus one
-// extended-attribute lookup where the file system supports user attributes.
+// Each entry costs one statx() relative to the open directory. Where the file
+// system supports user attributes, an entry also costs one extended-attribute
+// lookup, unless the directory's last listing already read it and the file
+// has not changed since. Never opens an entry, so a FIFO never blocks.
 class DirectoryEnumerator
 {
 public:

@@ -1,5 +1,6 @@
 #include "FindData.h"
 #include "FindData_p.h"
+#include "DosAttributeMemo_p.h"
 #include "ShortName.h"
 
 #include <QList>
@@ -7,6 +8,7 @@
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -126,6 +128,19 @@ bool readDosAttributes(int dirFd, const char *name, quint32 &word)
     return length >= 0 && parseDosAttributes(value.constData(), length, word);
 }
 
+// The DOS attribute word of the entry described by `st`: remembered from the
+// last listing where its file has not changed since, otherwise read.
+bool dosAttributesOf(int dirFd, const char *name, const struct statx &st, DosAttributeMemo *memo, quint32 &word)
+{
+    bool found = false;
+    if (memo && memo->find(st, found, word))
+        return found;
+    found = readDosAttributes(dirFd, name, word);
+    if (memo)
+        memo->remember(st, found, found ? word : 0);
+    return found;
+}
+
 bool isDotOrDotDot(QByteArrayView name)
 {
     return name == "." || name == "..";
@@ -152,7 +167,7 @@ quint32 attributesFromMode(mode_t mode, QByteArrayView name)
 } // namespace
 
 bool describeAt(int dirFd, const char *name, QByteArrayView entryName, DosAttributeLookup lookup,
-                FindData &out)
+                FindData &out, DosAttributeMemo *memo)
 {
     struct statx st;
     // A link is described by its target; a link whose target is missing (or
@@ -169,7 +184,7 @@ bool describeAt(int dirFd, const char *name, QByteArrayView entryName, DosAttrib
     // dangling link is described by itself; reading an attribute never opens
     // the file.
     if (lookup == DosAttributeLookup::Read && (S_ISREG(mode) || S_ISDIR(mode))
-        && readDosAttributes(dirFd, name, dosWord)) {
+        && dosAttributesOf(dirFd, name, st, memo, dosWord)) {
         attributes = (dosWord & DosAttributeBits) | (S_ISDIR(mode) ? FileAttributeDirectory : 0);
     } else {
         attributes = attributesFromMode(mode, entryName);
@@ -182,7 +197,9 @@ bool describeAt(int dirFd, const char *name, QByteArrayView entryName, DosAttrib
     // A directory has no size of its own to show, as on the file systems the
     // attribute word comes from.
     out.size = S_ISDIR(mode) ? 0 : st.stx_size;
-    out.name = entryName.toByteArray();
+    // Reuses the record's buffer when it is the only owner of it.
+    out.name.resize(entryName.size());
+    std::memcpy(out.name.data(), entryName.data(), size_t(entryName.size()));
     out.shortName = makeShortName(entryName);
     return true;
 }

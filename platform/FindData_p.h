@@ -14,12 +14,16 @@ namespace platform::detail {
 // "user.DOSATTRIB". Skipped where the file system has no user attributes.
 enum class DosAttributeLookup { Skip, Read };
 
+class DosAttributeMemo;
+
 // Describes the entry `name` (exact bytes, no "/") of the directory open as
 // `dirFd` (or AT_FDCWD, `name` then being any path) into `out`, with `entryName`
 // as the record's name. Returns false, leaving `out` untouched, when the entry
 // cannot be found (for instance because it vanished since it was listed).
+// `memo`, where given, supplies DOS attribute words known from the last
+// listing of the directory and learns the ones read now.
 bool describeAt(int dirFd, const char *name, QByteArrayView entryName, DosAttributeLookup lookup,
-                FindData &out);
+                FindData &out, DosAttributeMemo *memo = nullptr);
 
 // What an opened directory is for: reading its entries, or only naming
 // entries relative to it (which needs no read permission).

@@ -1,5 +1,7 @@
 #include "ShortName.h"
 
+#include <cstring>
+
 namespace platform {
 
 namespace {
@@ -27,23 +29,25 @@ bool allLegal(QByteArrayView part)
     return true;
 }
 
-// Upper-cases the legal characters, drops spaces and dots, and writes "_" for
-// every other byte (each byte of a non-ASCII character counts as one).
-QByteArray cleaned(QByteArrayView part)
+// Appends to `out` the cleaned form of `part`, at most `limit` characters:
+// legal characters upper-cased, spaces and dots dropped, "_" for every other
+// byte (each byte of a non-ASCII character counts as one). Returns the count.
+int appendCleaned(QByteArrayView part, char *out, int limit)
 {
-    QByteArray out;
-    out.reserve(part.size());
+    int count = 0;
     for (const char c : part) {
+        if (count == limit)
+            break;
         if (c == ' ' || c == '.')
             continue;
         if (c >= 'a' && c <= 'z')
-            out.append(char(c - 'a' + 'A'));
+            out[count++] = char(c - 'a' + 'A');
         else if (isLegalShortChar(c))
-            out.append(c);
+            out[count++] = c;
         else
-            out.append('_');
+            out[count++] = '_';
     }
-    return out;
+    return count;
 }
 
 quint32 fnv1a(QByteArrayView bytes)
@@ -76,9 +80,9 @@ bool isLegalShortName(QByteArrayView name)
 // dots, "_" for any other illegal or non-ASCII byte). The short name is the
 // first four characters of the base (or of the extension, or "_", when the
 // base is empty), "~", three hex digits of the 32-bit FNV-1a hash of the exact
-// name bytes (folded to 12 bits), and "." with the first three characters of the extension if it has
-// any. The hash makes it the same on every listing and tells apart names that
-// share their first characters.
+// name bytes (folded to 12 bits), and "." with the first three characters of
+// the extension if it has any. The hash makes it the same on every listing and
+// tells apart names that share their first characters.
 QByteArray makeShortName(QByteArrayView name)
 {
     if (isLegalShortName(name))
@@ -88,21 +92,32 @@ QByteArray makeShortName(QByteArrayView name)
     while (rest.startsWith('.'))
         rest = rest.sliced(1);
     const qsizetype lastDot = rest.lastIndexOf('.');
-    QByteArray base = cleaned(lastDot < 0 ? rest : rest.first(lastDot));
-    const QByteArray ext = cleaned(lastDot < 0 ? QByteArrayView() : rest.sliced(lastDot + 1)).left(3);
-    if (base.isEmpty())
-        base = ext.isEmpty() ? QByteArray("_") : ext;
+    const QByteArrayView basePart = lastDot < 0 ? rest : rest.first(lastDot);
+    const QByteArrayView extPart = lastDot < 0 ? QByteArrayView() : rest.sliced(lastDot + 1);
 
-    QByteArray shortName = base.left(4);
-    shortName += '~';
+    // Built on the stack: this runs for most entries of every listing.
+    char ext[3];
+    const int extLength = appendCleaned(extPart, ext, 3);
+    char shortName[12]; // 4 + "~" + 3 + "." + 3
+    int length = appendCleaned(basePart, shortName, 4);
+    if (length == 0) {
+        std::memcpy(shortName, extLength ? ext : "_", extLength ? size_t(extLength) : 1);
+        length = extLength ? extLength : 1;
+    }
     const quint32 hash = fnv1a(name);
     // Folded to 12 bits so that the well-mixed high bits count too.
-    shortName += QByteArray::number((hash ^ (hash >> 12) ^ (hash >> 24)) & 0xFFF, 16).toUpper().rightJustified(3, '0');
-    if (!ext.isEmpty()) {
-        shortName += '.';
-        shortName += ext;
+    const quint32 suffix = (hash ^ (hash >> 12) ^ (hash >> 24)) & 0xFFF;
+    static constexpr char HexDigits[] = "0123456789ABCDEF";
+    shortName[length++] = '~';
+    shortName[length++] = HexDigits[(suffix >> 8) & 0xF];
+    shortName[length++] = HexDigits[(suffix >> 4) & 0xF];
+    shortName[length++] = HexDigits[suffix & 0xF];
+    if (extLength) {
+        shortName[length++] = '.';
+        std::memcpy(shortName + length, ext, size_t(extLength));
+        length += extLength;
     }
-    return shortName;
+    return QByteArray(shortName, length);
 }
 
 } // namespace platform

@@ -5,6 +5,7 @@
 #include "TestDir.h"
 
 #include "platform/DirectoryEnumerator.h"
+#include "platform/DosAttributeMemo_p.h"
 #include "platform/FindData.h"
 #include "platform/PathCodec.h"
 #include "platform/ShortName.h"
@@ -122,6 +123,56 @@ QByteArray makeDeepDirectory(const QByteArray &base, const QByteArray &component
     return fds.size() == depth + 1 && fds.last() >= 0 ? path : QByteArray();
 }
 
+// A file as the DOS attribute memo sees it: its identity, its ctime and the
+// attribute word it carries (-1: none).
+struct MemoFile
+{
+    char name;
+    quint64 inode;
+    qint64 ctime;
+    int word;
+    quint32 device = 1;
+};
+
+struct statx statxOf(const MemoFile &file)
+{
+    struct statx st{};
+    st.stx_ino = file.inode;
+    st.stx_dev_major = file.device;
+    st.stx_ctime.tv_sec = file.ctime;
+    st.stx_ctime.tv_nsec = 0;
+    return st;
+}
+
+// Lists `files` through a memo of the made-up directory `directory`, the way
+// describing them does: what the memo does not know is "read" from `files`
+// and remembered. Returns, per file, whether the memo knew it; a wrong word
+// from the memo fails the test.
+QList<bool> listThroughMemo(const QList<MemoFile> &files, qsizetype stopAfter = -1, quint64 directory = 7)
+{
+    struct statx dir{};
+    dir.stx_ino = directory;
+    dir.stx_dev_major = 1;
+    platform::detail::DosAttributeMemo memo(dir);
+    QList<bool> known;
+    for (const MemoFile &file : files) {
+        if (known.size() == stopAfter)
+            break;
+        const struct statx st = statxOf(file);
+        bool found = false;
+        quint32 word = 0;
+        const bool hit = memo.find(st, found, word);
+        if (hit && (found != (file.word >= 0) || (found && word != quint32(file.word)))) {
+            qWarning() << "memo gave a wrong word for" << file.name;
+            return {};
+        }
+        if (!hit)
+            memo.remember(st, file.word >= 0, file.word >= 0 ? quint32(file.word) : 0);
+        known.append(hit);
+    }
+    return known;
+}
+
 } // namespace
 
 class TestFindData : public QObject
@@ -157,6 +208,10 @@ private slots:
     void shortNamesTellApart();
     void pathCodec_data();
     void pathCodec();
+    void dosAttributeMemo_data();
+    void dosAttributeMemo();
+    void dosAttributeMemoAfterAnUnfinishedListing();
+    void dosAttributesReadAgainAfterAChange();
 };
 
 void TestFindData::attributes_data()
@@ -677,6 +732,75 @@ void TestFindData::pathCodec()
     QCOMPARE(platform::decodePath(bytes), decoded);
     QCOMPARE(platform::encodePath(decoded), bytes);
     QCOMPARE(platform::displayText(decoded), display);
+}
+
+void TestFindData::dosAttributeMemo_data()
+{
+    // The first listing: A and B carry words, C none; all changed long ago.
+    const qint64 old = 1'600'000'000;
+    const MemoFile a{'A', 11, old, 0x21}, b{'B', 12, old, 0x2}, c{'C', 13, old, -1};
+    const qint64 now = QDateTime::currentSecsSinceEpoch();
+
+    QTest::addColumn<QList<MemoFile>>("first");
+    QTest::addColumn<QList<MemoFile>>("second");
+    QTest::addColumn<QList<bool>>("known"); // in the second listing
+
+    QTest::newRow("unchanged") << QList{a, b, c} << QList{a, b, c} << QList{true, true, true};
+    QTest::newRow("ctime moved")
+        << QList{a, b, c} << QList{a, MemoFile{'B', 12, old + 1, -1}, c} << QList{true, false, true};
+    QTest::newRow("file removed") << QList{a, b, c} << QList{a, c} << QList{true, true};
+    QTest::newRow("file added")
+        << QList{a, b, c} << QList{a, MemoFile{'D', 14, old, 0x4}, b, c} << QList{true, false, true, true};
+    QTest::newRow("inode reused")
+        << QList{a, b, c} << QList{a, MemoFile{'E', 12, old + 5, 0x100}, c} << QList{true, false, true};
+    QTest::newRow("other device") << QList{a, b, c} << QList{MemoFile{'A', 11, old, -1, 2}, b, c}
+                                  << QList{false, true, true};
+    // A file changed just now may change again within the same clock tick.
+    QTest::newRow("recent change not kept")
+        << QList{a, MemoFile{'B', 12, now, 0x2}, c} << QList{a, MemoFile{'B', 12, now, -1}, c}
+        << QList{true, false, true};
+}
+
+void TestFindData::dosAttributeMemo()
+{
+    QFETCH(QList<MemoFile>, first);
+    QFETCH(QList<MemoFile>, second);
+    QFETCH(QList<bool>, known);
+
+    platform::detail::DosAttributeMemo::forgetAll();
+    QCOMPARE(listThroughMemo(first), QList<bool>(first.size(), false));
+    QCOMPARE(listThroughMemo(second), known);
+    // Another directory knows nothing of these files.
+    QCOMPARE(listThroughMemo(second, -1, 8), QList<bool>(second.size(), false));
+}
+
+void TestFindData::dosAttributeMemoAfterAnUnfinishedListing()
+{
+    const qint64 old = 1'600'000'000;
+    const QList<MemoFile> files{{'A', 11, old, 0x21}, {'B', 12, old, 0x2}, {'C', 13, old, -1}};
+    platform::detail::DosAttributeMemo::forgetAll();
+    QCOMPARE(listThroughMemo(files), (QList<bool>{false, false, false}));
+    QCOMPARE(listThroughMemo(files, 1), (QList<bool>{true}));
+    // What the unfinished listing did not reach is still known.
+    QCOMPARE(listThroughMemo(files), (QList<bool>{true, true, true}));
+}
+
+void TestFindData::dosAttributesReadAgainAfterAChange()
+{
+    // Listing, changing the word, listing again: the second listing shows the
+    // new word, also when the first one remembered the old.
+    TestDir dir;
+    QVERIFY(dir.createFile("doc.txt"));
+    if (!dir.setDosAttributes("doc.txt", "0x21")) {
+        if (errno == ENOTSUP)
+            QSKIP("the file system of the temporary directory keeps no user attributes");
+        QFAIL(qPrintable(QString::fromLocal8Bit(strerror(errno))));
+    }
+    QCOMPARE(listDirectory(dir.bytes()).value("doc.txt").attributes, quint32(0x21));
+    QVERIFY(dir.setDosAttributes("doc.txt", "0x2"));
+    QCOMPARE(listDirectory(dir.bytes()).value("doc.txt").attributes, quint32(0x2));
+    QVERIFY(::removexattr((dir.bytes() + "doc.txt").constData(), "user.DOSATTRIB") == 0);
+    QCOMPARE(listDirectory(dir.bytes()).value("doc.txt").attributes, quint32(0x20));
 }
 
 QTEST_GUILESS_MAIN(TestFindData)
