@@ -3,21 +3,40 @@
 #include <QDir>
 #include <QPainter>
 #include <QPixmap>
+#include <QStandardPaths>
+
+#include <algorithm>
 
 namespace platform {
 
 namespace {
 
-// Without a desktop environment Qt may find no icon theme at all (the theme
-// name is empty or the bare "hicolor", which holds few MIME icons). Adwaita,
-// installed with GTK on most systems, then serves as the fallback theme so
-// that files and folders still get their usual icons.
+// Without a desktop environment Qt may find no icon theme at all: the theme
+// name is the bare "hicolor" (which holds few MIME icons), or, on a platform
+// without a desktop theme such as "offscreen", empty, with no icon directory
+// to search. The freedesktop base theme and the system's icon directories are
+// then named explicitly, and Adwaita, installed with GTK on most systems,
+// serves as the fallback theme, so files and folders still get their usual
+// icons (its generic ones: "text-x-generic" for every text type).
 void ensureIconTheme()
 {
     const QString theme = QIcon::themeName();
+    if (!theme.isEmpty() && theme != QLatin1String("hicolor"))
+        return;
+
+    QStringList searchPaths = QIcon::themeSearchPaths();
+    const bool searchesDisk = std::any_of(searchPaths.cbegin(), searchPaths.cend(),
+                                          [](const QString &path) { return !path.startsWith(u':'); });
+    if (!searchesDisk) {
+        searchPaths += QStandardPaths::locateAll(QStandardPaths::GenericDataLocation, QStringLiteral("icons"),
+                                                 QStandardPaths::LocateDirectory);
+        QIcon::setThemeSearchPaths(searchPaths);
+    }
+    if (theme.isEmpty())
+        QIcon::setThemeName(QStringLiteral("hicolor"));
+
     const QString fallback = QIcon::fallbackThemeName();
-    if ((theme.isEmpty() || theme == QLatin1String("hicolor"))
-        && (fallback.isEmpty() || fallback == QLatin1String("hicolor"))
+    if ((fallback.isEmpty() || fallback == QLatin1String("hicolor"))
         && QDir(QStringLiteral("/usr/share/icons/Adwaita")).exists())
         QIcon::setFallbackThemeName(QStringLiteral("Adwaita"));
 }
