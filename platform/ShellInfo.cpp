@@ -394,7 +394,7 @@ private:
         // seen by the "*.ext" globs; one ending in "." has none either: such
         // rare names are looked up one by one.
         if (dot == 0 || dot == fileName.size() - 1 || !m_globs.onlyPlainSuffixesCanMatch(fileName))
-            return databaseLookUp(fileName);
+            return nameByNameLookUp(fileName);
         if (dot < 0) {
             // Every glob that could match a name without a "." has been
             // ruled out: the type is unknown.
@@ -430,6 +430,20 @@ private:
             entry->known = true;
         }
         return entry->info;
+    }
+
+    // Names that must be looked up one by one are remembered by their whole
+    // name, so listing the same directory again (or the Makefile of every
+    // directory of a search) asks the database once. The table is bounded.
+    TypeInfo nameByNameLookUp(QStringView fileName)
+    {
+        const QString name = fileName.toString();
+        const auto known = m_byName.constFind(name);
+        if (known != m_byName.cend())
+            return known.value();
+        if (m_byName.size() >= MaxNamesRemembered)
+            m_byName.clear();
+        return m_byName.insert(name, databaseLookUp(fileName)).value();
     }
 
     TypeInfo databaseLookUp(QStringView fileName)
@@ -491,6 +505,8 @@ private:
     };
     QHash<QString, Ending> m_byExtension;
     QHash<QString, TypeInfo> m_byLongEnding;
+    static constexpr qsizetype MaxNamesRemembered = 20000;
+    QHash<QString, TypeInfo> m_byName;
     QString m_key; // reused, so a look-up allocates nothing
     TypeInfo m_unknown;
     TypeInfo m_directory;
