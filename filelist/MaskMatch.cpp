@@ -3,6 +3,7 @@
 #include "TextOrder_p.h"
 
 #include <algorithm>
+#include <cstring>
 #include <string_view>
 
 namespace {
@@ -97,21 +98,78 @@ void ParseMask(const QString &Text, QStringList &List, bool ExpandWords, bool Ca
                      [&collator](const QString &a, const QString &b) { return collator.compare(a, b) < 0; });
 }
 
-bool MatchWildcard(QStringView Name, QStringView Pattern, bool ExactMatch)
-{
-    const std::u16string_view name(Name.utf16(), size_t(Name.size()));
-    const std::u16string_view pattern(Pattern.utf16(), size_t(Pattern.size()));
+namespace {
 
-    // The two commonest masks are decided without walking tokens.
+// How a name's characters are seen while matching. ExactUnits takes them as
+// they are. AsciiFold folds ASCII letters to lower case one by one, as the
+// name is read, and notes any other character it meets: as long as it meets
+// none, matching this way gives what matching the toLower() copy gives, and
+// a name that fails early on its first characters is never read to its end.
+struct ExactUnits
+{
+    char16_t operator()(char16_t c) const { return c; }
+};
+struct AsciiFold
+{
+    bool sawNonAscii = false;
+    char16_t operator()(char16_t c)
+    {
+        if (c >= 0x80)
+            sawNonAscii = true;
+        return char16_t(c - u'A') < 26 ? char16_t(c + 0x20) : c;
+    }
+};
+
+// Undecided: no match as far as the name was read, but part of it was not
+// read, and a non-ASCII character there could lower-case to a longer text
+// (U+0130 becomes two units). Only the caller that folds on the fly needs to
+// look again; for a name matched as it is, Undecided is no match.
+enum class Outcome { NoMatch, Match, Undecided };
+
+template <typename Fold>
+bool equalAt(Fold &fold, const char16_t *name, std::u16string_view literal)
+{
+    for (size_t k = 0; k < literal.size(); ++k) {
+        if (fold(name[k]) != literal[k])
+            return false;
+    }
+    return true;
+}
+
+// The first occurrence of `literal` in `name` at or after `from`.
+template <typename Fold>
+size_t findFrom(Fold &fold, std::u16string_view name, size_t from, std::u16string_view literal)
+{
+    if (literal.size() > name.size())
+        return std::u16string_view::npos;
+    const char16_t first = literal.front();
+    const std::u16string_view rest = literal.substr(1);
+    for (size_t last = name.size() - literal.size(), pos = from; pos <= last; ++pos) {
+        if (fold(name[pos]) == first && equalAt(fold, name.data() + pos + 1, rest))
+            return pos;
+    }
+    return std::u16string_view::npos;
+}
+
+template <typename Fold>
+Outcome matchWildcard(Fold &fold, std::u16string_view name, std::u16string_view pattern, bool exactMatch)
+{
+    // The two commonest masks are decided without walking tokens. Folding
+    // never makes or removes a ".".
     if (pattern == u"*")
-        return true;
+        return Outcome::Match;
     if (pattern == u"*.*")
-        return name.find(u'.') != std::u16string_view::npos;
+        return name.find(u'.') != std::u16string_view::npos ? Outcome::Match : Outcome::NoMatch;
 
     if (std::none_of(pattern.begin(), pattern.end(), isWildcard)) {
-        if (ExactMatch)
-            return name == pattern;
-        return !pattern.empty() && name.find(pattern) != std::u16string_view::npos;
+        if (exactMatch) {
+            if (name.size() != pattern.size())
+                return Outcome::Undecided;
+            return equalAt(fold, name.data(), pattern) ? Outcome::Match : Outcome::NoMatch;
+        }
+        if (pattern.empty())
+            return Outcome::NoMatch;
+        return findFrom(fold, name, 0, pattern) != std::u16string_view::npos ? Outcome::Match : Outcome::Undecided;
     }
 
     // Walk the tokens ("*", "?" and runs of other characters) as they are
@@ -124,7 +182,8 @@ bool MatchWildcard(QStringView Name, QStringView Pattern, bool ExactMatch)
         const char16_t c = pattern[i];
         if (c == u'?') {
             if (pos >= name.size())
-                return false;
+                return Outcome::NoMatch;
+            fold(name[pos]);
             pos += size_t(characterLength(name, pos));
             ++i;
         } else if (c == u'*') {
@@ -136,20 +195,52 @@ bool MatchWildcard(QStringView Name, QStringView Pattern, bool ExactMatch)
                 ++end;
             const std::u16string_view literal = pattern.substr(i, end - i);
             if (starPending) {
-                const size_t found = name.find(literal, pos);
+                const size_t found = findFrom(fold, name, pos, literal);
                 if (found == std::u16string_view::npos)
-                    return false;
+                    return Outcome::Undecided;
                 pos = found + literal.size();
                 starPending = false;
             } else {
-                if (name.size() - pos < literal.size() || name.compare(pos, literal.size(), literal) != 0)
-                    return false;
+                if (name.size() - pos < literal.size())
+                    return Outcome::Undecided;
+                if (!equalAt(fold, name.data() + pos, literal))
+                    return Outcome::NoMatch;
                 pos += literal.size();
             }
             i = end;
         }
     }
-    return starPending || pos == name.size();
+    // Characters left over stay left over when folded.
+    return starPending || pos == name.size() ? Outcome::Match : Outcome::NoMatch;
+}
+
+std::u16string_view units(QStringView text)
+{
+    return std::u16string_view(text.utf16(), size_t(text.size()));
+}
+
+// True when every unit is below 0x80; four units per step.
+bool isAscii(std::u16string_view text)
+{
+    const char16_t *p = text.data();
+    size_t n = text.size();
+    quint64 seen = 0;
+    for (; n >= 4; p += 4, n -= 4) {
+        quint64 block;
+        std::memcpy(&block, p, sizeof block);
+        seen |= block;
+    }
+    for (; n > 0; ++p, --n)
+        seen |= *p;
+    return (seen & 0xFF80FF80FF80FF80ULL) == 0;
+}
+
+} // namespace
+
+bool MatchWildcard(QStringView Name, QStringView Pattern, bool ExactMatch)
+{
+    ExactUnits asIs;
+    return matchWildcard(asIs, units(Name), units(Pattern), ExactMatch) == Outcome::Match;
 }
 
 bool MatchPatterns(const QString &Name, const QStringList &List, bool ExactMatch, bool CaseSensitive)
@@ -157,35 +248,35 @@ bool MatchPatterns(const QString &Name, const QStringList &List, bool ExactMatch
     if (Name.isEmpty())
         return true;
 
-    // Called once per directory entry: an ASCII name (the usual case) is
-    // folded into a buffer on the stack; only others go through toLower().
-    constexpr qsizetype StackFoldLimit = 256;
-    char16_t buffer[StackFoldLimit];
-    QString folded;
-    QStringView name;
+    const std::u16string_view name = units(Name);
     if (CaseSensitive) {
-        name = Name;
-    } else {
-        const qsizetype length = Name.size();
-        const char16_t *source = QStringView(Name).utf16();
-        bool ascii = length <= StackFoldLimit;
-        for (qsizetype i = 0; ascii && i < length; ++i) {
-            const char16_t c = source[i];
-            if (c >= 0x80)
-                ascii = false;
-            else
-                buffer[i] = (c >= u'A' && c <= u'Z') ? char16_t(c + 0x20) : c;
+        ExactUnits asIs;
+        for (const QString &pattern : List) {
+            if (matchWildcard(asIs, name, units(pattern), ExactMatch) == Outcome::Match)
+                return true;
         }
-        if (ascii) {
-            name = QStringView(buffer, length);
-        } else {
-            folded = FoldCase(Name, false);
-            name = folded;
-        }
+        return false;
     }
 
+    // Called once per directory entry: an ASCII name (the usual case) is
+    // folded while it is matched, without a copy. Only a name with other
+    // characters goes through toLower().
+    AsciiFold fold;
+    bool undecided = false;
     for (const QString &pattern : List) {
-        if (MatchWildcard(name, pattern, ExactMatch))
+        const Outcome outcome = matchWildcard(fold, name, units(pattern), ExactMatch);
+        if (fold.sawNonAscii)
+            break;
+        if (outcome == Outcome::Match)
+            return true;
+        undecided = undecided || outcome == Outcome::Undecided;
+    }
+    if (!fold.sawNonAscii && (!undecided || isAscii(name)))
+        return false;
+
+    const QString folded = FoldCase(Name, false);
+    for (const QString &pattern : List) {
+        if (MatchWildcard(folded, pattern, ExactMatch))
             return true;
     }
     return false;

@@ -2,6 +2,7 @@
 
 #include "filelist/MaskMatch.h"
 
+#include <QRandomGenerator>
 #include <QtTest>
 
 class tst_Masks : public QObject
@@ -22,6 +23,8 @@ private slots:
     void matchPatternsEmptyName();
     void matchPatternsEmptyList();
     void matchPatternsCaseSensitive();
+    void matchPatternsEqualsMatchingFoldedName_data();
+    void matchPatternsEqualsMatchingFoldedName();
 };
 
 void tst_Masks::parseMask_data()
@@ -100,6 +103,7 @@ void tst_Masks::foldCase_data()
     QTest::newRow("ASCII") << "README.Txt" << false << "readme.txt";
     QTest::newRow("accented capital") << "ÉTÉ" << false << "été";
     QTest::newRow("Greek") << "ΑΒΓ" << false << "αβγ";
+    QTest::newRow("dotted capital I grows") << "İ" << false << "i\u0307";
     QTest::newRow("case-sensitive keeps") << "ÉTÉ.Txt" << true << "ÉTÉ.Txt";
 }
 
@@ -191,6 +195,13 @@ void tst_Masks::matchPatterns_data()
     QTest::newRow("é in mask, É in name") << "é*.txt" << "ÉTÉ.TXT" << true;
     QTest::newRow("non-ASCII later in the name") << "*.TXT" << "ÀB.TXT" << true;
     QTest::newRow("other accented letter") << "é*" << "ÈTÉ" << false;
+    // U+0130 lower-cases to two units, "i" and U+0307: a name can grow when
+    // folded, so a name that looks too short for a pattern may still match.
+    QTest::newRow("dotted I, whole name") << "İ.TXT" << "İ.TXT" << true;
+    QTest::newRow("dotted I, literal at the end of the name") << "A.İ*" << "A.İ" << true;
+    QTest::newRow("dotted I, literal after a star") << "*.İ" << "X.İ" << true;
+    QTest::newRow("dotted I, inside a bare word") << "İ" << "XİX" << true;
+    QTest::newRow("dotted I, other name") << "*.İ" << "X.I" << false;
     QTest::newRow("long ASCII name") << "*.txt" << QString(300, QLatin1Char('A')) + ".TXT" << true;
     QTest::newRow("long ASCII name, other extension") << "*.txt" << QString(300, QLatin1Char('A')) + ".DOC" << false;
 }
@@ -223,6 +234,44 @@ void tst_Masks::matchPatternsCaseSensitive()
     ParseMask("*.TXT", patterns, true, true);
     QCOMPARE(MatchPatterns("A.TXT", patterns, true, true), true);
     QCOMPARE(MatchPatterns("a.txt", patterns, true, true), false);
+}
+
+void tst_Masks::matchPatternsEqualsMatchingFoldedName_data()
+{
+    QTest::addColumn<bool>("exactMatch");
+    QTest::newRow("whole names") << true;
+    QTest::newRow("substrings") << false;
+}
+
+// MatchPatterns folds ASCII names as it reads them instead of making a
+// lower-case copy first; on random names and masks, with letters that fold to
+// other lengths, it must decide exactly as matching the toLower() copy does.
+void tst_Masks::matchPatternsEqualsMatchingFoldedName()
+{
+    QFETCH(bool, exactMatch);
+
+    const QStringList nameParts{"a", "A", "b", "B", ".", "x", "X", "é", "É", "İ", "ß", "\U0001F600"};
+    const QStringList maskParts{"a", "A", "b", ".", "*", "?", "x", "İ", "é", ";"};
+    QRandomGenerator random(exactMatch ? 7u : 11u);
+    const auto randomText = [&random](const QStringList &parts, int maxLength) {
+        QString text;
+        for (int n = random.bounded(maxLength + 1); n > 0; --n)
+            text += parts.at(random.bounded(int(parts.size())));
+        return text;
+    };
+
+    for (int round = 0; round < 20000; ++round) {
+        const QString mask = randomText(maskParts, 6);
+        const QString name = randomText(nameParts, 8);
+        QStringList patterns;
+        ParseMask(mask, patterns, true, false);
+
+        bool expected = name.isEmpty();
+        for (const QString &pattern : patterns)
+            expected = expected || MatchWildcard(FoldCase(name, false), pattern, exactMatch);
+        if (MatchPatterns(name, patterns, exactMatch, false) != expected)
+            QFAIL(qPrintable(QString("mask \"%1\", name \"%2\": expected %3").arg(mask, name).arg(expected)));
+    }
 }
 
 QTEST_GUILESS_MAIN(tst_Masks)
