@@ -3,7 +3,7 @@
 # Skips the package manager when everything is already there.
 set -e
 PACKAGES="cmake ninja-build g++ qt6-base-dev qt6-tools-dev qt6-tools-dev-tools libqt6svg6 \
-  libgl-dev libbenchmark-dev adwaita-icon-theme shared-mime-info xvfb xauth x11-utils imagemagick"
+  libgl-dev libbenchmark-dev adwaita-icon-theme shared-mime-info xvfb xauth x11-utils imagemagick xdotool"
 missing=""
 for p in $PACKAGES; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing="$missing $p"

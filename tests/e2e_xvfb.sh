@@ -1,0 +1,138 @@
+#!/bin/sh
+# End-to-end check of the real program in a virtual X server: start it in a
+# sub-directory of a directory with a few files, drive it as a user would
+# (pick the parent directory in the path selector so that the tree and the
+# list follow, then choose View, Details by keyboard), take a screenshot and
+# check that a window came up and the picture is not blank.
+#
+# Usage: e2e_xvfb.sh BROVIA [SCREENSHOT.png]
+#   BROVIA      the program to start
+#   SCREENSHOT  where to keep the screenshot (default: a temporary file)
+#
+# Needs xvfb-run, xdotool and ImageMagick (import, convert). Every wait is
+# bounded, and the program is ended in any case.
+
+set -u
+
+if [ "${1:-}" = "--inside" ]; then
+    inside=1
+    shift
+else
+    inside=0
+fi
+
+BROVIA=${1:?usage: e2e_xvfb.sh BROVIA [SCREENSHOT.png]}
+SHOT=${2:-}
+
+fail() {
+    echo "e2e_xvfb: FAIL: $*" >&2
+    exit 1
+}
+
+# --- Outside: prepare a directory and start a virtual X server --------------
+if [ "$inside" -eq 0 ]; then
+    for tool in xvfb-run xdotool import convert; do
+        command -v "$tool" >/dev/null 2>&1 || fail "$tool is not installed (scripts/install-deps.sh)"
+    done
+    [ -x "$BROVIA" ] || fail "no program at $BROVIA"
+    script=$0
+    case "$script" in /*) ;; *) script="$PWD/$script" ;; esac
+    case "$BROVIA" in /*) ;; *) BROVIA="$PWD/$BROVIA" ;; esac
+    if [ -n "$SHOT" ]; then
+        case "$SHOT" in /*) ;; *) SHOT="$PWD/$SHOT" ;; esac
+    fi
+
+    work=$(mktemp -d "${TMPDIR:-/tmp}/brovia-e2e.XXXXXX") || fail "no temporary directory"
+    trap 'rm -rf "$work"' EXIT INT TERM
+    home="$work/Projects/Brovia"
+    mkdir -p "$home/Docs" "$home/Sources" "$home/Pictures"
+    printf 'Oru Brovia\n' >"$home/README.txt"
+    printf 'todo\n' >"$home/notes.txt"
+    printf 'program Brovia;\nbegin\nend.\n' >"$home/Brovia.dpr"
+    printf 'unit BroviaFrm;\ninterface\nimplementation\nend.\n' >"$home/BroviaFrm.pas"
+    printf 'unit FileList;\ninterface\nimplementation\nend.\n' >"$home/FileList.pas"
+    head -c 20000 /dev/zero >"$home/Brovia.res"
+    printf '<svg xmlns="http://www.w3.org/2000/svg"/>\n' >"$home/logo.svg"
+    printf 'a,b\n1,2\n' >"$home/data.csv"
+    printf '{}\n' >"$home/settings.json"
+    printf 'unit Sorting;\ninterface\nimplementation\nend.\n' >"$home/Sources/Sorting.pas"
+
+    [ -n "$SHOT" ] || SHOT="$work/screenshot.png"
+    cd "$home/Sources" || fail "cannot enter $home/Sources"
+    timeout 180 xvfb-run -a -s "-screen 0 1000x700x24 -nolisten tcp" \
+        sh "$script" --inside "$BROVIA" "$SHOT"
+    status=$?
+    [ "$status" -eq 124 ] && fail "timed out"
+    [ "$status" -eq 0 ] || exit "$status"
+    echo "e2e_xvfb: screenshot $SHOT"
+    exit 0
+fi
+
+# --- Inside the virtual X server ---------------------------------------------
+
+log="${TMPDIR:-/tmp}/brovia-e2e-$$.log"
+
+# Waits up to $1 tenths of a second for the program's main window.
+find_window() {
+    tries=$1
+    while [ "$tries" -gt 0 ]; do
+        kill -0 "$pid" 2>/dev/null || return 1
+        id=$(xdotool search --onlyvisible --name '^oru Brovia$' 2>/dev/null | head -n 1)
+        [ -n "$id" ] && { echo "$id"; return 0; }
+        sleep 0.1
+        tries=$((tries - 1))
+    done
+    return 1
+}
+
+# Gives the program time to handle what was sent: its state cannot be
+# observed from outside.
+settle() { sleep "${1:-0.6}"; }
+
+"$BROVIA" >"$log" 2>&1 &
+pid=$!
+cleanup() {
+    kill "$pid" 2>/dev/null
+    tries=30
+    while kill -0 "$pid" 2>/dev/null && [ "$tries" -gt 0 ]; do
+        sleep 0.1
+        tries=$((tries - 1))
+    done
+    kill -9 "$pid" 2>/dev/null
+    rm -f "$log"
+}
+trap cleanup EXIT INT TERM
+
+window=$(find_window 300) || {
+    cat "$log" >&2
+    fail "the program did not come up (no window named \"oru Brovia\")"
+}
+
+# No window manager runs here: place the window and give it the focus.
+xdotool windowmove "$window" 0 0
+xdotool windowsize "$window" 1000 700
+settle
+xdotool windowfocus "$window" 2>/dev/null
+settle 0.3
+
+# The path selector is the first control of the first toolbar, just below
+# the menu bar. A click opens its list with the current directory marked;
+# Up and Enter pick the parent directory, which the tree and the list follow.
+xdotool mousemove --window "$window" 90 42 click 1
+settle
+xdotool key Up Return
+settle 1
+
+# View, Details, by the menu's accelerators.
+xdotool key alt+v
+settle 0.4
+xdotool key d
+settle 1
+
+kill -0 "$pid" 2>/dev/null || fail "the program ended while being driven"
+
+import -window root "$SHOT" || fail "no screenshot"
+colours=$(convert "$SHOT" -format %k info:) || fail "cannot read the screenshot"
+echo "e2e_xvfb: window $window, screenshot with $colours colours"
+[ "$colours" -ge 20 ] || fail "the screenshot is blank ($colours colours)"
+exit 0
