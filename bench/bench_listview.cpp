@@ -76,17 +76,19 @@ BENCHMARK(FileShellInfo)->Unit(benchmark::kMillisecond);
 
 void fillRows(platform::ListViewBase &view)
 {
-    const QString size = QStringLiteral("    123456");
+    // As a file list fills them: a size and a time text of each row's own,
+    // the type name from a shared table (one string for all rows).
     const QString type = QStringLiteral("Plain text document");
     view.BeginUpdate();
+    int row = 0;
     for (const QString &name : names()) {
         platform::ListItem *item = view.Items()->add();
         item->setCaption(name);
         item->setImageIndex(0);
-        item->appendSubItem(size);
-        // The type name comes from a shared table: one string for all rows.
+        item->appendSubItem(QString::number(row * 37).rightJustified(10));
         item->appendSubItem(type);
-        item->appendSubItem(QStringLiteral("12/03/2024 10:15"));
+        item->appendSubItem(QStringLiteral("12/03/2024 10:%1").arg(row % 60, 2, 10, QLatin1Char('0')));
+        ++row;
     }
     view.EndUpdate();
 }

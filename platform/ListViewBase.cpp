@@ -10,16 +10,35 @@
 #include <QItemSelectionModel>
 #include <QListView>
 #include <QStackedLayout>
+#include <QStyledItemDelegate>
 #include <QTreeView>
 
 namespace platform {
 
 namespace {
 
-// The cells of the list-mode styles are all one size (the views never ask
-// 100,000 rows for their sizes); wide enough for a usual file name.
+// The cells of the icon, small-icon and list styles are all one size, so the
+// view never asks 100,000 rows for their sizes (it asks the first row only,
+// which would make every cell as narrow as the first caption): wide enough
+// for a usual file name, longer ones are elided.
 constexpr int ListCellCharacters = 26;
 constexpr int IconCellCharacters = 14;
+
+class FixedCellDelegate : public QStyledItemDelegate
+{
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    void setCellSize(const QSize &size) { m_cellSize = size; }
+
+    QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        return m_cellSize.isValid() ? m_cellSize : QStyledItemDelegate::sizeHint(option, index);
+    }
+
+private:
+    QSize m_cellSize;
+};
 
 } // namespace
 
@@ -33,6 +52,7 @@ ListViewBase::ListViewBase(QWidget *parent)
     m_stack->setContentsMargins(0, 0, 0, 0);
 
     m_listView->setModel(m_model);
+    m_listView->setItemDelegate(new FixedCellDelegate(m_listView));
     m_listView->setUniformItemSizes(true);
     m_listView->setLayoutMode(QListView::Batched);
     m_listView->setBatchSize(2000);
@@ -103,6 +123,7 @@ void ListViewBase::applyViewStyle()
     const int large = SystemImageList::LargeIconSize;
     QAbstractItemView *previous = CurrentView();
     const bool hadFocus = previous->hasFocus();
+    QSize cellSize;
 
     switch (m_viewStyle) {
     case vsIcon:
@@ -113,8 +134,9 @@ void ListViewBase::applyViewStyle()
         m_listView->setResizeMode(QListView::Adjust);
         m_listView->setWordWrap(true);
         m_listView->setIconSize(QSize(large, large));
-        m_listView->setGridSize(QSize(std::max(large * 2, metrics.averageCharWidth() * IconCellCharacters),
-                                      large + 2 * metrics.height() + 8));
+        m_listView->setSpacing(4);
+        cellSize = QSize(std::max(large * 2, metrics.averageCharWidth() * IconCellCharacters),
+                         large + 2 * metrics.lineSpacing() + 8);
         break;
     case vsSmallIcon:
     case vsList:
@@ -125,12 +147,15 @@ void ListViewBase::applyViewStyle()
         m_listView->setResizeMode(QListView::Adjust);
         m_listView->setWordWrap(false);
         m_listView->setIconSize(QSize(small, small));
-        m_listView->setGridSize(QSize(small + 8 + metrics.averageCharWidth() * ListCellCharacters,
-                                      std::max(small, metrics.height()) + 4));
+        m_listView->setSpacing(1);
+        cellSize = QSize(small + 8 + metrics.averageCharWidth() * ListCellCharacters,
+                         std::max(small, metrics.height()) + 4);
         break;
     case vsReport:
         break;
     }
+    if (cellSize.isValid())
+        static_cast<FixedCellDelegate *>(m_listView->itemDelegate())->setCellSize(cellSize);
 
     QAbstractItemView *current = CurrentView();
     m_stack->setCurrentWidget(current);

@@ -108,6 +108,7 @@ private slots:
     void switchingStylesKeepsRowsAndSelection();
     void columns_data();
     void columns();
+    void columnWidthsSurviveUpdates();
     void columnClickRaisesOnColumnClick();
     void customSort_data();
     void customSort();
@@ -362,6 +363,39 @@ void TestListView::columns()
             QCOMPARE(cellAlignment & Qt::AlignHorizontal_Mask, alignments[i]);
         }
     }
+}
+
+void TestListView::columnWidthsSurviveUpdates()
+{
+    ListViewBase view;
+    view.SetViewStyle(vsReport);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    QHeaderView *header = view.ReportView()->header();
+
+    // Columns built while the rows are being replaced get their widths once
+    // the views hear of them.
+    view.BeginUpdate();
+    view.ClearColumns();
+    view.AddColumn(QStringLiteral("Name"), 180, Qt::AlignLeft);
+    view.AddColumn(QStringLiteral("Size"), 0, Qt::AlignRight);
+    view.AddColumn(QStringLiteral("Type"), 95, Qt::AlignLeft);
+    addRow(view.Items(), QStringLiteral("row"));
+    view.EndUpdate();
+    QCOMPARE(header->count(), 3);
+    QCOMPARE(header->sectionSize(0), 180);
+    QCOMPARE(header->sectionSize(1), 0);
+    QCOMPARE(header->sectionSize(2), 95);
+
+    // A width the user gives a column is the column's width from then on.
+    header->resizeSection(2, 120);
+    QCOMPARE(view.Column(2).width, 120);
+    view.BeginUpdate();
+    view.Items()->clear();
+    view.EndUpdate();
+    QCOMPARE(header->sectionSize(0), 180);
+    QCOMPARE(header->sectionSize(1), 0);
+    QCOMPARE(header->sectionSize(2), 120);
 }
 
 void TestListView::columnClickRaisesOnColumnClick()
