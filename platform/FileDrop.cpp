@@ -16,18 +16,24 @@ const QString UriListMimeType = QStringLiteral("text/uri-list");
 // string when the line is not a local file URL.
 QString localPathFromUriLine(const QByteArray &line)
 {
-    static const QByteArray scheme("file://");
+    static const QByteArray scheme("file:");
     if (!line.left(scheme.size()).toLower().startsWith(scheme))
         return {};
-    const QByteArray rest = line.mid(scheme.size());
-    // file:///path (empty host) or file://localhost/path; any other host is
-    // a file on another machine.
-    const qsizetype slash = rest.indexOf('/');
-    if (slash < 0)
-        return {};
-    const QByteArray host = rest.left(slash).toLower();
-    if (!host.isEmpty() && host != "localhost")
-        return {};
+    QByteArray rest = line.mid(scheme.size());
+    qsizetype slash = 0;
+    if (rest.startsWith("//")) {
+        // file:///path (empty host) or file://localhost/path; any other host
+        // is a file on another machine.
+        rest = rest.mid(2);
+        slash = rest.indexOf('/');
+        if (slash < 0)
+            return {};
+        const QByteArray host = rest.left(slash).toLower();
+        if (!host.isEmpty() && host != "localhost")
+            return {};
+    } else if (!rest.startsWith('/')) {
+        return {}; // file:/path is the short form; anything else is no path
+    }
     QByteArray path = rest.mid(slash);
     // A fragment or a query is not part of the name: a "#" or "?" that is
     // part of a file name comes percent-encoded.
@@ -37,8 +43,12 @@ QString localPathFromUriLine(const QByteArray &line)
     const qsizetype query = path.indexOf('?');
     if (query >= 0)
         path.truncate(query);
-    // Percent-decoding gives the name's exact bytes, UTF-8 or not.
-    return decodePath(QByteArray::fromPercentEncoding(path));
+    // Percent-decoding gives the name's exact bytes, UTF-8 or not. No file
+    // name holds a NUL byte: such a URL names no file.
+    const QByteArray bytes = QByteArray::fromPercentEncoding(path);
+    if (bytes.contains('\0'))
+        return {};
+    return decodePath(bytes);
 }
 
 } // namespace

@@ -8,6 +8,7 @@ namespace platform {
 // SystemImageList, valid in both sizes), the name as the desktop shows it and
 // the name of its type. Decided from the name alone: no file's content is
 // ever read, so a FIFO or a slow network file never blocks a listing.
+// The look-ups share caches without locks: call them from the GUI thread.
 struct ShellFileInfo
 {
     int iconIndex = -1;

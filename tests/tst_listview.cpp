@@ -611,6 +611,9 @@ void TestListView::drops_data()
         << QByteArray("# a comment\r\nhttp://example.com/a.txt\r\nfile://otherhost$DIR/a.txt\r\n"
                       "file://localhost$DIR/b%20two.txt\r\n")
         << QList<QByteArray>{"b two.txt"};
+    QTest::newRow("short form file:/path") << QByteArray("file:$DIR/a.txt\n") << QList<QByteArray>{"a.txt"};
+    QTest::newRow("NUL byte names no file") << QByteArray("file://$DIR/a%00b.txt\r\nfile://$DIR/a.txt\r\n")
+                                            << QList<QByteArray>{"a.txt"};
     QTest::newRow("only non-local URLs") << QByteArray("https://example.com/x\r\nsmb://server/share/y\r\n")
                                          << QList<QByteArray>{};
     QTest::newRow("percent-encoded hash and query marks")
