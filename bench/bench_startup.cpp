@@ -1,0 +1,143 @@
+// Start-up time of the explorer: from process start to the main window shown
+// and the event loop idle, against the same for an empty QMainWindow. Each
+// measurement is a fresh process (this program started again with
+// --variant=...), on the offscreen platform, so the figures include loading
+// the libraries and the platform plugin for both. The goal is a ratio of at
+// most 1.5.
+//
+//   bench_startup                       # both variants and their ratio
+//   bench_startup --benchmark_repetitions=5
+
+#include "BroviaFrm.h"
+#include "Forms.h"
+
+#include "platform/ShellInfo.h"
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QElapsedTimer>
+#include <QMainWindow>
+#include <QProcess>
+#include <QWindow>
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace {
+
+const char VariantOption[] = "--variant=";
+
+// --- In the child process ----------------------------------------------------
+
+// Shows `window` and returns once it is exposed and the events that showing
+// it caused (layout, first paint) have been handled.
+void showAndSettle(QWidget *window)
+{
+    window->show();
+    const QDeadlineTimer deadline(10000);
+    while (!(window->windowHandle() && window->windowHandle()->isExposed()) && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    QCoreApplication::processEvents();
+}
+
+int runVariant(const std::string &variant, int argc, char *argv[])
+{
+    QApplication app(argc, argv);
+    if (variant == "brovia") {
+        // The program's own start, up to the running event loop.
+        platform::FolderShellInfo();
+        QApplication::setApplicationName(QStringLiteral("Oru Brovia"));
+        CreateForms();
+        showAndSettle(Brovia);
+        DestroyForms();
+        return 0;
+    }
+    if (variant == "plain") {
+        QMainWindow window;
+        window.resize(800, 500);
+        showAndSettle(&window);
+        return 0;
+    }
+    std::fprintf(stderr, "unknown variant %s\n", variant.c_str());
+    return 2;
+}
+
+// --- In the benchmark ----------------------------------------------------------
+
+std::string g_self;
+std::map<std::string, std::vector<double>> g_milliseconds;
+
+void startVariant(benchmark::State &state, const std::string &variant)
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    for (auto _ : state) {
+        QProcess child;
+        child.setProcessEnvironment(environment);
+        child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        QElapsedTimer timer;
+        timer.start();
+        child.start(QString::fromStdString(g_self), {QString::fromLatin1(VariantOption) + QString::fromStdString(variant)});
+        if (!child.waitForFinished(60000) || child.exitStatus() != QProcess::NormalExit || child.exitCode() != 0) {
+            state.SkipWithError("the child process failed");
+            child.kill();
+            child.waitForFinished(5000);
+            return;
+        }
+        const double ms = timer.nsecsElapsed() / 1e6;
+        state.SetIterationTime(ms / 1e3);
+        g_milliseconds[variant].push_back(ms);
+    }
+}
+
+void BM_StartBrovia(benchmark::State &state)
+{
+    startVariant(state, "brovia");
+}
+void BM_StartPlainMainWindow(benchmark::State &state)
+{
+    startVariant(state, "plain");
+}
+
+BENCHMARK(BM_StartPlainMainWindow)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(15);
+BENCHMARK(BM_StartBrovia)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(15);
+
+double median(std::vector<double> values)
+{
+    if (values.empty())
+        return 0;
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    for (int i = 1; i < argc; ++i)
+        if (std::strncmp(argv[i], VariantOption, std::strlen(VariantOption)) == 0)
+            return runVariant(argv[i] + std::strlen(VariantOption), argc, argv);
+
+    QCoreApplication app(argc, argv);
+    g_self = QCoreApplication::applicationFilePath().toStdString();
+
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+
+    const double brovia = median(g_milliseconds["brovia"]);
+    const double plain = median(g_milliseconds["plain"]);
+    if (brovia > 0 && plain > 0)
+        std::printf("start-up, median: explorer %.1f ms, empty main window %.1f ms, ratio %.2f (goal <= 1.5)\n",
+                    brovia, plain, brovia / plain);
+    return 0;
+}
