@@ -144,6 +144,9 @@ void TBrovia::createStatusPanel()
     m_statusPanel = new QLabel(StatusBar1);
     m_statusPanel->setObjectName(QStringLiteral("StatusPanel0"));
     m_statusPanel->setTextFormat(Qt::PlainText);
+    // A long directory list is cut off at the edge instead of widening the
+    // window.
+    m_statusPanel->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     StatusBar1->addPermanentWidget(m_statusPanel, 1);
 }
 

@@ -90,6 +90,7 @@ private slots:
     void treeSelectionListsDirectory_data();
     void treeSelectionListsDirectory();
     void treeChangeOntoListedDirectoryOnlyRefreshesStatus();
+    void longPathDoesNotWidenTheWindow();
     void pathSelectorCommitMovesTreeAndList();
     void pathSelectorKeyboardCommit();
     void pathTreeCannotSelectLeavesTreeAndList();
@@ -334,6 +335,31 @@ void tst_MainWindow::treeChangeOntoListedDirectoryOnlyRefreshesStatus()
     QCOMPARE(m_rowsAdded, 0);
     QCOMPARE(status(), two + QStringLiteral("    2 file(s)"));
     QCOMPARE(header(), QStringLiteral("[") + two.toLower() + QStringLiteral("] ( *.* )"));
+}
+
+void tst_MainWindow::longPathDoesNotWidenTheWindow()
+{
+    // Twelve levels of 200-character names: a path of about 2,400 characters.
+    TestDir tmp;
+    QByteArray relative;
+    for (int level = 0; level < 12; ++level) {
+        relative += QByteArray(200, char('a' + level));
+        QVERIFY(tmp.createDir(relative));
+        relative += '/';
+    }
+    QVERIFY(tmp.createFile(relative + "deep.txt"));
+    Brovia->show();
+    QVERIFY(QTest::qWaitForWindowExposed(Brovia));
+    const int width = Brovia->width();
+
+    const QString dir = tmp.path() + QString::fromLatin1(relative);
+    selectInTree(dir);
+
+    QCOMPARE(list()->Directory(), dir);
+    QCOMPARE(status(), dir + QStringLiteral("    1 file(s)"));
+    QCoreApplication::processEvents();
+    QCOMPARE(Brovia->width(), width);
+    QVERIFY(Brovia->minimumSizeHint().width() < 1000);
 }
 
 void tst_MainWindow::pathSelectorCommitMovesTreeAndList()
