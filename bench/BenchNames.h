@@ -1,9 +1,11 @@
 #pragma once
 
 // Realistic file names for the benchmarks: mixed extensions and letter case,
-// some names without a dot, some long ones. The same names on every run.
+// some names without a dot, some long ones. As in one directory, no two are
+// equal, and few differ in letter case only. The same names on every run.
 
 #include <QString>
+#include <QSet>
 #include <QStringList>
 
 #include <random>
@@ -24,6 +26,7 @@ inline QStringList benchFileNames(int count)
 
     QStringList names;
     names.reserve(count);
+    QSet<QString> taken;
     for (int i = 0; i < count; ++i) {
         QString name = QString::fromLatin1(stems[pick(std::size(stems))]);
         switch (pick(6)) {
@@ -41,7 +44,11 @@ inline QStringList benchFileNames(int count)
         default:
             break;
         }
-        name += QString::fromLatin1(extensions[pick(std::size(extensions))]);
+        const QString extension = QString::fromLatin1(extensions[pick(std::size(extensions))]);
+        if (taken.contains((name + extension).toLower()))
+            name += QLatin1String(" (") + QString::number(i) + QLatin1Char(')');
+        name += extension;
+        taken.insert(name.toLower());
         names.append(name);
     }
     return names;

@@ -5,6 +5,8 @@
 #include "TextOrder_p.h"
 #include "platform/ListItemModel.h"
 
+#include <algorithm>
+
 namespace {
 
 bool isTimeColumn(int param)
@@ -12,6 +14,15 @@ bool isTimeColumn(int param)
     return param >= 1
            && (param == ColumnDefs[fiCreated].ListIndex || param == ColumnDefs[fiModified].ListIndex
                || param == ColumnDefs[fiLastAccess].ListIndex);
+}
+
+// A UTF-16 unit's place in code point order (see CompareCodePoints); fits in
+// 16 bits.
+quint64 codePointRank(char16_t c)
+{
+    if (c < 0xD800)
+        return c;
+    return c >= 0xE000 ? c - 0x800 : c + 0x2000;
 }
 
 } // namespace
@@ -23,23 +34,40 @@ RowSortKeys::RowSortKeys(const platform::ListItemModel &items, int param)
 
     const int rowCount = items.count();
     m_rows.resize(size_t(rowCount));
+    m_text.reserve(size_t(rowCount) * (m_byColumn ? 48 : 32));
     for (int row = 0; row < rowCount; ++row) {
+        // The rows, their sub-item lists and their texts lie all over the
+        // heap: ask for them a few rows ahead, one level deeper each time.
+        if (row + 16 < rowCount)
+            __builtin_prefetch(items.at(row + 16));
+        if (row + 8 < rowCount) {
+            const TListItem *ahead = items.at(row + 8);
+            __builtin_prefetch(ahead->caption().constData());
+            __builtin_prefetch(ahead->subItems().constData());
+        }
+        if (row + 4 < rowCount) {
+            const QStringList &aheadSubItems = items.at(row + 4)->subItems();
+            if (!aheadSubItems.isEmpty())
+                __builtin_prefetch(aheadSubItems.constFirst().constData());
+            if (m_byColumn && param - 1 < aheadSubItems.size())
+                __builtin_prefetch(aheadSubItems.at(param - 1).constData());
+        }
+
         const TListItem *item = items.at(row);
         const QStringList &subItems = item->subItems();
         Key &key = m_rows[size_t(row)];
         // Sub-item 0 is the size text, empty exactly for folders.
         key.folder = subItems.isEmpty() || subItems.first().isEmpty();
-        key.nameOffset = appendUpper(item->caption(), key.nameLength);
-        if (m_byColumn) {
-            const QStringView column = param - 1 < subItems.size() ? QStringView(subItems.at(param - 1)) : QStringView();
-            key.columnOffset = appendUpper(column, key.columnLength);
-        }
+        key.name = appendUpper(item->caption());
+        if (m_byColumn)
+            key.column = appendUpper(param - 1 < subItems.size() ? QStringView(subItems.at(param - 1)) : QStringView());
     }
 }
 
-quint32 RowSortKeys::appendUpper(QStringView text, quint32 &length)
+RowSortKeys::Text RowSortKeys::appendUpper(QStringView text)
 {
-    const auto offset = quint32(m_text.size());
+    Text key;
+    key.offset = quint32(m_text.size());
     const char16_t *units = text.utf16();
     const qsizetype size = text.size();
     bool ascii = true;
@@ -51,30 +79,97 @@ quint32 RowSortKeys::appendUpper(QStringView text, quint32 &length)
     }
     if (ascii) {
         // The same as toUpper() for ASCII, without a string per row.
+        m_text.resize(m_text.size() + size_t(size));
+        char16_t *out = m_text.data() + key.offset;
         for (qsizetype i = 0; i < size; ++i) {
             const char16_t c = units[i];
-            m_text.push_back((c >= u'a' && c <= u'z') ? char16_t(c - 0x20) : c);
+            out[i] = char16_t(c - u'a') < 26 ? char16_t(c - 0x20) : c;
         }
     } else {
         const QString upper = text.toString().toUpper();
-        m_text.insert(m_text.end(), upper.utf16(), upper.utf16() + upper.size());
+        const QStringView view(upper);
+        m_text.insert(m_text.end(), view.utf16(), view.utf16() + view.size());
     }
-    length = quint32(m_text.size() - offset);
-    return offset;
+    key.length = quint32(m_text.size() - key.offset);
+    m_asciiOnly = m_asciiOnly && ascii;
+
+    // Padding with 0 puts a shorter text first; a real U+0000 ties with the
+    // padding and is left to compareWhole().
+    for (quint32 i = 0; i < 4; ++i) {
+        const quint64 rank = i < key.length ? codePointRank(m_text[key.offset + i]) : 0;
+        key.prefix |= rank << (48 - 16 * i);
+    }
+    return key;
 }
 
-int RowSortKeys::compare(int row1, int row2) const
+int RowSortKeys::compareWhole(const Text &a, const Text &b) const
 {
-    const Key &a = m_rows[size_t(row1)];
-    const Key &b = m_rows[size_t(row2)];
-    // Folders first, whatever the direction.
-    if (a.folder != b.folder)
-        return a.folder ? -1 : 1;
+    return CompareCodePoints(QStringView(m_text.data() + a.offset, qsizetype(a.length)),
+                             QStringView(m_text.data() + b.offset, qsizetype(b.length)));
+}
 
-    int result = 0;
-    if (m_byColumn)
-        result = CompareCodePoints(text(a.columnOffset, a.columnLength), text(b.columnOffset, b.columnLength));
-    if (result == 0)
-        result = CompareCodePoints(text(a.nameOffset, a.nameLength), text(b.nameOffset, b.nameLength));
-    return result * m_direction;
+std::vector<int> RowSortKeys::order() const
+{
+    // Sorted as compact records that carry the first characters of the
+    // deciding text (the column's, or the name when sorting by name), so
+    // most comparisons read no key and no text. Folders come first (bit 63
+    // of `major` clear); the characters are reversed with the direction.
+    // Records that tie fall back on the whole texts, and rows that compare
+    // equal keep their order, as in a stable sort.
+    struct Entry
+    {
+        quint64 major; // folder flag and the first characters
+        quint64 middle; // the next ones
+        quint64 minor; // and the next
+        Text text; // the deciding text
+        int row;
+    };
+    // ASCII texts (the usual case) take 8 bits a character, so 23 characters
+    // fit, enough for a whole time text; others take 16 bits, 11 characters.
+    const int bits = m_asciiOnly ? 8 : 16;
+    const quint32 perWord = 64 / quint32(bits);
+    constexpr quint64 prefixBits = (quint64(1) << 63) - 1;
+    std::vector<Entry> entries(m_rows.size());
+    for (size_t row = 0; row < m_rows.size(); ++row) {
+        const Key &key = m_rows[row];
+        const Text &text = m_byColumn ? key.column : key.name;
+        const auto packed = [this, &text, bits](quint32 first, quint32 count) {
+            quint64 word = 0;
+            for (quint32 i = first; i < first + count; ++i) {
+                const quint64 rank = i < text.length ? codePointRank(m_text[text.offset + i]) : 0;
+                word = (word << bits) | rank;
+            }
+            return word;
+        };
+        Entry entry{packed(0, perWord - 1), packed(perWord - 1, perWord), packed(2 * perWord - 1, perWord), text,
+                    int(row)};
+        if (m_direction < 0) {
+            entry.major = ~entry.major & prefixBits;
+            entry.middle = ~entry.middle;
+            entry.minor = ~entry.minor;
+        }
+        if (!key.folder)
+            entry.major |= ~prefixBits;
+        entries[row] = entry;
+    }
+
+    std::sort(entries.begin(), entries.end(), [this](const Entry &a, const Entry &b) {
+        if (a.major != b.major)
+            return a.major < b.major;
+        if (a.middle != b.middle)
+            return a.middle < b.middle;
+        if (a.minor != b.minor)
+            return a.minor < b.minor;
+        int result = compareWhole(a.text, b.text);
+        if (result == 0 && m_byColumn)
+            result = compareTexts(m_rows[size_t(a.row)].name, m_rows[size_t(b.row)].name);
+        if (result != 0)
+            return result * m_direction < 0;
+        return a.row < b.row;
+    });
+
+    std::vector<int> rows(entries.size());
+    for (size_t position = 0; position < entries.size(); ++position)
+        rows[position] = entries[position].row;
+    return rows;
 }

@@ -11,8 +11,11 @@ class ListItemModel;
 // The sort keys of every row of a file list, made once before a sort: the
 // folder flag, the upper-cased caption and the upper-cased text of the sort
 // column. compare() gives exactly the result of CompareItems for the same two
-// rows and parameter, without upper-casing anything again, so a sort of n
-// rows upper-cases n texts instead of n log n pairs.
+// rows and parameter without upper-casing anything again, so a sort of n rows
+// upper-cases n texts instead of 2 n log n.
+//
+// Each key also holds its first four characters packed into one integer in
+// code point order, which decides most comparisons without reading the texts.
 //
 // Rows are named by their position in the model when the keys were made; the
 // keys describe a snapshot and must be made again after rows change.
@@ -23,28 +26,53 @@ public:
     RowSortKeys(const platform::ListItemModel &items, int param);
 
     // -1, 0 or 1, as CompareItems(items.at(row1), items.at(row2), param).
-    int compare(int row1, int row2) const;
+    int compare(int row1, int row2) const
+    {
+        const Key &a = m_rows[size_t(row1)];
+        const Key &b = m_rows[size_t(row2)];
+        // Folders first, whatever the direction.
+        if (a.folder != b.folder)
+            return a.folder ? -1 : 1;
+        int result = 0;
+        if (m_byColumn)
+            result = compareTexts(a.column, b.column);
+        if (result == 0)
+            result = compareTexts(a.name, b.name);
+        return result * m_direction;
+    }
 
     int count() const { return int(m_rows.size()); }
 
+    // The rows' positions in the stable order of compare(): element k is
+    // the row that goes to position k.
+    std::vector<int> order() const;
+
 private:
+    struct Text
+    {
+        quint64 prefix = 0; // first four units, ranked by code point, 0-padded
+        quint32 offset = 0; // into m_text
+        quint32 length = 0;
+    };
     struct Key
     {
-        quint32 nameOffset = 0;
-        quint32 nameLength = 0;
-        quint32 columnOffset = 0;
-        quint32 columnLength = 0;
+        Text name;
+        Text column;
         bool folder = false;
     };
 
-    quint32 appendUpper(QStringView text, quint32 &length);
-    QStringView text(quint32 offset, quint32 length) const
+    Text appendUpper(QStringView text);
+    int compareTexts(const Text &a, const Text &b) const
     {
-        return QStringView(m_text.data() + offset, qsizetype(length));
+        if (a.prefix != b.prefix)
+            return a.prefix < b.prefix ? -1 : 1;
+        return compareWhole(a, b);
     }
+    int compareWhole(const Text &a, const Text &b) const;
 
     std::vector<Key> m_rows;
     std::vector<char16_t> m_text; // every key's text, back to back
     bool m_byColumn = false;
+    bool m_asciiOnly = true; // every key text is ASCII
     int m_direction = 1; // -1 reverses the column or name result
 };

@@ -89,8 +89,7 @@ void SortFileListRows(platform::ListItemModel *Items, int Param)
 {
     if (!Items || Items->count() < 2)
         return;
-    const RowSortKeys keys(*Items, Param);
-    // The keys are indexed by each row's position before the sort; the model
-    // renumbers its rows only once the sort is over.
-    Items->sortRows([&keys](const TListItem *a, const TListItem *b) { return keys.compare(a->index(), b->index()) < 0; });
+    // The order is worked out on the keys alone, compactly stored; the model
+    // then only has to move its rows there.
+    Items->reorderRows(RowSortKeys(*Items, Param).order());
 }

@@ -55,14 +55,51 @@ void ListItemModel::endUpdate()
 
 void ListItemModel::sortRows(const std::function<bool(const ListItem *, const ListItem *)> &less)
 {
-    const auto byLess = [&less](const std::unique_ptr<ListItem> &a, const std::unique_ptr<ListItem> &b) {
-        return less(a.get(), b.get());
-    };
+    changeRowOrder([this, &less] {
+        std::stable_sort(m_rows.begin(), m_rows.end(),
+                         [&less](const std::unique_ptr<ListItem> &a, const std::unique_ptr<ListItem> &b) {
+                             return less(a.get(), b.get());
+                         });
+    });
+}
 
+void ListItemModel::reorderRows(const std::vector<int> &order)
+{
+    const size_t n = m_rows.size();
+    if (order.size() != n)
+        return;
+    std::vector<bool> taken(n, false);
+    for (int row : order) {
+        if (row < 0 || size_t(row) >= n || taken[size_t(row)])
+            return;
+        taken[size_t(row)] = true;
+    }
+    changeRowOrder([this, &order] {
+        std::vector<std::unique_ptr<ListItem>> reordered;
+        reordered.reserve(m_rows.size());
+        for (int row : order)
+            reordered.push_back(std::move(m_rows[size_t(row)]));
+        m_rows = std::move(reordered);
+    });
+}
+
+void ListItemModel::renumberRows()
+{
+    // The rows now lie in a new order all over the heap: fetch a few ahead.
+    constexpr size_t ahead = 8;
+    const size_t n = m_rows.size();
+    for (size_t row = 0; row < n; ++row) {
+        if (row + ahead < n)
+            __builtin_prefetch(m_rows[row + ahead].get(), 1);
+        m_rows[row]->m_row = int(row);
+    }
+}
+
+void ListItemModel::changeRowOrder(const std::function<void()> &reorder)
+{
     if (isUpdating()) {
-        std::stable_sort(m_rows.begin(), m_rows.end(), byLess);
-        for (size_t row = 0; row < m_rows.size(); ++row)
-            m_rows[row]->m_row = int(row);
+        reorder();
+        renumberRows();
         return;
     }
 
@@ -76,9 +113,8 @@ void ListItemModel::sortRows(const std::function<bool(const ListItem *, const Li
     for (const QModelIndex &index : before)
         anchors.emplace_back(at(index.row()), index.column());
 
-    std::stable_sort(m_rows.begin(), m_rows.end(), byLess);
-    for (size_t row = 0; row < m_rows.size(); ++row)
-        m_rows[row]->m_row = int(row);
+    reorder();
+    renumberRows();
 
     QModelIndexList after;
     after.reserve(before.size());

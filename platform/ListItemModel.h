@@ -46,6 +46,11 @@ public:
 
     // Stable sort of the rows; `less` is a strict weak order.
     void sortRows(const std::function<bool(const ListItem *, const ListItem *)> &less);
+    // Puts the rows in the given order: order[k] is the current position of
+    // the row that goes to position k. For a caller that has worked out the
+    // order itself: O(n), no comparisons. Does nothing unless `order` is a
+    // permutation of 0 .. count()-1.
+    void reorderRows(const std::vector<int> &order);
 
     void setColumns(const QList<ListColumn> &columns);
     const QList<ListColumn> &columns() const { return m_columns; }
@@ -68,6 +73,10 @@ public:
 private:
     friend class ListItem;
     void itemChanged(const ListItem *item, int column);
+    // Runs `reorder` on m_rows, renumbers the rows and lets views and
+    // persistent indexes follow them.
+    void changeRowOrder(const std::function<void()> &reorder);
+    void renumberRows();
 
     std::vector<std::unique_ptr<ListItem>> m_rows;
     QList<ListColumn> m_columns;
