@@ -112,6 +112,9 @@ int main(int argc, char *argv[])
     QApplication app(argc, argv);
     int files = 100000;
     QString dir;
+    bool onlyFileList = false; // for profiling: no ls, no QFileSystemModel
+    for (int i = 1; i < argc; ++i)
+        onlyFileList |= !std::strcmp(argv[i], "--only-filelist");
     for (int i = 1; i + 1 < argc; ++i) {
         if (!std::strcmp(argv[i], "--files"))
             files = std::atoi(argv[i + 1]);
@@ -148,9 +151,16 @@ int main(int argc, char *argv[])
     for (int i = 0; i < runs; ++i) {
         ours.push_back(timeFileList(*list, dir));
         QCoreApplication::processEvents();
+        if (onlyFileList)
+            continue;
         ls.push_back(timeLs(dir));
         if (i < 3)
             fsm.push_back(timeFileSystemModel(dir));
+    }
+    if (onlyFileList) {
+        std::printf("re-read (TFileList, details view): %8.1f ms\n", median(ours));
+        delete list;
+        return 0;
     }
     const double o = median(ours), l = median(ls), f = median(fsm);
     std::printf("re-read (TFileList, details view): %8.1f ms\n", o);

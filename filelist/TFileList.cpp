@@ -299,6 +299,10 @@ void TFileList::FillDetails(TListItem *Item, const QString &Path, const platform
     const TFileInfos columns = RowColumns();
     const auto shown = [columns](TFileInfo info) { return IsColumnShown(columns, info); };
 
+    int texts = 1; // the size text is always there
+    for (int info = fiType; info < fiAll; ++info)
+        texts += shown(TFileInfo(info));
+    Item->reserveSubItems(texts);
     Item->appendSubItem(FormatFileSize(FindData.size, FindData.attributes));
     if (shown(fiType)) {
         Item->appendSubItem(FindData.isDirectory()

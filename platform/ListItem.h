@@ -22,6 +22,9 @@ public:
 
     const QStringList &subItems() const { return m_subItems; }
     void appendSubItem(const QString &text);
+    // Room for `count` sub-items in one allocation: a row that knows how many
+    // texts it will get saves the list's growth steps (memory and time).
+    void reserveSubItems(int count) { m_subItems.reserve(count); }
 
     // The row's current position in its model.
     int index() const { return m_row; }

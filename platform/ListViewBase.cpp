@@ -72,7 +72,9 @@ ListViewBase::ListViewBase(QWidget *parent)
     header->setMinimumSectionSize(0); // a column of width 0 exists but is not seen
     connect(header, &QHeaderView::sectionClicked, this, [this](int section) { ColumnClick(section); });
     connect(header, &QHeaderView::sectionResized, this,
-            [this](int section, int, int newSize) { m_model->setColumnWidth(section, newSize); });
+            [this](int section, int, int newSize) {
+                m_model->setColumnWidth(section, qRound(newSize / ColumnWidthScale()));
+            });
 
     // One selection for both views: switching styles keeps it.
     QItemSelectionModel *listSelection = m_listView->selectionModel();
@@ -214,9 +216,19 @@ void ListViewBase::applyColumnWidths()
     const QList<ListColumn> &columns = m_model->columns();
     const int shown = std::min(int(columns.size()), header->count());
     for (int column = 0; column < shown; ++column) {
-        if (header->sectionSize(column) != columns.at(column).width)
-            header->resizeSection(column, columns.at(column).width);
+        const int pixels = qRound(columns.at(column).width * ColumnWidthScale());
+        if (header->sectionSize(column) != pixels)
+            header->resizeSection(column, pixels);
     }
+}
+
+double ListViewBase::ColumnWidthScale() const
+{
+    // Widths are given for a small user-interface font whose characters are
+    // about five pixels wide; with a larger font the columns grow with it, so
+    // that captions and ten-digit sizes still fit.
+    constexpr double LayoutCharacterWidth = 5.0;
+    return std::max(1.0, m_treeView->fontMetrics().averageCharWidth() / LayoutCharacterWidth);
 }
 
 void ListViewBase::BeginUpdate()

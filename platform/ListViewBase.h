@@ -46,6 +46,9 @@ public:
     void AddColumn(const QString &caption, int width, Qt::Alignment alignment);
     int ColumnCount() const;
     const ListColumn &Column(int position) const;
+    // Pixels per unit of a column width: widths are kept in layout units and
+    // shown scaled to the font in use (never narrower than given).
+    double ColumnWidthScale() const;
 
     // Suspend and resume repainting of the rows; calls nest.
     void BeginUpdate();

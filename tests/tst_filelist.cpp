@@ -105,7 +105,7 @@ void TestFileList::buildColumns()
     for (int i = 0; i < captions.size(); ++i) {
         QCOMPARE(list.Column(i).caption, captions[i]);
         QCOMPARE(list.Column(i).width, widths[i]);
-        QCOMPARE(view->header()->sectionSize(i), widths[i]);
+        QCOMPARE(view->header()->sectionSize(i), qRound(widths[i] * list.ColumnWidthScale()));
         QCOMPARE(list.Items()->headerData(i, Qt::Horizontal).toString(), captions[i]);
         const Qt::Alignment expected = i == 1 ? Qt::AlignRight : Qt::AlignLeft;
         QCOMPARE(list.Column(i).alignment & Qt::AlignHorizontal_Mask, expected);

@@ -353,7 +353,7 @@ void TestListView::columns()
     for (int i = 0; i < captionList.size(); ++i) {
         QCOMPARE(view.Column(i).caption, captionList[i]);
         QCOMPARE(view.Column(i).width, widths[i]);
-        QCOMPARE(header->sectionSize(i), widths[i]);
+        QCOMPARE(header->sectionSize(i), qRound(widths[i] * view.ColumnWidthScale()));
         QVERIFY(!header->isSectionHidden(i));
         QCOMPARE(view.Items()->headerData(i, Qt::Horizontal).toString(), captionList[i]);
         const int headerAlignment = view.Items()->headerData(i, Qt::Horizontal, Qt::TextAlignmentRole).toInt();
@@ -382,20 +382,21 @@ void TestListView::columnWidthsSurviveUpdates()
     view.AddColumn(QStringLiteral("Type"), 95, Qt::AlignLeft);
     addRow(view.Items(), QStringLiteral("row"));
     view.EndUpdate();
+    const auto pixels = [&](int width) { return qRound(width * view.ColumnWidthScale()); };
     QCOMPARE(header->count(), 3);
-    QCOMPARE(header->sectionSize(0), 180);
+    QCOMPARE(header->sectionSize(0), pixels(180));
     QCOMPARE(header->sectionSize(1), 0);
-    QCOMPARE(header->sectionSize(2), 95);
+    QCOMPARE(header->sectionSize(2), pixels(95));
 
     // A width the user gives a column is the column's width from then on.
-    header->resizeSection(2, 120);
+    header->resizeSection(2, pixels(120));
     QCOMPARE(view.Column(2).width, 120);
     view.BeginUpdate();
     view.Items()->clear();
     view.EndUpdate();
-    QCOMPARE(header->sectionSize(0), 180);
+    QCOMPARE(header->sectionSize(0), pixels(180));
     QCOMPARE(header->sectionSize(1), 0);
-    QCOMPARE(header->sectionSize(2), 120);
+    QCOMPARE(header->sectionSize(2), pixels(120));
 }
 
 void TestListView::columnClickRaisesOnColumnClick()
