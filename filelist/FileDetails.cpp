@@ -1,5 +1,7 @@
 #include "FileDetails.h"
 
+#include <iterator>
+
 #include <QDateTime>
 #include <QHash>
 #include <QLocale>
@@ -11,8 +13,28 @@ QString FormatFileSize(quint64 Size, quint32 Attributes)
 {
     if (Attributes & platform::FileAttributeDirectory)
         return QString();
+    // Small sizes are common (empty files, short texts): their texts are made
+    // once and shared by every row that shows them. GUI thread only, like the
+    // rest of the row texts.
+    constexpr quint64 SharedSizes = 4096;
+    static QString shared[SharedSizes];
+    if (Size < SharedSizes && !shared[Size].isNull())
+        return shared[Size];
+
     // As "%10d": right-aligned in ten characters, a longer number kept whole.
-    return QString::number(Size).rightJustified(10, QLatin1Char(' '));
+    char16_t buffer[24];
+    qsizetype start = std::size(buffer);
+    quint64 rest = Size;
+    do {
+        buffer[--start] = char16_t(u'0' + rest % 10);
+        rest /= 10;
+    } while (rest);
+    while (std::size(buffer) - start < 10)
+        buffer[--start] = u' ';
+    QString text(reinterpret_cast<const QChar *>(buffer + start), qsizetype(std::size(buffer)) - start);
+    if (Size < SharedSizes)
+        shared[Size] = text;
+    return text;
 }
 
 QString FormatAttributes(quint32 Attributes)

@@ -257,7 +257,7 @@ bool TFileList::ScanDirectory(const QString &Dir, quint64 generation)
                     item->setCaption(platform::displayText(name));
                 }
             } else {
-                const QString name = platform::decodePath(entry.name);
+                const QString &name = DecodedName(entry.name);
                 bool matches = true;
                 switch (shortcut) {
                 case MaskShortcut::Everything:
@@ -294,6 +294,17 @@ bool TFileList::YieldToEventLoop(quint64 generation, bool always)
 
 // --- Rows -----------------------------------------------------------------
 
+const QString &TFileList::DecodedName(const QByteArray &name)
+{
+    // The scan, the row maker and FillDetails all need the entry's name as a
+    // string, one right after the other: decode it once.
+    if (name != m_decodedNameBytes) {
+        m_decodedNameBytes = name;
+        m_decodedName = platform::decodePath(name);
+    }
+    return m_decodedName;
+}
+
 void TFileList::FillDetails(TListItem *Item, const QString &Path, const platform::FindData &FindData)
 {
     const TFileInfos columns = RowColumns();
@@ -307,7 +318,7 @@ void TFileList::FillDetails(TListItem *Item, const QString &Path, const platform
     if (shown(fiType)) {
         Item->appendSubItem(FindData.isDirectory()
                                 ? platform::FolderShellInfo().typeName
-                                : platform::typeNameForFileName(platform::decodePath(FindData.name)));
+                                : platform::typeNameForFileName(DecodedName(FindData.name)));
     }
     if (shown(fiModified))
         Item->appendSubItem(FormatFileTime(FindData.lastWriteTime));
@@ -319,7 +330,7 @@ void TFileList::FillDetails(TListItem *Item, const QString &Path, const platform
         Item->appendSubItem(FormatAttributes(FindData.attributes));
     if (shown(fiDosName) || shown(fiDosExt)) {
         const QString dosName = FindData.shortName.isEmpty()
-                                    ? platform::displayText(platform::decodePath(FindData.name))
+                                    ? platform::displayText(DecodedName(FindData.name))
                                     : QString::fromLatin1(FindData.shortName);
         if (shown(fiDosName))
             Item->appendSubItem(dosName);

@@ -83,6 +83,7 @@ private:
     bool ScanDirectory(const QString &Dir, quint64 generation);
     void BuildColumns();
     TFileInfos RowColumns() const;
+    const QString &DecodedName(const QByteArray &name);
     void SortRows();
     bool YieldToEventLoop(quint64 generation, bool always);
 
@@ -103,4 +104,7 @@ private:
     int m_refreshDepth = 0;
     TViewStyle m_savedViewStyle = vsIcon;
     QElapsedTimer m_sinceYield;
+    // The last entry name decoded, and its bytes.
+    QByteArray m_decodedNameBytes;
+    QString m_decodedName;
 };
