@@ -2,8 +2,8 @@
 # Installs the Debian 12 packages that building, running and testing need.
 # Skips the package manager when everything is already there.
 set -e
-PACKAGES="cmake ninja-build g++ qt6-base-dev qt6-tools-dev qt6-tools-dev-tools libqt6svg6 \
-  libgl-dev libbenchmark-dev adwaita-icon-theme shared-mime-info xvfb xauth x11-utils imagemagick xdotool"
+PACKAGES="cmake ninja-build g++ qt6-base-dev libqt6svg6 libgl-dev libbenchmark-dev \
+  adwaita-icon-theme shared-mime-info fonts-dejavu-core xvfb xauth x11-utils imagemagick xdotool"
 missing=""
 for p in $PACKAGES; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing="$missing $p"
