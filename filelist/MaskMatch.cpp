@@ -59,7 +59,9 @@ qsizetype characterLength(std::u16string_view name, size_t pos)
 
 QString FoldCase(const QString &Text, bool CaseSensitive)
 {
-    return CaseSensitive ? Text : Text.toLower();
+    // Lower case, then case folding: the folding also makes letters with two
+    // small forms (the Greek final sigma) compare equal.
+    return CaseSensitive ? Text : Text.toLower().toCaseFolded();
 }
 
 void ParseMask(const QString &Text, QStringList &List, bool ExpandWords, bool CaseSensitive)
@@ -103,7 +105,7 @@ namespace {
 // How a name's characters are seen while matching. ExactUnits takes them as
 // they are. AsciiFold folds ASCII letters to lower case one by one, as the
 // name is read, and notes any other character it meets: as long as it meets
-// none, matching this way gives what matching the toLower() copy gives, and
+// none, matching this way gives what matching the case-folded copy gives, and
 // a name that fails early on its first characters is never read to its end.
 struct ExactUnits
 {
@@ -260,7 +262,7 @@ bool MatchPatterns(const QString &Name, const QStringList &List, bool ExactMatch
 
     // Called once per directory entry: an ASCII name (the usual case) is
     // folded while it is matched, without a copy. Only a name with other
-    // characters goes through toLower().
+    // characters goes through FoldCase().
     AsciiFold fold;
     bool undecided = false;
     for (const QString &pattern : List) {

@@ -266,7 +266,10 @@ bool TFileList::ScanDirectory(const QString &Dir, quint64 generation)
                     matches = name.contains(QLatin1Char('.'));
                     break;
                 case MaskShortcut::None:
-                    matches = MatchPatterns(name.toUpper(), masks, /*ExactMatch=*/true, /*CaseSensitive=*/false);
+                    // The name as it is: MatchPatterns folds its case. (Upper-casing
+                    // it first would turn "ß" into "SS", and a file would no
+                    // longer match a mask that is its own name.)
+                    matches = MatchPatterns(name, masks, /*ExactMatch=*/true, /*CaseSensitive=*/false);
                     break;
                 }
                 if (matches) {
@@ -346,6 +349,8 @@ void TFileList::FillDetails(TListItem *Item, const QString &Path, const platform
 
 TListItem *TFileList::AddFile(const QString &Path)
 {
+    if (Path.isEmpty())
+        return nullptr; // names no file
     // A bare or relative name is taken relative to the current directory, so
     // the row still knows the directory that holds it.
     QString full = QDir::isAbsolutePath(Path) ? Path : QDir::currentPath() + QLatin1Char('/') + Path;

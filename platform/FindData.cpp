@@ -94,7 +94,9 @@ ssize_t readDosAttributeAt(int dirFd, const char *name, char *buffer, size_t siz
     if (g_haveGetxattrat.load(std::memory_order_relaxed)) {
         XattrArgs args{quint64(quintptr(buffer)), quint32(size), 0};
         const long result = ::syscall(SYS_getxattrat, dirFd, name, 0, DosAttributeName, &args, sizeof args);
-        if (result >= 0 || errno != ENOSYS)
+        // ENOSYS on older kernels; EPERM where a system-call filter refuses
+        // calls it does not know. Either way the older route still works.
+        if (result >= 0 || (errno != ENOSYS && errno != EPERM))
             return result;
         g_haveGetxattrat.store(false, std::memory_order_relaxed);
     }
@@ -193,7 +195,10 @@ bool describeAt(int dirFd, const char *name, QByteArrayView entryName, DosAttrib
     out.attributes = attributes;
     out.lastWriteTime = toFileTime(st.stx_mtime);
     out.lastAccessTime = toFileTime(st.stx_atime);
-    out.creationTime = (st.stx_mask & STATX_BTIME) ? toFileTime(st.stx_btime) : FileTime{};
+    // Some file systems report a birth time of exactly 0 for entries whose
+    // birth they do not know: that is no time, not 1 January 1970.
+    const bool hasBirth = (st.stx_mask & STATX_BTIME) && (st.stx_btime.tv_sec != 0 || st.stx_btime.tv_nsec != 0);
+    out.creationTime = hasBirth ? toFileTime(st.stx_btime) : FileTime{};
     // A directory has no size of its own to show, as on the file systems the
     // attribute word comes from.
     out.size = S_ISDIR(mode) ? 0 : st.stx_size;

@@ -70,7 +70,13 @@ ListViewBase::ListViewBase(QWidget *parent)
     header->setSectionsClickable(true);
     header->setStretchLastSection(false);
     header->setMinimumSectionSize(0); // a column of width 0 exists but is not seen
-    connect(header, &QHeaderView::sectionClicked, this, [this](int section) { ColumnClick(section); });
+    connect(header, &QHeaderView::sectionClicked, this, [this](int section) {
+        // A handler's exception must not unwind through Qt's signal dispatch.
+        try {
+            ColumnClick(section);
+        } catch (...) {
+        }
+    });
     connect(header, &QHeaderView::sectionResized, this,
             [this](int section, int, int newSize) {
                 m_model->setColumnWidth(section, qRound(newSize / ColumnWidthScale()));

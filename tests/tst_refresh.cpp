@@ -61,6 +61,8 @@ private slots:
     void attributeFilter();
     void masksApplyToFilesOnly_data();
     void masksApplyToFilesOnly();
+    void nonAsciiNamesMatchTheirMasks_data();
+    void nonAsciiNamesMatchTheirMasks();
     void propertyWritesThatReRead_data();
     void propertyWritesThatReRead();
     void directoryText();
@@ -176,6 +178,33 @@ void TestRefresh::masksApplyToFilesOnly()
     QVERIFY(dir.createDir("dir.d"));
     TFileList list;
     list.SetDisplayParentDir(false);
+    list.SetMask(mask);
+    list.SetDirectory(dir.path());
+    QCOMPARE(sortedCaptions(list), expected);
+}
+
+void TestRefresh::nonAsciiNamesMatchTheirMasks_data()
+{
+    QTest::addColumn<QString>("mask");
+    QTest::addColumn<QStringList>("expected");
+    // Each file matches a mask that is its own name, whatever its letters.
+    QTest::newRow("sharp s") << QString::fromUtf8("straße.txt") << QStringList{QString::fromUtf8("straße.txt")};
+    QTest::newRow("sharp s, any case") << QString::fromUtf8("STRAßE.TXT") << QStringList{QString::fromUtf8("straße.txt")};
+    QTest::newRow("final sigma, bare word") << QString::fromUtf8("λόγος")
+                                            << QStringList{QString::fromUtf8("λόγος.txt")};
+    QTest::newRow("final sigma, capitals") << QString::fromUtf8("ΛΌΓΟΣ") << QStringList{QString::fromUtf8("λόγος.txt")};
+    QTest::newRow("accents") << QString::fromUtf8("*É*") << QStringList{QString::fromUtf8("café.txt")};
+}
+
+void TestRefresh::nonAsciiNamesMatchTheirMasks()
+{
+    QFETCH(QString, mask);
+    QFETCH(QStringList, expected);
+    TestDir dir;
+    for (const char *name : {"straße.txt", "λόγος.txt", "café.txt", "plain.txt"})
+        QVERIFY(dir.createFile(name));
+    TFileList list;
+    list.SetDisplayDirectory(false);
     list.SetMask(mask);
     list.SetDirectory(dir.path());
     QCOMPARE(sortedCaptions(list), expected);
@@ -661,6 +690,7 @@ void TestRefresh::addFile()
     QCOMPARE(folder->subItems().first(), QString());
     QCOMPARE(captions(list), (QStringList{"..", "folder", "b.txt", ".hidden", "folder"}));
     QCOMPARE(list.AddFile(dir.path() + "missing"), nullptr);
+    QCOMPARE(list.AddFile(QString()), nullptr);
     QCOMPARE(list.Items()->count(), 5);
 
     // A bare name is found in the current directory.
