@@ -39,6 +39,9 @@ TAboutBox::TAboutBox(QWidget *parent)
     : QDialog(parent)
 {
     setupUi(this);
+    // The layout's top widget names the generated class; the form itself
+    // carries the name the program knows it by.
+    setObjectName(QStringLiteral("AboutBox"));
     // A plain dialog frame: fixed size (the layout), no minimise or maximise.
     setWindowFlags((windowFlags() & ~(Qt::WindowMinMaxButtonsHint | Qt::WindowContextHelpButtonHint))
                    | Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);

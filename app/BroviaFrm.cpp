@@ -203,7 +203,7 @@ void TBrovia::Loaded()
 
     // The path selector starts on the current directory already, so this
     // normally changes nothing and raises no change.
-    PathComboBox1->SetPath(QDir::currentPath());
+    PathComboBox1->SetPath(platform::currentDirectory());
 }
 
 QString TBrovia::StatusPanelText() const
@@ -218,7 +218,9 @@ void TBrovia::UpdateStatus()
     // Paths may hold bytes that are not UTF-8: shown in their readable form.
     const QString directory = platform::displayText(FileList1->Directory());
     LabelPanelRight->setText(QStringLiteral("[%1] ( %2 )").arg(directory.toLower(), FileList1->Mask()));
-    m_statusPanel->setText(QStringLiteral("%1  %2 file(s)").arg(directory).arg(FileList1->Items()->count(), 3));
+    // One pass: a "%1" in the directory's name must stay as it is.
+    m_statusPanel->setText(QStringLiteral("%1  %2 file(s)")
+                               .arg(directory, QStringLiteral("%1").arg(FileList1->Items()->count(), 3)));
 }
 
 // --- Tree, path selector and go-up --------------------------------------
@@ -231,7 +233,8 @@ void TBrovia::DirTree1Change()
     // Every write of the directory re-reads: skipped when the list already
     // shows this directory.
     if (FileList1->Directory() != selected)
-        FileList1->SetDirectory(selected);
+        FileList1->SetDirectoryList({selected}); // as a path: its name may hold a ";"
+
     UpdateStatus();
 }
 

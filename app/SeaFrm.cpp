@@ -28,6 +28,9 @@ TSearchForm::TSearchForm(QWidget *parent)
     : QDialog(parent)
 {
     setupUi(this);
+    // The layout's top widget names the generated class; the form itself
+    // carries the name the program knows it by.
+    setObjectName(QStringLiteral("SearchForm"));
     setWindowFlags((windowFlags() & ~Qt::WindowType_Mask) | Qt::Tool);
     FilterComboBox1->SetFilter(SearchTypes);
     EditPath->setText(InitialPaths());

@@ -45,7 +45,9 @@ const char *themeName(ToolbarPictures::Picture picture)
 QIcon ToolbarPictures::icon(Picture picture)
 {
     const QString name = QString::fromLatin1(themeName(picture));
-    if (QIcon::hasThemeIcon(name))
+    // The themes' go-up arrow is often a pale symbolic glyph that looks
+    // disabled on a toolbar: ours is drawn in the toolbar's colours.
+    if (picture != GoUp && QIcon::hasThemeIcon(name))
         return QIcon::fromTheme(name);
     return QIcon(drawn(picture));
 }

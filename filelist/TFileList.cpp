@@ -83,6 +83,19 @@ void TFileList::SetDirectory(const QString &Value)
     UpdateFileList();
 }
 
+void TFileList::SetDirectoryList(const QStringList &Directories)
+{
+    m_directoryList.Clear();
+    for (QString dir : Directories) {
+        if (dir.isEmpty())
+            continue;
+        if (!dir.endsWith(QLatin1Char('/')))
+            dir += QLatin1Char('/');
+        m_directoryList.Add(dir);
+    }
+    UpdateFileList();
+}
+
 void TFileList::SetFileTypes(TFileTypes Value)
 {
     if (Value == m_fileTypes)
@@ -353,7 +366,7 @@ TListItem *TFileList::AddFile(const QString &Path)
         return nullptr; // names no file
     // A bare or relative name is taken relative to the current directory, so
     // the row still knows the directory that holds it.
-    QString full = QDir::isAbsolutePath(Path) ? Path : QDir::currentPath() + QLatin1Char('/') + Path;
+    QString full = QDir::isAbsolutePath(Path) ? Path : platform::currentDirectory() + QLatin1Char('/') + Path;
     while (full.size() > 1 && full.endsWith(QLatin1Char('/')))
         full.chop(1);
 

@@ -42,6 +42,9 @@ public:
 
     QString Directory() const;
     void SetDirectory(const QString &Value);
+    // Writes the directory list from paths, not from a ";"-separated text, so
+    // a directory whose name holds a ";" is listed as itself. Re-reads.
+    void SetDirectoryList(const QStringList &Directories);
     TFileTypes FileTypes() const { return m_fileTypes; }
     void SetFileTypes(TFileTypes Value);
     bool DisplayDirectory() const { return m_displayDirectory; }

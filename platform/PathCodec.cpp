@@ -1,5 +1,9 @@
 #include "PathCodec.h"
 
+#include <cerrno>
+#include <unistd.h>
+#include <vector>
+
 namespace platform {
 
 namespace {
@@ -151,6 +155,18 @@ QString displayText(QStringView decodedPath)
             out[i] = QChar::ReplacementCharacter;
     }
     return out;
+}
+
+QString currentDirectory()
+{
+    std::vector<char> buffer(4096);
+    for (;;) {
+        if (::getcwd(buffer.data(), buffer.size()))
+            return decodePath(QByteArrayView(buffer.data()));
+        if (errno != ERANGE)
+            return QStringLiteral("/");
+        buffer.resize(buffer.size() * 2);
+    }
 }
 
 } // namespace platform

@@ -15,6 +15,10 @@ namespace platform {
 QString decodePath(QByteArrayView bytes);
 QByteArray encodePath(QStringView path);
 
+// The process's current directory, decoded without loss ("/" when it no
+// longer exists).
+QString currentDirectory();
+
 // The readable form of a decoded path for display: escaped bytes shown as
 // U+FFFD. Never pass the result back to the file system.
 QString displayText(QStringView decodedPath);

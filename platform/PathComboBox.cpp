@@ -57,14 +57,7 @@ QString withSlash(QString path)
 // not be UTF-8, and QDir::currentPath() would not keep it exactly.
 QString processCurrentDirectory()
 {
-    std::vector<char> buffer(4096);
-    for (;;) {
-        if (::getcwd(buffer.data(), buffer.size()))
-            return withSlash(decodePath(QByteArrayView(buffer.data())));
-        if (errno != ERANGE)
-            return QStringLiteral("/");
-        buffer.resize(buffer.size() * 2);
-    }
+    return withSlash(currentDirectory());
 }
 
 // The name of the last level of a directory path ending in "/".

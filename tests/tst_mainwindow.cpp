@@ -89,6 +89,8 @@ private slots:
 
     void treeSelectionListsDirectory_data();
     void treeSelectionListsDirectory();
+    void oddDirectoryNamesListThemselves_data();
+    void oddDirectoryNamesListThemselves();
     void treeChangeOntoListedDirectoryOnlyRefreshesStatus();
     void longPathDoesNotWidenTheWindow();
     void pathSelectorCommitMovesTreeAndList();
@@ -310,6 +312,41 @@ void tst_MainWindow::treeSelectionListsDirectory()
     QVERIFY(header().contains(QStringLiteral("/data/]")));
     QCOMPARE(status(), dir + countText);
     QVERIFY(Brovia->BtnCdUp->isEnabled());
+}
+
+void tst_MainWindow::oddDirectoryNamesListThemselves_data()
+{
+    QTest::addColumn<QByteArray>("name");
+    QTest::newRow("percent place markers") << QByteArray("x%1y %2");
+    QTest::newRow("semicolon") << QByteArray("a;b");
+    QTest::newRow("semicolon at the end") << QByteArray("b;");
+}
+
+void tst_MainWindow::oddDirectoryNamesListThemselves()
+{
+    QFETCH(QByteArray, name);
+    TestDir tmp;
+    // Neighbours named like the parts of the name must not be listed instead.
+    QVERIFY(tmp.createDir("a"));
+    QVERIFY(tmp.createFile("a/neighbour.txt"));
+    QVERIFY(tmp.createDir("b"));
+    QVERIFY(tmp.createFile("b/neighbour.txt"));
+    QVERIFY(tmp.createDir(name));
+    QVERIFY(tmp.createFile(name + "/inside.txt"));
+    const QString dir = tmp.path() + QString::fromUtf8(name) + QLatin1Char('/');
+
+    selectInTree(dir);
+
+    QCOMPARE(list()->Directory(), dir);
+    QCOMPARE(list()->Items()->count(), 1);
+    QCOMPARE(list()->Items()->at(0)->caption(), QStringLiteral("inside.txt"));
+    QCOMPARE(m_rowsAdded, 1);
+    QCOMPARE(header(), QStringLiteral("[") + dir.toLower() + QStringLiteral("] ( *.* )"));
+    QCOMPARE(status(), dir + QStringLiteral("    1 file(s)"));
+    // Selecting it again reads nothing.
+    m_rowsAdded = 0;
+    Brovia->DirTree1Change();
+    QCOMPARE(m_rowsAdded, 0);
 }
 
 void tst_MainWindow::treeChangeOntoListedDirectoryOnlyRefreshesStatus()
