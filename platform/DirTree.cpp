@@ -48,6 +48,13 @@ DirTree::DirTree(QWidget *parent)
 
     connect(selectionModel(), &QItemSelectionModel::selectionChanged, this, &DirTree::onSelectionChanged);
 
+    // A node expanded again after being collapsed shows what its directory
+    // holds now: folders made or removed meanwhile appear or go. The view
+    // reports the expansion once it has laid the node's rows out, so the
+    // rows can move then.
+    connect(this, &QTreeView::collapsed, m_model, &DirTreeModel::markStale);
+    connect(this, &QTreeView::expanded, m_model, &DirTreeModel::rereadIfStale);
+
     // The top level of "/" is what a user looks for first.
     expand(m_model->rootNodeIndex());
 }
@@ -80,16 +87,23 @@ void DirTree::SelectPath(const QString &path)
         return;
 
     WaitCursor wait;
-    QModelIndex node = m_model->rootNodeIndex();
-    for (const QByteArray &level : bytes.split('/')) {
-        if (level.isEmpty())
+    QModelIndex level = m_model->rootNodeIndex();
+    for (const QByteArray &name : bytes.split('/')) {
+        if (name.isEmpty())
             continue; // the root, the final "/" and doubled separators
-        node = m_model->childNamed(node, level);
-        if (!node.isValid())
+        // The path exists, so a level missing from what was read may have
+        // been made since: its parent is read once more before giving up.
+        level = m_model->childNamed(level, name, DirTreeModel::MissingChild::RereadOnce);
+        if (!level.isValid())
             return;
     }
+    // Expanding a node collapsed earlier reads it again, which can move the
+    // rows below it: hold the target by a persistent index.
+    const QPersistentModelIndex node(level);
     for (QModelIndex ancestor = node.parent(); ancestor.isValid(); ancestor = ancestor.parent())
         expand(ancestor);
+    if (!node.isValid())
+        return; // removed on disk while the tree was opened down to it
     selectionModel()->setCurrentIndex(node, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
     scrollTo(node, QAbstractItemView::PositionAtTop);
 }

@@ -10,7 +10,8 @@ class DirTreeModel;
 
 // The directory tree of the main window: one root "/", sub-directories read
 // when a node is first expanded or walked through (see DirTreeModel), hidden
-// ones included. The selection stays marked while the tree has no focus.
+// ones included, and read again when a node is expanded after being
+// collapsed. The selection stays marked while the tree has no focus.
 class DirTree : public QTreeView
 {
     Q_OBJECT
@@ -23,9 +24,11 @@ public:
 
     // Walks from "/" down to `path` (a missing final "/" is added), reading
     // each level where it has not been read yet, selects the node and scrolls
-    // it to the top. Does nothing when `path` already is SelectedPath() or is
-    // not an existing directory; stops, leaving the selection alone, when a
-    // level is not in the tree. The wait cursor shows meanwhile.
+    // it to the top. A level missing from a node read earlier has the node
+    // read once more, so a directory made since is found. Does nothing when
+    // `path` already is SelectedPath() or is not an existing directory;
+    // stops, leaving the selection alone, when a level is still not in the
+    // tree. The wait cursor shows meanwhile.
     void SelectPath(const QString &path);
 
 signals:

@@ -6,6 +6,8 @@
 #include "SystemImageList.h"
 
 #include <QLocale>
+#include <QScopedValueRollback>
+#include <QSet>
 
 #include <algorithm>
 #include <vector>
@@ -20,6 +22,7 @@ struct DirTreeModel::Node
     Node *parent = nullptr;
     int row = 0;
     bool childrenRead = false;
+    bool stale = false; // collapsed in a view since it was read
     std::vector<std::unique_ptr<Node>> children;
 };
 
@@ -111,7 +114,9 @@ bool DirTreeModel::hasChildren(const QModelIndex &parent) const
 
 bool DirTreeModel::canFetchMore(const QModelIndex &parent) const
 {
-    return parent.column() <= 0 && !nodeOf(parent)->childrenRead;
+    if (parent.column() > 0)
+        return false;
+    return !nodeOf(parent)->childrenRead;
 }
 
 void DirTreeModel::fetchMore(const QModelIndex &parent)
@@ -120,10 +125,35 @@ void DirTreeModel::fetchMore(const QModelIndex &parent)
         readChildren(nodeOf(parent));
 }
 
+void DirTreeModel::markStale(const QModelIndex &parent)
+{
+    if (parent.isValid() && parent.column() == 0) {
+        Node *node = nodeOf(parent);
+        node->stale = node->childrenRead;
+    }
+}
+
+void DirTreeModel::rereadIfStale(const QModelIndex &parent)
+{
+    if (parent.isValid() && parent.column() == 0 && nodeOf(parent)->stale)
+        readChildren(nodeOf(parent));
+}
+
+void DirTreeModel::rereadChildren(const QModelIndex &parent)
+{
+    if (parent.isValid() && parent.column() == 0)
+        readChildren(nodeOf(parent));
+}
+
 void DirTreeModel::readChildren(Node *node)
 {
+    const bool readBefore = node->childrenRead;
     node->childrenRead = true;
-    m_reading = true;
+    node->stale = false;
+    DirectoryEnumerator enumerator(node->path);
+    if (readBefore && !enumerator.isOpen())
+        return;
+    QScopedValueRollback<bool> reading(m_reading, true);
 
     struct Entry
     {
@@ -131,11 +161,12 @@ void DirTreeModel::readChildren(Node *node)
         QString label;
     };
     std::vector<Entry> entries;
-    DirectoryEnumerator enumerator(node->path);
+    QSet<QByteArray> names;
     FindData data;
     while (enumerator.next(data)) {
         if (!data.isDirectory() || data.name == "." || data.name == "..")
             continue;
+        names.insert(data.name);
         entries.push_back({data.name, displayText(decodePath(data.name))});
     }
     // Names that collate equal (differing only in letter case, say) keep a
@@ -145,25 +176,77 @@ void DirTreeModel::readChildren(Node *node)
         return order != 0 ? order < 0 : a.name < b.name;
     });
 
-    const QModelIndex parentIndex = indexOf(node);
-    if (!entries.empty()) {
-        beginInsertRows(parentIndex, 0, int(entries.size()) - 1);
-        node->children.reserve(entries.size());
-        for (Entry &entry : entries) {
-            auto child = std::make_unique<Node>();
-            child->path = node->path + entry.name + '/';
-            child->name = std::move(entry.name);
-            child->label = std::move(entry.label);
-            child->parent = node;
-            child->row = int(node->children.size());
-            node->children.push_back(std::move(child));
+    // Vanished names go first, from the last row up, one run of rows at a
+    // time; the nodes of names still there stay, with all they hold.
+    std::vector<std::unique_ptr<Node>> &children = node->children;
+    for (int row = int(children.size()) - 1; row >= 0; --row) {
+        if (names.contains(children[size_t(row)]->name))
+            continue;
+        int first = row;
+        while (first > 0 && !names.contains(children[size_t(first) - 1]->name))
+            --first;
+        removeChildren(node, first, row);
+        row = first;
+    }
+
+    // The kept nodes are in the order of the names just read, so one walk
+    // over both finds the row of each run of new names.
+    QSet<QByteArray> kept;
+    for (const auto &child : children)
+        kept.insert(child->name);
+    size_t row = 0;
+    for (size_t i = 0; i < entries.size();) {
+        if (kept.contains(entries[i].name)) {
+            while (row < children.size() && children[row]->name != entries[i].name)
+                ++row;
+            row = std::min(row + 1, children.size());
+            ++i;
+            continue;
         }
-        endInsertRows();
-    } else if (parentIndex.isValid()) {
+        std::vector<std::unique_ptr<Node>> added;
+        for (; i < entries.size() && !kept.contains(entries[i].name); ++i) {
+            auto child = std::make_unique<Node>();
+            child->path = node->path + entries[i].name + '/';
+            child->name = std::move(entries[i].name);
+            child->label = std::move(entries[i].label);
+            child->parent = node;
+            added.push_back(std::move(child));
+        }
+        const size_t count = added.size();
+        insertChildren(node, int(row), std::move(added));
+        row += count;
+    }
+
+    const QModelIndex parentIndex = indexOf(node);
+    if (children.empty() && parentIndex.isValid()) {
         // No longer claims children: let the view drop the expand mark.
         emit dataChanged(parentIndex, parentIndex);
     }
-    m_reading = false;
+}
+
+void DirTreeModel::insertChildren(Node *node, int row, std::vector<std::unique_ptr<Node>> &&nodes)
+{
+    if (nodes.empty())
+        return;
+    beginInsertRows(indexOf(node), row, row + int(nodes.size()) - 1);
+    node->children.insert(node->children.begin() + row, std::make_move_iterator(nodes.begin()),
+                          std::make_move_iterator(nodes.end()));
+    renumberChildren(node, row);
+    endInsertRows();
+}
+
+void DirTreeModel::removeChildren(Node *node, int first, int last)
+{
+    beginRemoveRows(indexOf(node), first, last);
+    node->children.erase(node->children.begin() + first, node->children.begin() + last + 1);
+    renumberChildren(node, first);
+    endRemoveRows();
+}
+
+void DirTreeModel::renumberChildren(Node *node, int from)
+{
+    for (size_t row = size_t(from); row < node->children.size(); ++row)
+        node->children[row]->row = int(row);
 }
 
 QModelIndex DirTreeModel::rootNodeIndex() const
@@ -171,20 +254,30 @@ QModelIndex DirTreeModel::rootNodeIndex() const
     return index(0, 0);
 }
 
-QModelIndex DirTreeModel::childNamed(const QModelIndex &parent, QByteArrayView name)
+QModelIndex DirTreeModel::childNamed(const QModelIndex &parent, QByteArrayView name, MissingChild missing)
 {
     if (!parent.isValid())
         return {};
     Node *node = nodeOf(parent);
-    if (!node->childrenRead)
+    const bool readBefore = node->childrenRead;
+    if (!readBefore)
         readChildren(node);
     // Children are ordered by the collator, not by bytes, and several names
     // can collate equal: a linear scan is exact and cheap next to reading.
-    for (const auto &child : node->children) {
-        if (child->name == name)
-            return indexOf(child.get());
+    const auto find = [&]() -> QModelIndex {
+        for (const auto &child : node->children) {
+            if (child->name == name)
+                return indexOf(child.get());
+        }
+        return {};
+    };
+    QModelIndex found = find();
+    if (!found.isValid() && readBefore && missing == MissingChild::RereadOnce) {
+        // Made since the node was read: what was read is out of date.
+        readChildren(node);
+        found = find();
     }
-    return {};
+    return found;
 }
 
 QByteArray DirTreeModel::pathBytes(const QModelIndex &index) const

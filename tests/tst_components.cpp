@@ -62,6 +62,18 @@ QStringList itemTexts(const PathComboBox &box)
     return texts;
 }
 
+// The node of `relative` ("/"-separated exact bytes) below the model's root,
+// reading the levels on the way.
+QModelIndex nodeAt(DirTreeModel &model, const QByteArray &relative)
+{
+    QModelIndex node = model.rootNodeIndex();
+    for (const QByteArray &level : relative.split('/')) {
+        if (!level.isEmpty())
+            node = model.childNamed(node, level);
+    }
+    return node;
+}
+
 // Restores the process's working directory when the test ends.
 class CurrentDirectoryGuard
 {
@@ -90,7 +102,14 @@ private slots:
     void treeScrollsSelectionToTop();
     void treeUserExpandsNode();
     void treeModelIsConsistent();
-    void treeStopsAtLevelNotInTree();
+    void treeFollowsNewDirectory_data();
+    void treeFollowsNewDirectory();
+    void treeModelRereads_data();
+    void treeModelRereads();
+    void treeRereadKeepsNodes_data();
+    void treeRereadKeepsNodes();
+    void treeStopsAtLevelNotFound_data();
+    void treeStopsAtLevelNotFound();
     void treeStopsAtUnreadableLevel();
 
     // PathComboBox
@@ -323,20 +342,287 @@ void TestComponents::treeModelIsConsistent()
     QVERIFY(!model.isReading());
 }
 
-void TestComponents::treeStopsAtLevelNotInTree()
+void TestComponents::treeFollowsNewDirectory_data()
 {
-    // The tree keeps what it has read: a directory made after its parent was
-    // read is a level the walk cannot find.
+    QTest::addColumn<QByteArrayList>("before"); // made before the tree reads
+    QTest::addColumn<QByteArray>("first");      // selected and expanded first
+    QTest::addColumn<QByteArrayList>("later");  // made after that
+    QTest::addColumn<QByteArray>("select");
+    QTest::addColumn<QByteArrayList>("siblings"); // of the selected node, in order
+
+    QTest::newRow("sibling of the selected")
+        << QByteArrayList{"open"} << QByteArray("open") << QByteArrayList{"late"} << QByteArray("late")
+        << QByteArrayList{"late", "open"};
+    QTest::newRow("in order among names read")
+        << QByteArrayList{"a", "c", "d"} << QByteArray("a") << QByteArrayList{"b"} << QByteArray("b")
+        << QByteArrayList{"a", "b", "c", "d"};
+    QTest::newRow("below a level read") << QByteArrayList{"open", "open/old"} << QByteArray("open")
+                                        << QByteArrayList{"open/new", "open/new/deep"}
+                                        << QByteArray("open/new/deep") << QByteArrayList{"deep"};
+    QTest::newRow("in a directory read empty") << QByteArrayList{"empty"} << QByteArray("empty")
+                                               << QByteArrayList{"empty/sub"} << QByteArray("empty/sub")
+                                               << QByteArrayList{"sub"};
+    QTest::newRow("not UTF-8") << QByteArrayList{"open"} << QByteArray("open") << QByteArrayList{"caf\xe9"}
+                               << QByteArray("caf\xe9") << QByteArrayList{"caf\xe9", "open"};
+}
+
+void TestComponents::treeFollowsNewDirectory()
+{
+    QFETCH(QByteArrayList, before);
+    QFETCH(QByteArray, first);
+    QFETCH(QByteArrayList, later);
+    QFETCH(QByteArray, select);
+    QFETCH(QByteArrayList, siblings);
+
     TestDir dir;
-    QVERIFY(dir.createDir("open"));
+    for (const QByteArray &name : before)
+        QVERIFY(dir.createDir(name));
     DirTree tree;
-    tree.SelectPath(decoded(dir, "open"));
-    QVERIFY(dir.createDir("late"));
+    tree.SelectPath(decoded(dir, first));
+    tree.expand(tree.currentIndex()); // its sub-directories are read too
+    for (const QByteArray &name : later)
+        QVERIFY(dir.createDir(name));
 
     QSignalSpy changes(&tree, &DirTree::Change);
-    tree.SelectPath(decoded(dir, "late"));
+    QSignalSpy resets(tree.model(), &QAbstractItemModel::modelReset);
+    tree.SelectPath(decoded(dir, select));
+    QCOMPARE(tree.SelectedPath(), decoded(dir, select + '/'));
+    QCOMPARE(changes.count(), 1);
+    QCOMPARE(resets.count(), 0);
+    QVERIFY(!QGuiApplication::overrideCursor());
+
+    QStringList labels;
+    for (const QByteArray &name : siblings)
+        labels << displayText(decodePath(name));
+    QCOMPARE(childLabels(tree.model(), tree.currentIndex().parent()), labels);
+}
+
+// How a node is read again.
+enum class Reread { Directly, ExpandedAfterCollapse, LookUpNewName };
+Q_DECLARE_METATYPE(Reread)
+
+void TestComponents::treeModelRereads_data()
+{
+    QTest::addColumn<QByteArrayList>("before"); // made and read
+    QTest::addColumn<QByteArrayList>("removed"); // in this order
+    QTest::addColumn<QByteArrayList>("added");
+    QTest::addColumn<QByteArray>("node"); // the node read again
+    QTest::addColumn<Reread>("how");
+    QTest::addColumn<QStringList>("expected"); // its children after
+
+    const QByteArrayList none;
+    QTest::newRow("one out, two in") << QByteArrayList{"a", "a/deep", "c", "c/deep", "e"}
+                                     << QByteArrayList{"c/deep", "c"}
+                                     << QByteArrayList{"b", "d"} << QByteArray() << Reread::Directly
+                                     << QStringList{"a", "b", "d", "e"};
+    QTest::newRow("runs at both ends") << QByteArrayList{"m", "n"} << none << QByteArrayList{"a", "b", "y", "z"}
+                                       << QByteArray() << Reread::Directly
+                                       << QStringList{"a", "b", "m", "n", "y", "z"};
+    QTest::newRow("all replaced") << QByteArrayList{"a", "b"} << QByteArrayList{"a", "b"} << QByteArrayList{"c"}
+                                  << QByteArray() << Reread::Directly << QStringList{"c"};
+    QTest::newRow("letter case") << QByteArrayList{"beta", "Delta"} << none << QByteArrayList{"Alpha", "charlie"}
+                                 << QByteArray() << Reread::Directly
+                                 << QStringList{"Alpha", "beta", "charlie", "Delta"};
+    QTest::newRow("emptied") << QByteArrayList{"a", "a/x", "a/y"} << QByteArrayList{"a/x", "a/y"} << none
+                             << QByteArray("a") << Reread::Directly << QStringList{};
+    QTest::newRow("unchanged") << QByteArrayList{"a", "b"} << none << none << QByteArray() << Reread::Directly
+                               << QStringList{"a", "b"};
+    QTest::newRow("directory gone keeps what was read")
+        << QByteArrayList{"a", "a/x"} << QByteArrayList{"a/x", "a"} << none << QByteArray("a") << Reread::Directly
+        << QStringList{"x"};
+    QTest::newRow("expanded after collapse")
+        << QByteArrayList{"a", "a/x", "a/y"} << QByteArrayList{"a/y"} << QByteArrayList{"a/w"} << QByteArray("a")
+        << Reread::ExpandedAfterCollapse << QStringList{"w", "x"};
+    QTest::newRow("new name looked up") << QByteArrayList{"a", "c"} << QByteArrayList{"c"} << QByteArrayList{"b"}
+                                        << QByteArray() << Reread::LookUpNewName << QStringList{"a", "b"};
+}
+
+void TestComponents::treeModelRereads()
+{
+    QFETCH(QByteArrayList, before);
+    QFETCH(QByteArrayList, removed);
+    QFETCH(QByteArrayList, added);
+    QFETCH(QByteArray, node);
+    QFETCH(Reread, how);
+    QFETCH(QStringList, expected);
+
+    TestDir dir;
+    for (const QByteArray &name : before)
+        QVERIFY(dir.createDir(name));
+    DirTreeModel model(dir.bytes());
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+    // Every directory read, each held by a persistent index.
+    QHash<QByteArray, QPersistentModelIndex> held;
+    for (const QByteArray &name : before) {
+        held.insert(name, nodeAt(model, name));
+        QVERIFY(held.value(name).isValid());
+        model.fetchMore(held.value(name));
+    }
+    const QPersistentModelIndex parent = nodeAt(model, node);
+
+    for (const QByteArray &name : removed)
+        QVERIFY(::rmdir((dir.bytes() + name).constData()) == 0);
+    for (const QByteArray &name : added)
+        QVERIFY(dir.createDir(name));
+
+    QSignalSpy resets(&model, &QAbstractItemModel::modelReset);
+    QSignalSpy layouts(&model, &QAbstractItemModel::layoutChanged);
+    QSignalSpy inserted(&model, &QAbstractItemModel::rowsInserted);
+    QSignalSpy removedRows(&model, &QAbstractItemModel::rowsRemoved);
+    switch (how) {
+    case Reread::Directly:
+        model.rereadChildren(parent);
+        break;
+    case Reread::ExpandedAfterCollapse:
+        model.rereadIfStale(parent); // not marked: keeps what was read
+        QCOMPARE(inserted.count() + removedRows.count(), 0);
+        model.markStale(parent);
+        QVERIFY(!model.canFetchMore(parent)); // a view never re-reads while laying out
+        model.rereadIfStale(parent);
+        break;
+    case Reread::LookUpNewName: {
+        // Only asked for, the node reads again.
+        QVERIFY(!model.childNamed(parent, added.first()).isValid());
+        const QModelIndex found =
+            model.childNamed(parent, added.first(), DirTreeModel::MissingChild::RereadOnce);
+        QCOMPARE(model.pathBytes(found), model.pathBytes(parent) + added.first() + '/');
+        break;
+    }
+    }
+    QVERIFY(!model.isReading());
+    QCOMPARE(childLabels(&model, parent), expected);
+    QCOMPARE(model.hasChildren(parent), !expected.isEmpty());
+    QCOMPARE(resets.count(), 0);
+    QCOMPARE(layouts.count(), 0);
+    if (removed.isEmpty() && added.isEmpty()) {
+        QCOMPARE(inserted.count(), 0);
+        QCOMPARE(removedRows.count(), 0);
+    }
+
+    // Names still listed keep their nodes and what was read below them;
+    // names no longer listed lose theirs.
+    const QByteArray prefix = node.isEmpty() ? QByteArray() : node + '/';
+    for (auto it = held.cbegin(); it != held.cend(); ++it) {
+        if (!it.key().startsWith(prefix) || it.key() == node)
+            continue;
+        const QByteArray child = it.key().mid(prefix.size()).split('/').first();
+        const bool kept = expected.contains(QString::fromUtf8(child));
+        QVERIFY2(it.value().isValid() == kept, it.key().constData());
+        if (kept)
+            QCOMPARE(model.pathBytes(it.value()), dir.bytes() + it.key() + '/');
+    }
+}
+
+void TestComponents::treeRereadKeepsNodes_data()
+{
+    QTest::addColumn<bool>("byExpanding"); // else by selecting the new directory
+    QTest::addColumn<QByteArray>("expectedSelected");
+    QTest::addColumn<int>("expectedChanges");
+
+    QTest::newRow("expanded again") << true << QByteArray("a/keep/") << 0;
+    QTest::newRow("new directory selected") << false << QByteArray("a/new/") << 1;
+}
+
+void TestComponents::treeRereadKeepsNodes()
+{
+    QFETCH(bool, byExpanding);
+    QFETCH(QByteArray, expectedSelected);
+    QFETCH(int, expectedChanges);
+
+    TestDir dir;
+    QVERIFY(createDirs(dir, "a/x/y/z"));
+    QVERIFY(dir.createDir("a/gone"));
+    QVERIFY(dir.createDir("a/gone/inner"));
+    QVERIFY(dir.createDir("a/keep"));
+    DirTree tree;
+    tree.show(); // the view lays its rows out as the model changes
+    QVERIFY(QTest::qWaitForWindowExposed(&tree));
+    QAbstractItemModel *model = tree.model();
+
+    // Open a/x/y and a/gone, then leave a/keep selected.
+    tree.SelectPath(decoded(dir, "a/x/y"));
+    const QPersistentModelIndex y = tree.currentIndex();
+    tree.expand(y);
+    tree.SelectPath(decoded(dir, "a/gone"));
+    const QPersistentModelIndex gone = tree.currentIndex();
+    tree.expand(gone);
+    QCOMPARE(model->rowCount(gone), 1);
+    const QPersistentModelIndex goneInner = model->index(0, 0, gone);
+    tree.SelectPath(decoded(dir, "a/keep"));
+    const QPersistentModelIndex keep = tree.currentIndex();
+    const QPersistentModelIndex a = keep.parent();
+    const QPersistentModelIndex x = y.parent();
+    const QPersistentModelIndex z = model->index(0, 0, y);
+    QVERIFY(z.isValid());
+
+    QVERIFY(::rmdir((dir.bytes() + "a/gone/inner").constData()) == 0);
+    QVERIFY(::rmdir((dir.bytes() + "a/gone").constData()) == 0);
+    QVERIFY(dir.createDir("a/new"));
+
+    QSignalSpy changes(&tree, &DirTree::Change);
+    QSignalSpy inserted(model, &QAbstractItemModel::rowsInserted);
+    QSignalSpy removed(model, &QAbstractItemModel::rowsRemoved);
+    QSignalSpy resets(model, &QAbstractItemModel::modelReset);
+    if (byExpanding) {
+        tree.collapse(a);
+        tree.expand(a);
+    } else {
+        tree.SelectPath(decoded(dir, "a/new"));
+    }
+
+    QCOMPARE(childLabels(model, a), QStringList({"keep", "new", "x"}));
+    QCOMPARE(tree.SelectedPath(), decoded(dir, expectedSelected));
+    QCOMPARE(changes.count(), expectedChanges);
+    // One row in, one row out, below a; nothing reset.
+    QCOMPARE(inserted.count(), 1);
+    QCOMPARE(inserted.first().at(0).value<QModelIndex>(), QModelIndex(a));
+    QCOMPARE(removed.count(), 1);
+    QCOMPARE(removed.first().at(0).value<QModelIndex>(), QModelIndex(a));
+    QCOMPARE(resets.count(), 0);
+
+    // The removed node is gone with what it held; the others kept their
+    // nodes, the children read below them and their expanded state.
+    QVERIFY(!gone.isValid());
+    QVERIFY(!goneInner.isValid());
+    QVERIFY(keep.isValid());
+    QCOMPARE(keep.data().toString(), QStringLiteral("keep"));
+    QVERIFY(tree.isExpanded(x));
+    QVERIFY(tree.isExpanded(y));
+    QCOMPARE(y.data().toString(), QStringLiteral("y"));
+    QVERIFY(z.isValid());
+    QCOMPARE(z.data().toString(), QStringLiteral("z"));
+    QCOMPARE(z.parent(), QModelIndex(y));
+}
+
+void TestComponents::treeStopsAtLevelNotFound_data()
+{
+    QTest::addColumn<QByteArray>("select"); // an existing directory
+
+    // Levels that no listing holds: the node read once more still lacks them.
+    QTest::newRow("dot-dot level") << QByteArray("open/../other");
+    QTest::newRow("dot level") << QByteArray("./other");
+}
+
+void TestComponents::treeStopsAtLevelNotFound()
+{
+    QFETCH(QByteArray, select);
+
+    TestDir dir;
+    QVERIFY(createDirs(dir, "open/inner"));
+    QVERIFY(dir.createDir("other"));
+    DirTree tree;
+    tree.SelectPath(decoded(dir, "open"));
+    tree.expand(tree.currentIndex());
+
+    QSignalSpy changes(&tree, &DirTree::Change);
+    QSignalSpy inserted(tree.model(), &QAbstractItemModel::rowsInserted);
+    QSignalSpy removed(tree.model(), &QAbstractItemModel::rowsRemoved);
+    tree.SelectPath(decoded(dir, select));
     QCOMPARE(tree.SelectedPath(), decoded(dir, "open/"));
     QCOMPARE(changes.count(), 0);
+    // Reading a level again that has not changed moves no row.
+    QCOMPARE(inserted.count(), 0);
+    QCOMPARE(removed.count(), 0);
     QVERIFY(!QGuiApplication::overrideCursor());
 }
 
