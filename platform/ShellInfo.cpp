@@ -1,5 +1,7 @@
 #include "ShellInfo.h"
 
+#include <optional>
+
 #include "PathCodec.h"
 #include "SystemImageList.h"
 
@@ -382,10 +384,7 @@ public:
     }
 
 private:
-    ShellTypeCache()
-        : m_globs(m_database)
-    {
-    }
+    ShellTypeCache() = default;
 
     TypeInfo uncachedLookUp(QStringView fileName)
     {
@@ -393,7 +392,7 @@ private:
         // A name that starts with its only "." has no extension but is still
         // seen by the "*.ext" globs; one ending in "." has none either: such
         // rare names are looked up one by one.
-        if (dot == 0 || dot == fileName.size() - 1 || !m_globs.onlyPlainSuffixesCanMatch(fileName))
+        if (dot == 0 || dot == fileName.size() - 1 || !globs().onlyPlainSuffixesCanMatch(fileName))
             return nameByNameLookUp(fileName);
         if (dot < 0) {
             // Every glob that could match a name without a "." has been
@@ -411,7 +410,7 @@ private:
         m_key.append(extension);
         auto entry = m_byExtension.find(m_key);
         if (entry == m_byExtension.end())
-            entry = m_byExtension.insert(m_key, Ending{m_globs.longSuffixesEndingIn(extension.sliced(1)), {}, false});
+            entry = m_byExtension.insert(m_key, Ending{globs().longSuffixesEndingIn(extension.sliced(1)), {}, false});
         qsizetype longest = 0;
         for (const QString &suffix : std::as_const(entry->longSuffixes)) {
             if (suffix.size() > longest && fileName.endsWith(suffix, Qt::CaseInsensitive))
@@ -493,7 +492,15 @@ private:
     }
 
     QMimeDatabase m_database;
-    MimeGlobIndex m_globs;
+    // Read at the first file name looked up, not at start-up: the folder
+    // information taken at start needs no globs.
+    const MimeGlobIndex &globs()
+    {
+        if (!m_globs)
+            m_globs.emplace(m_database);
+        return *m_globs;
+    }
+    std::optional<MimeGlobIndex> m_globs;
     QHash<QString, TypeInfo> m_byMimeName;
     // Names ending in one extension (".txt") share the type of the first
     // such name, unless they end in a longer suffix of the database.
