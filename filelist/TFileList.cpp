@@ -13,6 +13,8 @@
 #include <QGuiApplication>
 #include <QScopeGuard>
 
+#include <algorithm>
+
 namespace {
 
 // A re-read lets the event loop run so the window stays responsive, but not
@@ -23,8 +25,9 @@ constexpr qint64 YieldIntervalMs = 4;
 
 const TFileInfos InitialViewColumns{fiName, fiSize, fiType, fiModified};
 
-// The row-count independent fast paths of the mask: "*" takes every name, and
-// "*.*" alone takes exactly the names with a dot, whatever their letter case.
+// Fast paths for the commonest masks, decided once per directory: "*" takes
+// every name, and "*.*" alone takes exactly the names with a dot, whatever
+// their letter case.
 enum class MaskShortcut { None, Everything, NamesWithDot };
 
 MaskShortcut maskShortcut(const QStringList &masks)
