@@ -108,6 +108,10 @@ ListViewBase::ListViewBase(QWidget *parent)
 
 ListViewBase::~ListViewBase()
 {
+    // No more events from the viewports while the views are taken apart: the
+    // filter looks at the views, which are then only half there.
+    m_listView->viewport()->removeEventFilter(this);
+    m_treeView->viewport()->removeEventFilter(this);
     // The views go before the model they show.
     delete m_treeView;
     delete m_listView;
