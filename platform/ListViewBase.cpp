@@ -234,11 +234,11 @@ void ListViewBase::applyColumnWidths()
 
 double ListViewBase::ColumnWidthScale() const
 {
-    // Widths are given for a small user-interface font whose characters are
-    // about five pixels wide; with a larger font the columns grow with it, so
-    // that captions and ten-digit sizes still fit.
-    constexpr double LayoutCharacterWidth = 5.0;
-    return std::max(1.0, m_treeView->fontMetrics().averageCharWidth() / LayoutCharacterWidth);
+    // Widths are given for a small user-interface font whose digits are about
+    // five pixels wide; with a larger font the columns grow with it, so that
+    // captions, ten-digit sizes and dates still fit.
+    constexpr double LayoutDigitWidth = 5.0;
+    return std::max(1.0, m_treeView->fontMetrics().horizontalAdvance(QLatin1Char('0')) / LayoutDigitWidth);
 }
 
 void ListViewBase::BeginUpdate()
