@@ -146,7 +146,7 @@ int main(int argc, char *argv[])
     std::printf("memory: %.0f bytes/row resident after, %.0f bytes/row at peak (minus the empty list)\n",
                 (rssAfter - rssBefore) * 1024.0 / rows, (hwm - rssBefore) * 1024.0 / rows);
 
-    const int runs = 5;
+    const int runs = 9;
     std::vector<double> ours, ls, fsm;
     for (int i = 0; i < runs; ++i) {
         ours.push_back(timeFileList(*list, dir));

@@ -257,6 +257,10 @@ bool TFileList::ScanDirectory(const QString &Dir, quint64 generation)
     const MaskShortcut shortcut = maskShortcut(m_maskList);
     const QStringList masks = m_maskList; // stays valid if a handler rewrites the mask
     platform::DirectoryEnumerator enumerator(platform::encodePath(Dir));
+    // Short names are shown by two columns and handed to OnFileAdd; without
+    // either, making one per entry is wasted work.
+    const TFileInfos columns = RowColumns();
+    enumerator.setShortNames(OnFileAdd || IsColumnShown(columns, fiDosName) || IsColumnShown(columns, fiDosExt));
     platform::FindData entry;
     while (enumerator.next(entry)) {
         if (MatchAttributes(entry.attributes, m_fileTypes)) {

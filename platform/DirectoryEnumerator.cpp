@@ -1,6 +1,8 @@
 #include "DirectoryEnumerator.h"
-#include "FindData_p.h"
+
 #include "DosAttributeMemo_p.h"
+#include "FindData_p.h"
+#include "ShortName.h"
 
 #include <cstring>
 #include <optional>
@@ -37,6 +39,7 @@ struct DirectoryEnumerator::Private
     DIR *dir = nullptr;
     int fd = -1;
     bool skipDotEntries = false;
+    bool shortNames = true;
     detail::DosAttributeLookup dosLookup = detail::DosAttributeLookup::Skip;
     std::optional<detail::DosAttributeMemo> dosMemo;
 };
@@ -90,11 +93,19 @@ bool DirectoryEnumerator::next(FindData &out)
         if (d->skipDotEntries && isDotOrDotDot(name))
             continue;
         // An entry that vanished since it was read is skipped.
-        if (detail::describeAt(d->fd, name, QByteArrayView(name, qsizetype(std::strlen(name))), d->dosLookup, out,
-                               d->dosMemo ? &*d->dosMemo : nullptr))
+        const QByteArrayView entryName(name, qsizetype(std::strlen(name)));
+        if (detail::describeAt(d->fd, name, entryName, d->dosLookup, out, d->dosMemo ? &*d->dosMemo : nullptr)) {
+            if (d->shortNames)
+                out.shortName = makeShortName(entryName);
             return true;
+        }
     }
     return false;
+}
+
+void DirectoryEnumerator::setShortNames(bool wanted)
+{
+    d->shortNames = wanted;
 }
 
 } // namespace platform

@@ -27,6 +27,10 @@ public:
 
     bool isOpen() const;
 
+    // Whether records carry their short (8.3) name; on by default. A caller
+    // that shows no short names saves making one per entry.
+    void setShortNames(bool wanted);
+
     // Fills `out` with the next entry; false when there are no more.
     bool next(FindData &out);
 

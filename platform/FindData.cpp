@@ -205,7 +205,7 @@ bool describeAt(int dirFd, const char *name, QByteArrayView entryName, DosAttrib
     // Reuses the record's buffer when it is the only owner of it.
     out.name.resize(entryName.size());
     std::memcpy(out.name.data(), entryName.data(), size_t(entryName.size()));
-    out.shortName = makeShortName(entryName);
+    out.shortName.clear(); // the caller makes it where it is wanted
     return true;
 }
 
@@ -265,8 +265,10 @@ bool describePath(const QByteArray &path, FindData &out)
     if (path.isEmpty() || name.isEmpty() || path.contains('\0'))
         return false;
 
-    if (describeAt(AT_FDCWD, path.constData(), name, DosAttributeLookup::Read, out))
+    if (describeAt(AT_FDCWD, path.constData(), name, DosAttributeLookup::Read, out)) {
+        out.shortName = makeShortName(name);
         return true;
+    }
     if (errno != ENAMETOOLONG || slash < 0)
         return false;
 
@@ -279,6 +281,8 @@ bool describePath(const QByteArray &path, FindData &out)
     const QByteArray relative = path.mid(slash + 1);
     const bool found = describeAt(dirFd, relative.constData(), name, DosAttributeLookup::Read, out);
     ::close(dirFd);
+    if (found)
+        out.shortName = makeShortName(name);
     return found;
 }
 
