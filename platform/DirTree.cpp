@@ -76,9 +76,7 @@ void DirTree::SelectPath(const QString &path)
     // The empty path is the Computer entry of the path selector: no node.
     if (path.isEmpty() || !path.startsWith(QLatin1Char('/')))
         return;
-    QString target = path;
-    if (!target.endsWith(QLatin1Char('/')))
-        target += QLatin1Char('/');
+    const QString target = withFinalSlash(path);
     if (target == SelectedPath())
         return;
     const QByteArray bytes = encodePath(target);

@@ -153,6 +153,7 @@ void DirTreeModel::readChildren(Node *node)
     DirectoryEnumerator enumerator(node->path);
     if (readBefore && !enumerator.isOpen())
         return;
+    enumerator.setShortNames(false); // the tree shows only the long names
     QScopedValueRollback<bool> reading(m_reading, true);
 
     struct Entry

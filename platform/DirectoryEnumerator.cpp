@@ -27,11 +27,6 @@ bool isRootDirectory(int dirFd, const struct statx &self)
         && self.stx_dev_minor == parent.stx_dev_minor;
 }
 
-bool isDotOrDotDot(const char *name)
-{
-    return name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'));
-}
-
 } // namespace
 
 struct DirectoryEnumerator::Private
@@ -90,10 +85,10 @@ bool DirectoryEnumerator::next(FindData &out)
         return false;
     while (const dirent *entry = ::readdir(d->dir)) {
         const char *name = entry->d_name;
-        if (d->skipDotEntries && isDotOrDotDot(name))
+        const QByteArrayView entryName(name, qsizetype(std::strlen(name)));
+        if (d->skipDotEntries && detail::isDotOrDotDot(entryName))
             continue;
         // An entry that vanished since it was read is skipped.
-        const QByteArrayView entryName(name, qsizetype(std::strlen(name)));
         if (detail::describeAt(d->fd, name, entryName, d->dosLookup, out, d->dosMemo ? &*d->dosMemo : nullptr)) {
             if (d->shortNames)
                 out.shortName = makeShortName(entryName);

@@ -143,11 +143,6 @@ bool dosAttributesOf(int dirFd, const char *name, const struct statx &st, DosAtt
     return found;
 }
 
-bool isDotOrDotDot(QByteArrayView name)
-{
-    return name == "." || name == "..";
-}
-
 // The attribute word that the mode and the name give, where no DOS attribute
 // word is stored.
 quint32 attributesFromMode(mode_t mode, QByteArrayView name)

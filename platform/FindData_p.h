@@ -16,6 +16,12 @@ enum class DosAttributeLookup { Skip, Read };
 
 class DosAttributeMemo;
 
+// The entries every directory but the root lists for itself and its parent.
+inline bool isDotOrDotDot(QByteArrayView name)
+{
+    return name == "." || name == "..";
+}
+
 // Describes the entry `name` (exact bytes, no "/") of the directory open as
 // `dirFd` (or AT_FDCWD, `name` then being any path) into `out`, with `entryName`
 // as the record's name. Returns false, leaving `out` untouched, when the entry

@@ -157,6 +157,13 @@ QString displayText(QStringView decodedPath)
     return out;
 }
 
+QString withFinalSlash(QString path)
+{
+    if (!path.isEmpty() && !path.endsWith(QLatin1Char('/')))
+        path += QLatin1Char('/');
+    return path;
+}
+
 QString currentDirectory()
 {
     std::vector<char> buffer(4096);

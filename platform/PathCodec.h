@@ -23,4 +23,8 @@ QString currentDirectory();
 // U+FFFD. Never pass the result back to the file system.
 QString displayText(QStringView decodedPath);
 
+// A directory path in the form the path selector, the tree and the drive list
+// compare: ending in "/". The empty path stays empty.
+QString withFinalSlash(QString path);
+
 } // namespace platform

@@ -46,18 +46,11 @@ private:
     static int indent(const QModelIndex &index) { return index.data(DepthRole).toInt() * IndentPerLevel; }
 };
 
-QString withSlash(QString path)
-{
-    if (!path.isEmpty() && !path.endsWith(QLatin1Char('/')))
-        path += QLatin1Char('/');
-    return path;
-}
-
 // The working directory as the kernel has it, decoded without loss: it need
 // not be UTF-8, and QDir::currentPath() would not keep it exactly.
 QString processCurrentDirectory()
 {
-    return withSlash(currentDirectory());
+    return withFinalSlash(currentDirectory());
 }
 
 // The name of the last level of a directory path ending in "/".
@@ -93,12 +86,12 @@ QString PathComboBox::desktopPath()
     QString path = QStandardPaths::writableLocation(QStandardPaths::DesktopLocation);
     if (path.isEmpty())
         path = QDir::homePath() + QLatin1String("/Desktop");
-    return withSlash(path);
+    return withFinalSlash(path);
 }
 
 void PathComboBox::SetPath(const QString &path)
 {
-    const QString target = withSlash(path);
+    const QString target = withFinalSlash(path);
     if (target == m_currentPath)
         return;
     m_currentPath = target;

@@ -522,17 +522,22 @@ private:
     bool m_lastValid = false;
 };
 
+// What a listing shows of the entry `name`, of the type `type`.
+ShellFileInfo shellInfoOf(QStringView name, const TypeInfo &type)
+{
+    ShellFileInfo info;
+    info.displayName = displayText(name);
+    info.iconIndex = type.iconIndex;
+    info.typeName = type.typeName;
+    return info;
+}
+
 } // namespace
 
 ShellFileInfo fileShellInfo(const QString &path)
 {
     const QStringView fileName = fileNamePart(path);
-    const TypeInfo &type = ShellTypeCache::instance().lookUp(fileName);
-    ShellFileInfo info;
-    info.displayName = displayText(fileName);
-    info.iconIndex = type.iconIndex;
-    info.typeName = type.typeName;
-    return info;
+    return shellInfoOf(fileName, ShellTypeCache::instance().lookUp(fileName));
 }
 
 ShellFileInfo directoryShellInfo(const QString &path)
@@ -542,12 +547,7 @@ ShellFileInfo directoryShellInfo(const QString &path)
         name.chop(1);
     if (name != u"/")
         name = fileNamePart(name);
-    const TypeInfo &type = ShellTypeCache::instance().directory();
-    ShellFileInfo info;
-    info.displayName = displayText(name);
-    info.iconIndex = type.iconIndex;
-    info.typeName = type.typeName;
-    return info;
+    return shellInfoOf(name, ShellTypeCache::instance().directory());
 }
 
 QString typeNameForFileName(const QString &fileName)

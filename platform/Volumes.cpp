@@ -31,13 +31,6 @@ bool isPseudoFileSystem(const QByteArray &type)
     return std::find(std::begin(types), std::end(types), type) != std::end(types);
 }
 
-QString withSlash(QString path)
-{
-    if (!path.endsWith(QLatin1Char('/')))
-        path += QLatin1Char('/');
-    return path;
-}
-
 bool isExistingDirectory(const QString &path)
 {
     FindData data;
@@ -69,7 +62,7 @@ QStringList Volumes::paths()
             continue;
         if (!mount.isValid() || !mount.isReady())
             continue;
-        const QString path = withSlash(mount.rootPath());
+        const QString path = withFinalSlash(mount.rootPath());
         // A bind mount of a single file (as containers do for /etc/hosts)
         // is no volume.
         if (!isExistingDirectory(path))
