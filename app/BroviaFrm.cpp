@@ -71,6 +71,25 @@ QAction *addNamedSeparator(QToolBar *toolbar, const char *name)
     return separator;
 }
 
+// Ticks each box whose member `set` holds and unticks the others.
+template <typename Boxes, typename Set>
+void tickBoxes(const Boxes &boxes, const Set &set)
+{
+    for (const auto &[box, member] : boxes)
+        box->setChecked(set.contains(member));
+}
+
+// The set of the members whose boxes are ticked.
+template <typename Set, typename Boxes>
+Set tickedMembers(const Boxes &boxes)
+{
+    Set set;
+    for (const auto &[box, member] : boxes)
+        if (box->isChecked())
+            set.insert(member);
+    return set;
+}
+
 } // namespace
 
 TBrovia::TBrovia(QWidget *parent)
@@ -156,34 +175,37 @@ void TBrovia::connectHandlers()
     connect(PathComboBox1, &platform::PathComboBox::Change, this, &TBrovia::PathComboBox1Change);
     connect(FilterComboBox1, &platform::FilterComboBox::Change, this, &TBrovia::FilterComboBox1Change);
 
-    connect(BtnViewIcon, &QToolButton::clicked, this, &TBrovia::BtnViewIconClick);
-    connect(BtnViewSmallIcon, &QToolButton::clicked, this, &TBrovia::BtnViewSmallIconClick);
-    connect(BtnViewList, &QToolButton::clicked, this, &TBrovia::BtnViewListClick);
-    connect(BtnViewReport, &QToolButton::clicked, this, &TBrovia::BtnViewReportClick);
-    connect(ItemViewIcon, &QAction::triggered, this, &TBrovia::BtnViewIconClick);
-    connect(ItemViewSmallIcon, &QAction::triggered, this, &TBrovia::BtnViewSmallIconClick);
-    connect(ItemViewList, &QAction::triggered, this, &TBrovia::BtnViewListClick);
-    connect(ItemViewReport, &QAction::triggered, this, &TBrovia::BtnViewReportClick);
+    // Each view style has a toolbar button and a menu item; both run the
+    // button's handler.
+    const std::array<std::tuple<QToolButton *, QAction *, void (TBrovia::*)()>, 4> viewControls{{
+        {BtnViewIcon, ItemViewIcon, &TBrovia::BtnViewIconClick},
+        {BtnViewSmallIcon, ItemViewSmallIcon, &TBrovia::BtnViewSmallIconClick},
+        {BtnViewList, ItemViewList, &TBrovia::BtnViewListClick},
+        {BtnViewReport, ItemViewReport, &TBrovia::BtnViewReportClick},
+    }};
+    for (const auto &[button, item, handler] : viewControls) {
+        connect(button, &QToolButton::clicked, this, handler);
+        connect(item, &QAction::triggered, this, handler);
+    }
 
     connect(BtnCdUp, &QToolButton::clicked, this, &TBrovia::BtnCdUpClick);
 
     // "&Folders" and "&Parent folders" stand for the two check boxes: their
     // check marks always show the boxes' state, and choosing one toggles its
     // box and applies it like a click on the box.
-    connect(cbDisplayDir, &QCheckBox::clicked, this, &TBrovia::DisplayDirClick);
-    connect(cbDisplayParent, &QCheckBox::clicked, this, &TBrovia::DisplayParentClick);
-    connect(cbDisplayDir, &QCheckBox::toggled, ItemDisplayDirectory, &QAction::setChecked);
-    connect(cbDisplayParent, &QCheckBox::toggled, ItemDisplayParent, &QAction::setChecked);
-    ItemDisplayDirectory->setChecked(cbDisplayDir->isChecked());
-    ItemDisplayParent->setChecked(cbDisplayParent->isChecked());
-    connect(ItemDisplayDirectory, &QAction::triggered, this, [this] {
-        cbDisplayDir->toggle();
-        DisplayDirClick();
-    });
-    connect(ItemDisplayParent, &QAction::triggered, this, [this] {
-        cbDisplayParent->toggle();
-        DisplayParentClick();
-    });
+    const std::array<std::tuple<QCheckBox *, QAction *, void (TBrovia::*)()>, 2> folderSwitches{{
+        {cbDisplayDir, ItemDisplayDirectory, &TBrovia::DisplayDirClick},
+        {cbDisplayParent, ItemDisplayParent, &TBrovia::DisplayParentClick},
+    }};
+    for (const auto &[box, item, handler] : folderSwitches) {
+        connect(box, &QCheckBox::clicked, this, handler);
+        connect(box, &QCheckBox::toggled, item, &QAction::setChecked);
+        item->setChecked(box->isChecked());
+        connect(item, &QAction::triggered, this, [this, box = box, handler = handler] {
+            box->toggle();
+            (this->*handler)();
+        });
+    }
 
     connect(ItemSetAttributes, &QAction::triggered, this, &TBrovia::ItemSetAttributesClick);
     connect(ItemSetColumns, &QAction::triggered, this, &TBrovia::ItemSetColumnsClick);
@@ -244,27 +266,26 @@ void TBrovia::PathComboBox1Change()
     if (DirTree1->SelectedPath() != current)
         DirTree1->SelectPath(current);
 
+    BtnCdUp->setEnabled(CanGoUp());
+}
+
+bool TBrovia::CanGoUp() const
+{
     // Going up needs a parent: not at Computer (empty) nor at the root.
     const int index = PathComboBox1->ItemIndex();
     const QString text = PathComboBox1->ItemText(index);
-    BtnCdUp->setEnabled(index >= 0 && !text.isEmpty() && text != QLatin1String("/"));
+    return index >= 0 && !text.isEmpty() && text != QLatin1String("/");
 }
 
 void TBrovia::BtnCdUpClick()
 {
-    const int index = PathComboBox1->ItemIndex();
-    if (index < 0) {
-        platform::beep();
-        return;
-    }
-    const QString text = PathComboBox1->ItemText(index);
-    if (text.isEmpty() || text == QLatin1String("/")) {
+    if (!CanGoUp()) {
         platform::beep();
         return;
     }
     // The item before the current one is its parent (or Computer, before
     // the desktop entry).
-    PathComboBox1->SetPath(PathComboBox1->ItemText(index - 1));
+    PathComboBox1->SetPath(PathComboBox1->ItemText(PathComboBox1->ItemIndex() - 1));
 }
 
 // --- Mask -----------------------------------------------------------------
@@ -292,28 +313,30 @@ void TBrovia::UpdateViewStyleControls()
     }
 }
 
+void TBrovia::ShowViewStyle(TViewStyle style)
+{
+    FileList1->SetViewStyle(style);
+    UpdateViewStyleControls();
+}
+
 void TBrovia::BtnViewIconClick()
 {
-    FileList1->SetViewStyle(vsIcon);
-    UpdateViewStyleControls();
+    ShowViewStyle(vsIcon);
 }
 
 void TBrovia::BtnViewSmallIconClick()
 {
-    FileList1->SetViewStyle(vsSmallIcon);
-    UpdateViewStyleControls();
+    ShowViewStyle(vsSmallIcon);
 }
 
 void TBrovia::BtnViewListClick()
 {
-    FileList1->SetViewStyle(vsList);
-    UpdateViewStyleControls();
+    ShowViewStyle(vsList);
 }
 
 void TBrovia::BtnViewReportClick()
 {
-    FileList1->SetViewStyle(vsReport);
-    UpdateViewStyleControls();
+    ShowViewStyle(vsReport);
 }
 
 // --- Folder switches ------------------------------------------------------
@@ -365,29 +388,16 @@ void TBrovia::ExecuteOptions()
         {OptionsDlg->cbAllColumns, fiAll},
     }};
 
-    const TFileTypes fileTypes = FileList1->FileTypes();
-    for (const auto &[box, member] : attributeBoxes)
-        box->setChecked(fileTypes.contains(member));
-    const TFileInfos viewColumns = FileList1->ViewColumns();
-    for (const auto &[box, member] : columnBoxes)
-        box->setChecked(viewColumns.contains(member));
+    tickBoxes(attributeBoxes, FileList1->FileTypes());
+    tickBoxes(columnBoxes, FileList1->ViewColumns());
 
     if (OptionsDlg->exec() != QDialog::Accepted)
         return;
 
     // Built from the boxes alone: a temporary flag the list held is dropped,
     // as the dialog has no box for it. Each write re-reads only on a change.
-    TFileTypes newFileTypes;
-    for (const auto &[box, member] : attributeBoxes)
-        if (box->isChecked())
-            newFileTypes.insert(member);
-    FileList1->SetFileTypes(newFileTypes);
-
-    TFileInfos newViewColumns;
-    for (const auto &[box, member] : columnBoxes)
-        if (box->isChecked())
-            newViewColumns.insert(member);
-    FileList1->SetViewColumns(newViewColumns);
+    FileList1->SetFileTypes(tickedMembers<TFileTypes>(attributeBoxes));
+    FileList1->SetViewColumns(tickedMembers<TFileInfos>(columnBoxes));
 }
 
 void TBrovia::ItemSearchWindowClick()

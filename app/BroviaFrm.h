@@ -86,6 +86,8 @@ private:
 
     void UpdateStatus();
     void UpdateViewStyleControls();
+    void ShowViewStyle(TViewStyle style);
+    bool CanGoUp() const;
     void ExecuteOptions();
 
     QLabel *m_statusPanel = nullptr;

@@ -3,6 +3,7 @@
 
 #include "About.h"
 #include "BroviaFrm.h"
+#include "DialogDriver.h"
 #include "Forms.h"
 #include "OptFrm.h"
 #include "SeaFrm.h"
@@ -113,37 +114,6 @@ void clickTab(QTabWidget *pages, int index)
     QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(index).center());
 }
 
-// Plays the user's part in a dialog that the main window runs with exec():
-// `user` runs once the dialog is up and must end it. Should the dialog still
-// be open afterwards, it is rejected so the test cannot hang, and the failure
-// is reported by `endedByUser`.
-class ModalUser
-{
-public:
-    explicit ModalUser(std::function<void(QDialog &)> user)
-    {
-        QTimer::singleShot(0, &m_context, [this, user] {
-            auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget());
-            if (!dialog)
-                return;
-            m_opened = true;
-            if (!QTest::qWaitForWindowActive(dialog))
-                qWarning("the dialog did not become active");
-            user(*dialog);
-            m_ended = !dialog->isVisible();
-            if (!m_ended)
-                dialog->done(QDialog::Rejected);
-        });
-    }
-    bool opened() const { return m_opened; }
-    bool endedByUser() const { return m_ended; }
-
-private:
-    QObject m_context; // cancels the pending call when this goes first
-    bool m_opened = false;
-    bool m_ended = false;
-};
-
 // The four forms of the program, for one test.
 struct ProgramForms
 {
@@ -168,30 +138,6 @@ struct AddCounter
     }
     int count = 0;
 };
-
-// The attribute and column check boxes, with the set members they stand for.
-const QList<std::pair<const char *, TFileType>> AttributeBoxes = {
-    {"cbArchive", ftArchive}, {"cbReadonly", ftReadonly}, {"cbHidden", ftHidden},
-    {"cbSystem", ftSystem},   {"cbAll", ftAll},
-};
-const QList<std::pair<const char *, TFileInfo>> ColumnBoxes = {
-    {"cbName", fiName},           {"cbType", fiType},         {"cbSize", fiSize},
-    {"cbModified", fiModified},   {"cbCreated", fiCreated},   {"cbLastAccess", fiLastAccess},
-    {"cbAttributes", fiAttributes}, {"cbDosName", fiDosName}, {"cbDosExt", fiDosExt},
-    {"cbPath", fiPath},           {"cbAllColumns", fiAll},
-};
-
-QStringList tickedBoxes(const QDialog &dialog)
-{
-    QStringList ticked;
-    for (const auto &[name, member] : AttributeBoxes)
-        if (dialog.findChild<QCheckBox *>(QLatin1String(name))->isChecked())
-            ticked << QLatin1String(name);
-    for (const auto &[name, member] : ColumnBoxes)
-        if (dialog.findChild<QCheckBox *>(QLatin1String(name))->isChecked())
-            ticked << QLatin1String(name);
-    return ticked;
-}
 
 } // namespace
 

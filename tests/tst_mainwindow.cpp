@@ -7,6 +7,7 @@
 
 #include "About.h"
 #include "BroviaFrm.h"
+#include "DialogDriver.h"
 #include "Forms.h"
 #include "OptFrm.h"
 #include "SeaFrm.h"
@@ -27,7 +28,6 @@
 #include <QMimeData>
 #include <QSplitter>
 #include <QStatusBar>
-#include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 #include <QTreeView>
@@ -40,21 +40,6 @@
 Q_DECLARE_METATYPE(TViewStyle)
 
 namespace {
-
-// Closes the next modal dialog to open: first `act` on it, then accept or
-// reject. Runs inside the dialog's own event loop.
-void closeNextDialog(QDialog *dialog, bool accept, std::function<void()> act = {})
-{
-    QTimer::singleShot(0, dialog, [dialog, accept, act = std::move(act)] {
-        QVERIFY(dialog->isVisible());
-        if (act)
-            act();
-        if (accept)
-            dialog->accept();
-        else
-            dialog->reject();
-    });
-}
 
 QStringList itemTexts(const QComboBox *combo)
 {
@@ -873,34 +858,26 @@ void tst_MainWindow::optionsDialog()
     m_rowsAdded = 0;
 
     bool loaded = true;
-    closeNextDialog(OptionsDlg, accept, [&] {
+    ModalUser user([&](QDialog &dialog) {
+        QVERIFY(&dialog == OptionsDlg);
         // The boxes show the list's sets when the dialog opens.
-        const std::vector<std::pair<QCheckBox *, TFileType>> types{
-            {OptionsDlg->cbArchive, ftArchive}, {OptionsDlg->cbReadonly, ftReadonly},
-            {OptionsDlg->cbHidden, ftHidden},   {OptionsDlg->cbSystem, ftSystem},
-            {OptionsDlg->cbAll, ftAll}};
-        for (const auto &[box, member] : types)
-            loaded = loaded && box->isChecked() == typesShown.contains(member);
-        const std::vector<std::pair<QCheckBox *, TFileInfo>> columns{
-            {OptionsDlg->cbName, fiName},       {OptionsDlg->cbSize, fiSize},
-            {OptionsDlg->cbType, fiType},       {OptionsDlg->cbModified, fiModified},
-            {OptionsDlg->cbCreated, fiCreated}, {OptionsDlg->cbLastAccess, fiLastAccess},
-            {OptionsDlg->cbAttributes, fiAttributes}, {OptionsDlg->cbDosName, fiDosName},
-            {OptionsDlg->cbDosExt, fiDosExt},   {OptionsDlg->cbPath, fiPath},
-            {OptionsDlg->cbAllColumns, fiAll}};
-        for (const auto &[box, member] : columns)
-            loaded = loaded && box->isChecked() == columnsShown.contains(member);
+        for (const auto &[name, member] : AttributeBoxes)
+            loaded = loaded && boxTicked(dialog, name) == typesShown.contains(member);
+        for (const auto &[name, member] : ColumnBoxes)
+            loaded = loaded && boxTicked(dialog, name) == columnsShown.contains(member);
         for (const QString &name : toggle) {
-            auto *box = OptionsDlg->findChild<QCheckBox *>(name);
+            auto *box = dialog.findChild<QCheckBox *>(name);
             QVERIFY(box);
             box->toggle();
         }
+        accept ? dialog.accept() : dialog.reject();
     });
     if (columnsPage)
         Brovia->ItemSetColumnsClick();
     else
         Brovia->ItemSetAttributesClick();
 
+    QVERIFY(user.endedByUser());
     QVERIFY(loaded);
     QCOMPARE(list()->FileTypes().bits(), fileTypesAfter);
     QCOMPARE(list()->ViewColumns().bits(), viewColumnsAfter);
@@ -922,11 +899,14 @@ void tst_MainWindow::optionsWriteFileTypesBeforeViewColumns()
     list()->OnFileAdd = [&](QObject *, TListItem *, const QString &, const platform::FindData &) {
         reads.append({list()->FileTypes().bits(), list()->ViewColumns().bits()});
     };
-    closeNextDialog(OptionsDlg, true, [] {
+    ModalUser user([](QDialog &dialog) {
+        QVERIFY(&dialog == OptionsDlg);
         OptionsDlg->cbHidden->setChecked(true);
         OptionsDlg->cbPath->setChecked(true);
+        dialog.accept();
     });
     Brovia->ItemSetAttributesClick();
+    QVERIFY(user.endedByUser());
 
     TFileInfos columnsAfter = columnsBefore;
     columnsAfter.insert(fiPath);
@@ -976,14 +956,17 @@ void tst_MainWindow::searchWindow()
     const QString headerBefore = header();
     m_rowsAdded = 0;
 
-    closeNextDialog(SearchForm, accept, [&] {
+    ModalUser user([&](QDialog &dialog) {
+        QVERIFY(&dialog == SearchForm);
         platform::FilterComboBox *types = SearchForm->FilterComboBox1;
         const int index = types->findText(type);
         QVERIFY(index >= 0);
         types->setCurrentIndex(index);
         SearchForm->EditPath->setText(paths);
+        accept ? dialog.accept() : dialog.reject();
     });
     Brovia->ItemSearchWindowClick();
+    QVERIFY(user.endedByUser());
 
     QCOMPARE(list()->Directory(), directory);
     QCOMPARE(list()->Mask(), mask);
@@ -1013,8 +996,12 @@ void tst_MainWindow::aboutBoxChangesNothing()
     m_rowsAdded = 0;
 
     bool shown = false;
-    closeNextDialog(AboutBox, true, [&] { shown = AboutBox->isModal(); });
+    ModalUser user([&](QDialog &dialog) {
+        shown = &dialog == AboutBox && AboutBox->isModal();
+        dialog.accept();
+    });
     Brovia->About1Click();
+    QVERIFY(user.endedByUser());
 
     QVERIFY(shown);
     QVERIFY(!AboutBox->isVisible());
