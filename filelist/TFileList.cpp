@@ -14,6 +14,7 @@
 #include <QScopeGuard>
 
 #include <algorithm>
+#include <bit>
 
 namespace {
 
@@ -45,6 +46,16 @@ QString directoryPart(const QString &path)
 {
     const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
     return slash < 0 ? QStringLiteral("/") : path.left(slash + 1);
+}
+
+// How many texts a row with these columns carries: the size text, always,
+// and one for each shown column after Size.
+int SubItemCount(TFileInfos columns)
+{
+    if (columns.contains(fiAll))
+        return NumOfFileInfoColumns - 1;
+    constexpr quint16 detailColumns = ((1u << fiAll) - 1) & ~((1u << fiName) | (1u << fiSize));
+    return 1 + std::popcount(quint16(columns.bits() & detailColumns));
 }
 
 } // namespace
@@ -269,7 +280,9 @@ bool TFileList::ScanDirectory(const QString &Dir, quint64 generation)
                 const bool isParent = entry.name == "..";
                 const bool listed = !isSelf && m_displayDirectory && (!isParent || m_displayParentDir);
                 if (listed) {
-                    const QString name = platform::decodePath(entry.name);
+                    // A copy: an OnFileAdd handler may decode other names before
+                    // the caption is set.
+                    const QString name = DecodedName(entry.name);
                     TListItem *item = AddFolder(Dir + name);
                     FillDetails(item, Dir, entry);
                     if (generation != m_refreshGeneration)
@@ -328,15 +341,23 @@ const QString &TFileList::DecodedName(const QByteArray &name)
     return m_decodedName;
 }
 
+const QString &TFileList::DisplayedPath(const QString &path)
+{
+    // Every row of a directory shows the same path: make its text once, and
+    // let the rows share it.
+    if (path != m_displayedPathSource) {
+        m_displayedPathSource = path;
+        m_displayedPath = platform::displayText(path);
+    }
+    return m_displayedPath;
+}
+
 void TFileList::FillDetails(TListItem *Item, const QString &Path, const platform::FindData &FindData)
 {
     const TFileInfos columns = RowColumns();
     const auto shown = [columns](TFileInfo info) { return IsColumnShown(columns, info); };
 
-    int texts = 1; // the size text is always there
-    for (int info = fiType; info < fiAll; ++info)
-        texts += shown(TFileInfo(info));
-    Item->reserveSubItems(texts);
+    Item->reserveSubItems(SubItemCount(columns));
     Item->appendSubItem(FormatFileSize(FindData.size, FindData.attributes));
     if (shown(fiType)) {
         Item->appendSubItem(FindData.isDirectory()
@@ -361,7 +382,7 @@ void TFileList::FillDetails(TListItem *Item, const QString &Path, const platform
             Item->appendSubItem(DosExtension(dosName));
     }
     if (shown(fiPath))
-        Item->appendSubItem(platform::displayText(Path));
+        Item->appendSubItem(DisplayedPath(Path));
 
     if (OnFileAdd)
         OnFileAdd(this, Item, Path, FindData);
@@ -389,7 +410,7 @@ TListItem *TFileList::AddFile(const QString &Path)
         return nullptr; // a handler re-read the list: the row is gone
     // A folder row shows the folder's name, as rows of a listing do.
     if (data.isDirectory())
-        item->setCaption(platform::displayText(platform::decodePath(data.name)));
+        item->setCaption(platform::displayText(DecodedName(data.name)));
     return item;
 }
 

@@ -87,6 +87,7 @@ private:
     void BuildColumns();
     TFileInfos RowColumns() const;
     const QString &DecodedName(const QByteArray &name);
+    const QString &DisplayedPath(const QString &path);
     void SortRows();
     bool YieldToEventLoop(quint64 generation, bool always);
 
@@ -110,4 +111,7 @@ private:
     // The last entry name decoded, and its bytes.
     QByteArray m_decodedNameBytes;
     QString m_decodedName;
+    // The directory path last shown in the Path column, and its text.
+    QString m_displayedPathSource;
+    QString m_displayedPath;
 };

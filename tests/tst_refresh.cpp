@@ -488,12 +488,18 @@ void TestRefresh::sameNamesInTwoDirectories()
     QVERIFY(b.createFile("m.txt"));
     TFileList list;
     list.SetDisplayDirectory(false);
+    list.SetViewColumns({fiName, fiSize, fiPath});
     QStringList paths;
-    list.OnFileAdd = [&](QObject *, TListItem *, const QString &path, const platform::FindData &) { paths << path; };
+    QStringList shownPaths;
+    list.OnFileAdd = [&](QObject *, TListItem *item, const QString &path, const platform::FindData &) {
+        paths << path;
+        shownPaths << item->subItems().last();
+    };
     list.SetDirectory(a.path() + ";" + b.path());
     QCOMPARE(captions(list), (QStringList{"m.txt", "same.txt", "same.txt", "z.txt"})); // sorted together
     QCOMPARE(paths.count(a.path()), 2);
     QCOMPARE(paths.count(b.path()), 2);
+    QCOMPARE(shownPaths, paths); // each row's Path column shows its own directory
 }
 
 void TestRefresh::directoryWrittenTwice()
