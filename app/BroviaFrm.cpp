@@ -8,10 +8,10 @@
 #include "filelist/FileListTypes.h"
 #include "filelist/TFileList.h"
 #include "platform/Beep.h"
-#include "platform/DirTree.h"
-#include "platform/FilterComboBox.h"
+#include "components/DirTree.h"
+#include "components/FilterComboBox.h"
 #include "platform/PathCodec.h"
-#include "platform/PathComboBox.h"
+#include "components/PathComboBox.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -117,7 +117,7 @@ TBrovia::~TBrovia() = default;
 
 void TBrovia::createToolbarControls()
 {
-    PathComboBox1 = new platform::PathComboBox(Toolbar971);
+    PathComboBox1 = new components::PathComboBox(Toolbar971);
     PathComboBox1->setObjectName(QStringLiteral("PathComboBox1"));
     PathComboBox1->setToolTip(tr("Quick path select"));
     PathComboBox1->setMinimumWidth(190);
@@ -129,7 +129,7 @@ void TBrovia::createToolbarControls()
     BtnCdUp->setAutoRaise(true);
     Toolbar971->addWidget(BtnCdUp);
 
-    FilterComboBox1 = new platform::FilterComboBox(tbViewStyle);
+    FilterComboBox1 = new components::FilterComboBox(tbViewStyle);
     FilterComboBox1->setObjectName(QStringLiteral("FilterComboBox1"));
     FilterComboBox1->setToolTip(tr("Select file mask"));
     FilterComboBox1->setMinimumWidth(145);
@@ -171,9 +171,9 @@ void TBrovia::createStatusPanel()
 
 void TBrovia::connectHandlers()
 {
-    connect(DirTree1, &platform::DirTree::Change, this, &TBrovia::DirTree1Change);
-    connect(PathComboBox1, &platform::PathComboBox::Change, this, &TBrovia::PathComboBox1Change);
-    connect(FilterComboBox1, &platform::FilterComboBox::Change, this, &TBrovia::FilterComboBox1Change);
+    connect(DirTree1, &components::DirTree::Change, this, &TBrovia::DirTree1Change);
+    connect(PathComboBox1, &components::PathComboBox::Change, this, &TBrovia::PathComboBox1Change);
+    connect(FilterComboBox1, &components::FilterComboBox::Change, this, &TBrovia::FilterComboBox1Change);
 
     // Each view style has a toolbar button and a menu item; both run the
     // button's handler.

@@ -10,10 +10,10 @@ class QCheckBox;
 class QLabel;
 class QToolButton;
 
-namespace platform {
+namespace components {
 class FilterComboBox;
 class PathComboBox;
-} // namespace platform
+} // namespace components
 
 // The main window: a directory tree on the left, the file list on the right,
 // two toolbars and a menu above, a status bar below. It holds no data of its
@@ -32,10 +32,10 @@ public:
 
     // Toolbar controls. A layout file cannot place widgets into a toolbar,
     // so these are made by the constructor, each with its own object name.
-    platform::PathComboBox *PathComboBox1 = nullptr;
+    components::PathComboBox *PathComboBox1 = nullptr;
     QAction *ToolbarSep973 = nullptr;
     QToolButton *BtnCdUp = nullptr;
-    platform::FilterComboBox *FilterComboBox1 = nullptr;
+    components::FilterComboBox *FilterComboBox1 = nullptr;
     QAction *ToolbarSep971 = nullptr;
     QToolButton *BtnViewIcon = nullptr;
     QToolButton *BtnViewSmallIcon = nullptr;

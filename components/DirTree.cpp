@@ -1,15 +1,18 @@
 #include "DirTree.h"
 
 #include "DirTreeModel.h"
-#include "FindData.h"
-#include "PathCodec.h"
-#include "SystemImageList.h"
+#include "platform/FindData.h"
+#include "platform/PathCodec.h"
+#include "platform/SystemImageList.h"
 
 #include <QGuiApplication>
 #include <QHeaderView>
 #include <QPalette>
 
-namespace platform {
+namespace components {
+
+// The components stand on the platform layer: its names read as their own.
+using namespace platform;
 
 namespace {
 
@@ -127,4 +130,4 @@ void DirTree::onSelectionChanged()
         emit Change();
 }
 
-} // namespace platform
+} // namespace components

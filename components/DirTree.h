@@ -4,7 +4,7 @@
 #include <QString>
 #include <QTreeView>
 
-namespace platform {
+namespace components {
 
 class DirTreeModel;
 
@@ -49,4 +49,4 @@ private:
     QPersistentModelIndex m_reportedNode; // the node of the last Change()
 };
 
-} // namespace platform
+} // namespace components

@@ -1,9 +1,9 @@
 #include "DirTreeModel.h"
 
-#include "DirectoryEnumerator.h"
-#include "FindData.h"
-#include "PathCodec.h"
-#include "SystemImageList.h"
+#include "platform/DirectoryEnumerator.h"
+#include "platform/FindData.h"
+#include "platform/PathCodec.h"
+#include "platform/SystemImageList.h"
 
 #include <QLocale>
 #include <QScopedValueRollback>
@@ -12,7 +12,10 @@
 #include <algorithm>
 #include <vector>
 
-namespace platform {
+namespace components {
+
+// The components stand on the platform layer: its names read as their own.
+using namespace platform;
 
 struct DirTreeModel::Node
 {
@@ -291,4 +294,4 @@ QString DirTreeModel::path(const QModelIndex &index) const
     return index.isValid() ? decodePath(nodeOf(index)->path) : QString();
 }
 
-} // namespace platform
+} // namespace components

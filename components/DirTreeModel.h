@@ -7,7 +7,7 @@
 
 #include <memory>
 
-namespace platform {
+namespace components {
 
 // The directories below one root, read lazily: a node's sub-directories are
 // read the first time the node is expanded or walked through, synchronously,
@@ -96,4 +96,4 @@ private:
     bool m_reading = false;
 };
 
-} // namespace platform
+} // namespace components

@@ -2,7 +2,7 @@
 
 #include <QSignalBlocker>
 
-namespace platform {
+namespace components {
 
 namespace {
 constexpr int MaskRole = Qt::UserRole;
@@ -43,4 +43,4 @@ QString FilterComboBox::Mask() const
     return itemData(currentIndex(), MaskRole).toString();
 }
 
-} // namespace platform
+} // namespace components

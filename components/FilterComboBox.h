@@ -3,7 +3,7 @@
 #include <QComboBox>
 #include <QString>
 
-namespace platform {
+namespace components {
 
 // The mask selector: a drop-down list of the descriptions of a filter text
 // "description|mask|description|mask...", each standing for its mask.
@@ -30,4 +30,4 @@ private:
     QString m_filter;
 };
 
-} // namespace platform
+} // namespace components

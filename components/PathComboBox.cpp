@@ -1,7 +1,7 @@
 #include "PathComboBox.h"
 
-#include "PathCodec.h"
-#include "SystemImageList.h"
+#include "platform/PathCodec.h"
+#include "platform/SystemImageList.h"
 #include "Volumes.h"
 
 #include <QAbstractItemView>
@@ -16,7 +16,10 @@
 #include <cerrno>
 #include <vector>
 
-namespace platform {
+namespace components {
+
+// The components stand on the platform layer: its names read as their own.
+using namespace platform;
 
 namespace {
 
@@ -212,4 +215,4 @@ bool PathComboBox::eventFilter(QObject *watched, QEvent *event)
     return QComboBox::eventFilter(watched, event);
 }
 
-} // namespace platform
+} // namespace components

@@ -3,7 +3,7 @@
 #include <QComboBox>
 #include <QString>
 
-namespace platform {
+namespace components {
 
 // The quick path selector: a drop-down list (nothing can be typed) of the
 // desktop, "Computer", the drive list, and the current path with its
@@ -58,4 +58,4 @@ private:
     bool m_browsing = false; // the item changes by looking, not by picking
 };
 
-} // namespace platform
+} // namespace components

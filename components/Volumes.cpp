@@ -1,13 +1,16 @@
 #include "Volumes.h"
 
-#include "FindData.h"
-#include "PathCodec.h"
+#include "platform/FindData.h"
+#include "platform/PathCodec.h"
 
 #include <QStorageInfo>
 
 #include <algorithm>
 
-namespace platform {
+namespace components {
+
+// The components stand on the platform layer: its names read as their own.
+using namespace platform;
 
 namespace {
 
@@ -75,4 +78,4 @@ QStringList Volumes::paths()
     return volumes;
 }
 
-} // namespace platform
+} // namespace components

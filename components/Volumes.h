@@ -4,7 +4,7 @@
 #include <QString>
 #include <QStringList>
 
-namespace platform {
+namespace components {
 
 // The drive list: the places a user would expect to see at the top of a
 // path selector. "/" is the only root; after it come the mounted volumes
@@ -25,4 +25,4 @@ public:
                              const QByteArray &fileSystemType);
 };
 
-} // namespace platform
+} // namespace components

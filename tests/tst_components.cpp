@@ -3,12 +3,12 @@
 
 #include "TestDir.h"
 
-#include "platform/DirTree.h"
-#include "platform/DirTreeModel.h"
-#include "platform/FilterComboBox.h"
+#include "components/DirTree.h"
+#include "components/DirTreeModel.h"
+#include "components/FilterComboBox.h"
 #include "platform/PathCodec.h"
-#include "platform/PathComboBox.h"
-#include "platform/Volumes.h"
+#include "components/PathComboBox.h"
+#include "components/Volumes.h"
 
 #include <QAbstractItemModelTester>
 #include <QAbstractItemView>
@@ -16,6 +16,7 @@
 #include <QtTest>
 
 using namespace platform;
+using namespace components;
 
 namespace {
 

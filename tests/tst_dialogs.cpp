@@ -10,8 +10,8 @@
 #include "TestDir.h"
 
 #include "filelist/FileList.h"
-#include "platform/DirTree.h"
-#include "platform/FilterComboBox.h"
+#include "components/DirTree.h"
+#include "components/FilterComboBox.h"
 #include "platform/ListItem.h"
 #include "platform/ListItemModel.h"
 

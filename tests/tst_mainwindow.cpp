@@ -14,9 +14,9 @@
 
 #include "filelist/TFileList.h"
 #include "platform/Beep.h"
-#include "platform/DirTree.h"
-#include "platform/FilterComboBox.h"
-#include "platform/PathComboBox.h"
+#include "components/DirTree.h"
+#include "components/FilterComboBox.h"
+#include "components/PathComboBox.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -390,7 +390,7 @@ void tst_MainWindow::pathSelectorCommitMovesTreeAndList()
     QVERIFY(tmp.createDir("Docs"));
     QVERIFY(tmp.createFile("Docs/note.txt"));
     const QString dir = tmp.path() + QStringLiteral("Docs/");
-    QSignalSpy treeChanges(Brovia->DirTree1, &platform::DirTree::Change);
+    QSignalSpy treeChanges(Brovia->DirTree1, &components::DirTree::Change);
 
     Brovia->PathComboBox1->SetPath(dir);
 
@@ -415,7 +415,7 @@ void tst_MainWindow::pathSelectorKeyboardCommit()
     m_rowsAdded = 0;
 
     // Up moves to the parent's item without committing; Enter commits it.
-    platform::PathComboBox *selector = Brovia->PathComboBox1;
+    components::PathComboBox *selector = Brovia->PathComboBox1;
     QTest::keyClick(selector, Qt::Key_Up);
     QCOMPARE(list()->Directory(), top + QStringLiteral("Inner/"));
     QCOMPARE(selector->ItemText(selector->ItemIndex()), top);
@@ -495,7 +495,7 @@ void tst_MainWindow::goUpMovesSelectorTreeAndList()
 
 void tst_MainWindow::goUpFromDesktopGoesToComputer()
 {
-    const QString desktop = platform::PathComboBox::desktopPath();
+    const QString desktop = components::PathComboBox::desktopPath();
     Brovia->PathComboBox1->SetPath(desktop);
     QCOMPARE(Brovia->PathComboBox1->ItemIndex(), 0);
     const QString directoryBefore = list()->Directory();
@@ -591,7 +591,7 @@ void tst_MainWindow::maskSelectorChangesList()
     m_rowsAdded = 0;
 
     // As the user picks an entry from the list.
-    platform::FilterComboBox *selector = Brovia->FilterComboBox1;
+    components::FilterComboBox *selector = Brovia->FilterComboBox1;
     const int index = selector->findText(entry);
     QVERIFY(index >= 0);
     selector->setCurrentIndex(index);
@@ -958,7 +958,7 @@ void tst_MainWindow::searchWindow()
 
     ModalUser user([&](QDialog &dialog) {
         QVERIFY(&dialog == SearchForm);
-        platform::FilterComboBox *types = SearchForm->FilterComboBox1;
+        components::FilterComboBox *types = SearchForm->FilterComboBox1;
         const int index = types->findText(type);
         QVERIFY(index >= 0);
         types->setCurrentIndex(index);
