@@ -1,5 +1,7 @@
 #pragma once
 
+#include "FileListExport.h"
+
 #include <QString>
 #include <QtGlobal>
 
@@ -86,11 +88,11 @@ struct TColumnDef
 
 // Process-wide column table, shared by every file list: captions, widths and
 // alignments by TFileInfo (the fiAll entry is never used).
-extern std::array<TColumnDef, fiAll + 1> ColumnDefs;
+extern FILELIST_EXPORT std::array<TColumnDef, fiAll + 1> ColumnDefs;
 // The TFileInfo shown at each list-view column position.
-extern std::array<TFileInfo, NumOfFileInfoColumns> ListColumnInfo;
+extern FILELIST_EXPORT std::array<TFileInfo, NumOfFileInfoColumns> ListColumnInfo;
 // Direction of the sort, shared by every file list.
-extern bool SortDescending;
+extern FILELIST_EXPORT bool SortDescending;
 
 // Loads the default captions, widths and alignments; ListIndex is untouched.
-void InitColumnDefs();
+FILELIST_EXPORT void InitColumnDefs();

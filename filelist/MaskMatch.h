@@ -1,5 +1,7 @@
 #pragma once
 
+#include "FileListExport.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -8,14 +10,14 @@
 // no file system.
 
 // Replaces `List` with the patterns of `Text`, folded, expanded and sorted.
-void ParseMask(const QString &Text, QStringList &List, bool ExpandWords, bool CaseSensitive);
+FILELIST_EXPORT void ParseMask(const QString &Text, QStringList &List, bool ExpandWords, bool CaseSensitive);
 
 // `Text` unchanged when `CaseSensitive`, else in lower case.
-QString FoldCase(const QString &Text, bool CaseSensitive);
+FILELIST_EXPORT QString FoldCase(const QString &Text, bool CaseSensitive);
 
 // Does `Name` match `Pattern`? Compared exactly as passed (fold beforehand).
 // A pattern without wildcards must equal the name (`ExactMatch`) or occur in it.
-bool MatchWildcard(QStringView Name, QStringView Pattern, bool ExactMatch);
+FILELIST_EXPORT bool MatchWildcard(QStringView Name, QStringView Pattern, bool ExactMatch);
 
 // Does `Name`, folded, match at least one of the (already folded) patterns?
-bool MatchPatterns(const QString &Name, const QStringList &List, bool ExactMatch, bool CaseSensitive);
+FILELIST_EXPORT bool MatchPatterns(const QString &Name, const QStringList &List, bool ExactMatch, bool CaseSensitive);

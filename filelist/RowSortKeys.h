@@ -1,5 +1,7 @@
 #pragma once
 
+#include "FileListExport.h"
+
 #include <QStringView>
 
 #include <vector>
@@ -19,7 +21,7 @@ class ListItemModel;
 //
 // Rows are named by their position in the model when the keys were made; the
 // keys describe a snapshot and must be made again after rows change.
-class RowSortKeys
+class FILELIST_TEST_EXPORT RowSortKeys
 {
 public:
     // Reads SortDescending and the time columns' ColumnDefs entries now.

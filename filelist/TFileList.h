@@ -1,5 +1,6 @@
 #pragma once
 
+#include "FileListExport.h"
 #include "FileListTypes.h"
 #include "TFileListView.h"
 #include "TPatternList.h"
@@ -25,7 +26,7 @@ using TFlInsertEvent = std::function<void(QObject *Sender, TListItem *Item, cons
 // re-read it on a real change. A re-read lets the event loop run while it
 // reads, so a handler may start another re-read inside it: the interrupted
 // one then stops reading and leaves the rows to the newer one.
-class TFileList : public TFileListView
+class FILELIST_EXPORT TFileList : public TFileListView
 {
     Q_OBJECT
     Q_PROPERTY(QString Directory READ Directory WRITE SetDirectory)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "FileListExport.h"
 #include "platform/ListViewBase.h"
 
 #include <QStringList>
@@ -19,7 +20,7 @@ using TFileDropEvent = std::function<void(const QStringList &Files, int X, int Y
 
 // A list view that shows the desktop's icons for paths and takes files
 // dropped from other programs.
-class TFileListView : public platform::ListViewBase
+class FILELIST_EXPORT TFileListView : public platform::ListViewBase
 {
     Q_OBJECT
     Q_PROPERTY(bool AcceptFiles READ AcceptFiles WRITE SetAcceptFiles)

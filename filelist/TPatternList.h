@@ -1,5 +1,7 @@
 #pragma once
 
+#include "FileListExport.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -7,7 +9,7 @@
 // Entries are ordered by the locale's case-insensitive comparison, ties by
 // their exact text; an entry is a duplicate only when it is exactly equal,
 // since Linux paths that differ in letter case name different directories.
-class TPatternList
+class FILELIST_EXPORT TPatternList
 {
 public:
     // Inserts `text` in order; returns false when it is already held.
@@ -25,4 +27,4 @@ private:
 
 // Adds the ";"-separated directories of `Text` to `List`, each ending in "/".
 // Empty segments are skipped.
-void ParseDirectories(TPatternList &List, const QString &Text);
+FILELIST_EXPORT void ParseDirectories(TPatternList &List, const QString &Text);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "FindData.h"
+#include "PlatformExport.h"
 
 #include <QByteArray>
 
@@ -16,7 +17,7 @@ namespace platform {
 // system supports user attributes, an entry also costs one extended-attribute
 // lookup, unless the directory's last listing already read it and the file
 // has not changed since. Never opens an entry, so a FIFO never blocks.
-class DirectoryEnumerator
+class PLATFORM_EXPORT DirectoryEnumerator
 {
 public:
     explicit DirectoryEnumerator(const QByteArray &directoryPath);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "PlatformExport.h"
+
 #include <QtGlobal>
 
 #include <vector>
@@ -24,7 +26,7 @@ namespace platform::detail {
 // matched by walking them alongside the new listing, which costs a comparison
 // per entry where a hash lookup would miss the cache on every one. A few
 // directories are kept process-wide, the most recently listed ones.
-class DosAttributeMemo
+class PLATFORM_TEST_EXPORT DosAttributeMemo
 {
 public:
     // Takes over what is remembered of the directory `directory`.

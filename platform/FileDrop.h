@@ -1,5 +1,7 @@
 #pragma once
 
+#include "PlatformExport.h"
+
 #include <QStringList>
 
 class QMimeData;
@@ -9,6 +11,6 @@ namespace platform {
 // The local paths of a drop of URLs from another program, in the drop's order,
 // decoded without loss (see PathCodec.h): the raw "text/uri-list" is read so a
 // name that is not UTF-8 keeps its exact bytes. Non-local URLs are skipped.
-QStringList localPathsFromMimeData(const QMimeData *mimeData);
+PLATFORM_EXPORT QStringList localPathsFromMimeData(const QMimeData *mimeData);
 
 } // namespace platform

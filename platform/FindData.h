@@ -1,5 +1,7 @@
 #pragma once
 
+#include "PlatformExport.h"
+
 #include <QByteArray>
 #include <QtGlobal>
 
@@ -50,6 +52,6 @@ struct FindData
 // described by its target; a link whose target is missing by the link itself.
 // Returns false, leaving `out` untouched, when the path cannot be found.
 // Never opens the file, so a FIFO or a device never blocks.
-bool describePath(const QByteArray &path, FindData &out);
+PLATFORM_EXPORT bool describePath(const QByteArray &path, FindData &out);
 
 } // namespace platform

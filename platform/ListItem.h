@@ -1,5 +1,7 @@
 #pragma once
 
+#include "PlatformExport.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -11,7 +13,7 @@ class ListItemModel;
 // SystemImageList and its sub-items (sub-item k-1 is the text of column k).
 // Rows are owned by their ListItemModel; a pointer to one stays valid until
 // the row is deleted (ListItemModel::clear), also across sorts.
-class ListItem
+class PLATFORM_EXPORT ListItem
 {
 public:
     const QString &caption() const { return m_caption; }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ListItem.h"
+#include "PlatformExport.h"
 
 #include <QAbstractTableModel>
 #include <QList>
@@ -25,7 +26,7 @@ struct ListColumn
 // Between beginUpdate() and the matching endUpdate() rows may be added,
 // deleted and reordered without the views hearing of each row: they are told
 // once, when the outermost endUpdate() runs (repainting is suspended).
-class ListItemModel : public QAbstractTableModel
+class PLATFORM_EXPORT ListItemModel : public QAbstractTableModel
 {
     Q_OBJECT
 public:

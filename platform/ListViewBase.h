@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ListItemModel.h"
+#include "PlatformExport.h"
 
 #include <QPoint>
 #include <QStringList>
@@ -22,7 +23,7 @@ enum TViewStyle { vsIcon, vsSmallIcon, vsList, vsReport };
 // different modes; the details view is a QTreeView with a header. Both views
 // share the model and the selection, so switching styles keeps the rows and
 // the selection and costs no re-read.
-class ListViewBase : public QWidget
+class PLATFORM_EXPORT ListViewBase : public QWidget
 {
     Q_OBJECT
     Q_PROPERTY(bool ReadOnly READ ReadOnly WRITE SetReadOnly)

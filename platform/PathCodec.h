@@ -1,5 +1,7 @@
 #pragma once
 
+#include "PlatformExport.h"
+
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QString>
@@ -12,19 +14,19 @@ namespace platform {
 // of valid UTF-8 as the lone surrogate U+DC00 + byte (the "surrogate escape"
 // convention). encodePath() turns such a string back into the exact bytes, so
 // a name that is not UTF-8 still opens the right file.
-QString decodePath(QByteArrayView bytes);
-QByteArray encodePath(QStringView path);
+PLATFORM_EXPORT QString decodePath(QByteArrayView bytes);
+PLATFORM_EXPORT QByteArray encodePath(QStringView path);
 
 // The process's current directory, decoded without loss ("/" when it no
 // longer exists).
-QString currentDirectory();
+PLATFORM_EXPORT QString currentDirectory();
 
 // The readable form of a decoded path for display: escaped bytes shown as
 // U+FFFD. Never pass the result back to the file system.
-QString displayText(QStringView decodedPath);
+PLATFORM_EXPORT QString displayText(QStringView decodedPath);
 
 // A directory path in the form the path selector, the tree and the drive list
 // compare: ending in "/". The empty path stays empty.
-QString withFinalSlash(QString path);
+PLATFORM_EXPORT QString withFinalSlash(QString path);
 
 } // namespace platform

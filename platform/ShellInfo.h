@@ -1,5 +1,7 @@
 #pragma once
 
+#include "PlatformExport.h"
+
 #include <QString>
 
 namespace platform {
@@ -19,17 +21,17 @@ struct ShellFileInfo
 // Shell information of a file path (a decoded path, see PathCodec.h): icon and
 // type from the MIME type its name suggests. Repeated look-ups of names with
 // the same type cost a hash look-up, not a new MIME query.
-ShellFileInfo fileShellInfo(const QString &path);
+PLATFORM_EXPORT ShellFileInfo fileShellInfo(const QString &path);
 
 // Shell information of a directory: the folder icon and the directory type
 // name, the same for every directory. `path` supplies the display name.
-ShellFileInfo directoryShellInfo(const QString &path);
+PLATFORM_EXPORT ShellFileInfo directoryShellInfo(const QString &path);
 
 // The type name of a file name alone (the Type column's text).
-QString typeNameForFileName(const QString &fileName);
+PLATFORM_EXPORT QString typeNameForFileName(const QString &fileName);
 
 // Shell information of a folder that always exists ("/"), taken once, at the
 // first call, and shared by every folder row afterwards.
-const ShellFileInfo &FolderShellInfo();
+PLATFORM_EXPORT const ShellFileInfo &FolderShellInfo();
 
 } // namespace platform

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "PlatformExport.h"
+
 #include <QHash>
 #include <QIcon>
 #include <QList>
@@ -10,7 +12,7 @@ namespace platform {
 // The process-wide icon list shared by every list view: an icon is registered
 // once, under its theme name, and rows carry only its index. The same index
 // serves the large (32 pixel) and the small (16 pixel) view styles.
-class SystemImageList
+class PLATFORM_EXPORT SystemImageList
 {
 public:
     static constexpr int LargeIconSize = 32;
