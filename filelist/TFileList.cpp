@@ -433,9 +433,9 @@ void TFileList::SetSortColumn(TFileInfo Value)
         SortRows();
 }
 
-void TFileList::ColumnClick(int column)
+void TFileList::ColClick(int column)
 {
     if (column >= 0 && column < ColumnCount() && column < NumOfFileInfoColumns)
         SetSortColumn(ListColumnInfo[size_t(column)]);
-    TFileListView::ColumnClick(column);
+    TFileListView::ColClick(column);
 }

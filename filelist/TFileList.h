@@ -80,7 +80,7 @@ public:
 
 protected:
     void FillDetails(TListItem *Item, const QString &Path, const platform::FindData &FindData);
-    void ColumnClick(int column) override;
+    void ColClick(int column) override;
 
 private:
     // Reads one directory into rows; false when a newer re-read took over.

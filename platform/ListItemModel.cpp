@@ -23,11 +23,17 @@ ListItem *ListItemModel::add()
     item->m_row = row;
     if (!isUpdating())
         endInsertRows();
+    if (m_insertHook)
+        m_insertHook(item);
     return item;
 }
 
 void ListItemModel::clear()
 {
+    if (m_deleteHook) {
+        for (const std::unique_ptr<ListItem> &row : m_rows)
+            m_deleteHook(row.get());
+    }
     if (isUpdating()) {
         m_rows.clear();
         return;

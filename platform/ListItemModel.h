@@ -59,6 +59,12 @@ public:
     // width is not shown by the model, so the views hear nothing.
     void setColumnWidth(int column, int width);
 
+    // Called with each row right after it is added, and with each row right
+    // before it is deleted, also inside an update (when the views hear
+    // nothing): how the list view raises its insert and delete events.
+    void setInsertHook(std::function<void(ListItem *)> hook) { m_insertHook = std::move(hook); }
+    void setDeleteHook(std::function<void(ListItem *)> hook) { m_deleteHook = std::move(hook); }
+
     // When false, captions can be edited in place.
     void setReadOnly(bool readOnly) { m_readOnly = readOnly; }
     bool isReadOnly() const { return m_readOnly; }
@@ -83,6 +89,8 @@ private:
     QList<ListColumn> m_columns;
     int m_updateCount = 0;
     bool m_readOnly = true;
+    std::function<void(ListItem *)> m_insertHook;
+    std::function<void(ListItem *)> m_deleteHook;
 };
 
 } // namespace platform

@@ -3,15 +3,26 @@
 #include "FileDrop.h"
 #include "SystemImageList.h"
 
+#include <QApplication>
+#include <QCollator>
+#include <QContextMenuEvent>
 #include <QDragEnterEvent>
 #include <QDragMoveEvent>
 #include <QDropEvent>
+#include <QFocusEvent>
 #include <QHeaderView>
 #include <QItemSelectionModel>
+#include <QKeyEvent>
 #include <QListView>
+#include <QMenu>
+#include <QMetaMethod>
+#include <QMouseEvent>
+#include <QScopedValueRollback>
 #include <QStackedLayout>
 #include <QStyledItemDelegate>
 #include <QTreeView>
+
+#include <algorithm>
 
 namespace platform {
 
@@ -24,10 +35,31 @@ namespace {
 constexpr int ListCellCharacters = 26;
 constexpr int IconCellCharacters = 14;
 
-class FixedCellDelegate : public QStyledItemDelegate
+// Runs a handler of the program's; its exception must not unwind through
+// Qt's event or signal dispatch.
+template <typename Handler>
+void guarded(Handler &&handler)
+{
+    try {
+        handler();
+    } catch (...) {
+    }
+}
+
+} // namespace
+
+// The delegate of both views. The cells of the icon, small-icon and list
+// styles are all one size; the selection is not drawn while the list has no
+// focus (HideSelection); the in-place editor asks the list before it opens
+// and hands its text to the list when it closes.
+class ListViewDelegate : public QStyledItemDelegate
 {
 public:
-    using QStyledItemDelegate::QStyledItemDelegate;
+    ListViewDelegate(ListViewBase *owner, QObject *parent)
+        : QStyledItemDelegate(parent)
+        , m_owner(owner)
+    {
+    }
 
     void setCellSize(const QSize &size) { m_cellSize = size; }
 
@@ -36,11 +68,34 @@ public:
         return m_cellSize.isValid() ? m_cellSize : QStyledItemDelegate::sizeHint(option, index);
     }
 
+    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        if ((option.state & QStyle::State_Selected) && !m_owner->selectionShown()) {
+            QStyleOptionViewItem unselected(option);
+            unselected.state &= ~QStyle::State_Selected;
+            QStyledItemDelegate::paint(painter, unselected, index);
+            return;
+        }
+        QStyledItemDelegate::paint(painter, option, index);
+    }
+
+    QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        if (!m_owner->editAllowed(m_owner->m_model->at(index.row())))
+            return nullptr;
+        return QStyledItemDelegate::createEditor(parent, option, index);
+    }
+
+    void setModelData(QWidget *editor, QAbstractItemModel *, const QModelIndex &index) const override
+    {
+        const QByteArray property = editor->metaObject()->userProperty().name();
+        m_owner->commitEdit(m_owner->m_model->at(index.row()), editor->property(property).toString());
+    }
+
 private:
+    ListViewBase *m_owner;
     QSize m_cellSize;
 };
-
-} // namespace
 
 ListViewBase::ListViewBase(QWidget *parent)
     : QWidget(parent)
@@ -52,13 +107,14 @@ ListViewBase::ListViewBase(QWidget *parent)
     m_stack->setContentsMargins(0, 0, 0, 0);
 
     m_listView->setModel(m_model);
-    m_listView->setItemDelegate(new FixedCellDelegate(m_listView));
+    m_listView->setItemDelegate(new ListViewDelegate(this, m_listView));
     m_listView->setUniformItemSizes(true);
     m_listView->setLayoutMode(QListView::Batched);
     m_listView->setBatchSize(2000);
     m_listView->setSelectionMode(QAbstractItemView::SingleSelection);
 
     m_treeView->setModel(m_model);
+    m_treeView->setItemDelegate(new ListViewDelegate(this, m_treeView));
     m_treeView->setRootIsDecorated(false);
     m_treeView->setUniformRowHeights(true);
     m_treeView->setItemsExpandable(false);
@@ -71,11 +127,8 @@ ListViewBase::ListViewBase(QWidget *parent)
     header->setStretchLastSection(false);
     header->setMinimumSectionSize(0); // a column of width 0 exists but is not seen
     connect(header, &QHeaderView::sectionClicked, this, [this](int section) {
-        // A handler's exception must not unwind through Qt's signal dispatch.
-        try {
-            ColumnClick(section);
-        } catch (...) {
-        }
+        if (m_columnClick)
+            guarded([&] { ColClick(section); });
     });
     connect(header, &QHeaderView::sectionResized, this,
             [this](int section, int, int newSize) {
@@ -90,15 +143,39 @@ ListViewBase::ListViewBase(QWidget *parent)
     m_treeView->setSelectionModel(selection);
     delete listSelection;
     delete treeSelection;
+    connect(selection, &QItemSelectionModel::selectionChanged, this, &ListViewBase::selectionChanged);
 
     // Header sections appear only once the model announces its columns
     // (at the end of an update, say): give them their widths then.
     connect(m_model, &QAbstractItemModel::modelReset, this, &ListViewBase::applyColumnWidths);
     connect(m_model, &QAbstractItemModel::columnsInserted, this, &ListViewBase::applyColumnWidths);
 
+    // A list sorted by caption sorts again when rows come or captions change
+    // (a re-read's rows at its end, in one sort).
+    connect(m_model, &QAbstractItemModel::rowsInserted, this, &ListViewBase::sortIfSorted);
+    connect(m_model, &QAbstractItemModel::modelReset, this, &ListViewBase::sortIfSorted);
+    connect(m_model, &QAbstractItemModel::dataChanged, this,
+            [this](const QModelIndex &topLeft) {
+                if (topLeft.column() == 0)
+                    sortIfSorted();
+            });
+    m_model->setInsertHook([this](ListItem *item) {
+        if (OnInsert)
+            guarded([&] { OnInsert(this, item); });
+        emit itemInserted(item);
+    });
+    m_model->setDeleteHook([this](ListItem *item) {
+        if (OnDeletion)
+            guarded([&] { OnDeletion(this, item); });
+        emit itemDeleting(item);
+    });
+
     for (QAbstractItemView *view : {static_cast<QAbstractItemView *>(m_listView), static_cast<QAbstractItemView *>(m_treeView)}) {
         view->setDragDropMode(QAbstractItemView::NoDragDrop);
+        // Moves without a button held reach OnMouseMove too.
+        view->viewport()->setMouseTracking(true);
         view->viewport()->installEventFilter(this);
+        view->installEventFilter(this);
         m_stack->addWidget(view);
     }
 
@@ -108,10 +185,15 @@ ListViewBase::ListViewBase(QWidget *parent)
 
 ListViewBase::~ListViewBase()
 {
-    // No more events from the viewports while the views are taken apart: the
-    // filter looks at the views, which are then only half there.
-    m_listView->viewport()->removeEventFilter(this);
-    m_treeView->viewport()->removeEventFilter(this);
+    // No more events from the views while they are taken apart: the filter
+    // looks at the views, which are then only half there. The rows' delete
+    // events are not raised for a list that is going away.
+    for (QAbstractItemView *view : {static_cast<QAbstractItemView *>(m_listView), static_cast<QAbstractItemView *>(m_treeView)}) {
+        view->viewport()->removeEventFilter(this);
+        view->removeEventFilter(this);
+    }
+    m_model->setInsertHook({});
+    m_model->setDeleteHook({});
     // The views go before the model they show.
     delete m_treeView;
     delete m_listView;
@@ -167,8 +249,10 @@ void ListViewBase::applyViewStyle()
         break;
     }
     if (cellSize.isValid())
-        static_cast<FixedCellDelegate *>(m_listView->itemDelegate())->setCellSize(cellSize);
+        static_cast<ListViewDelegate *>(m_listView->itemDelegate())->setCellSize(cellSize);
 
+    // The focus moves from one inner view to the other: the list keeps it.
+    QScopedValueRollback restyling(m_restyling, true);
     QAbstractItemView *current = CurrentView();
     m_stack->setCurrentWidget(current);
     if (hadFocus && current != previous)
@@ -272,10 +356,11 @@ void ListViewBase::Loaded()
 {
 }
 
-void ListViewBase::ColumnClick(int column)
+void ListViewBase::ColClick(int column)
 {
     if (OnColumnClick)
         OnColumnClick(this, column);
+    emit columnClicked(column);
 }
 
 void ListViewBase::SetFileDropsEnabled(bool enabled)
@@ -291,9 +376,138 @@ void ListViewBase::FilesDropped(const QStringList &, const QPoint &)
 
 bool ListViewBase::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched != m_listView->viewport() && watched != m_treeView->viewport())
-        return QWidget::eventFilter(watched, event);
+    for (QAbstractItemView *view : {static_cast<QAbstractItemView *>(m_listView), static_cast<QAbstractItemView *>(m_treeView)}) {
+        if (watched == view->viewport())
+            return viewportEvent(view, event) || QWidget::eventFilter(watched, event);
+        if (watched == view)
+            return viewEvent(view, event) || QWidget::eventFilter(watched, event);
+    }
+    return QWidget::eventFilter(watched, event);
+}
 
+// Keys, focus and the menu key reach the view itself. Returns true when the
+// event is used up.
+bool ListViewBase::viewEvent(QAbstractItemView *view, QEvent *event)
+{
+    switch (event->type()) {
+    case QEvent::KeyPress: {
+        auto *key = static_cast<QKeyEvent *>(event);
+        if (OnKeyDown) {
+            int code = key->key();
+            guarded([&] { OnKeyDown(this, code, key->modifiers()); });
+            if (code == 0)
+                return true;
+        }
+        if (OnKeyPress) {
+            for (QChar character : key->text()) {
+                guarded([&] { OnKeyPress(this, character); });
+                if (character.isNull())
+                    return true;
+            }
+        }
+        return false;
+    }
+    case QEvent::KeyRelease: {
+        auto *key = static_cast<QKeyEvent *>(event);
+        // A held key repeats its press, not its release.
+        if (OnKeyUp && !key->isAutoRepeat()) {
+            int code = key->key();
+            guarded([&] { OnKeyUp(this, code, key->modifiers()); });
+            return code == 0;
+        }
+        return false;
+    }
+    case QEvent::FocusIn: {
+        if (m_hideSelection)
+            view->viewport()->update();
+        // Coming back from a menu is no entry; the first focus of a window
+        // just shown is.
+        if (!m_focused && !m_restyling && static_cast<QFocusEvent *>(event)->reason() != Qt::PopupFocusReason) {
+            m_focused = true;
+            if (OnEnter)
+                guarded([&] { OnEnter(this); });
+        }
+        return false;
+    }
+    case QEvent::FocusOut: {
+        if (m_hideSelection)
+            view->viewport()->update();
+        // Another window or a menu takes the focus only for a while; an
+        // in-place editor and the other inner view are parts of the list.
+        const Qt::FocusReason reason = static_cast<QFocusEvent *>(event)->reason();
+        if (m_focused && !m_restyling && reason != Qt::PopupFocusReason && reason != Qt::ActiveWindowFocusReason
+            && !hasFocusInside()) {
+            m_focused = false;
+            if (OnExit)
+                guarded([&] { OnExit(this); });
+        }
+        return false;
+    }
+    case QEvent::ContextMenu:
+        return showPopupMenu(view, static_cast<QContextMenuEvent *>(event));
+    default:
+        return false;
+    }
+}
+
+// Mouse, menu and drops reach the view's viewport.
+bool ListViewBase::viewportEvent(QAbstractItemView *view, QEvent *event)
+{
+    switch (event->type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick: {
+        auto *mouse = static_cast<QMouseEvent *>(event);
+        const QPoint position = mouse->position().toPoint();
+        if (OnMouseDown)
+            guarded([&] { OnMouseDown(this, mouse->button(), mouse->modifiers(), position.x(), position.y()); });
+        if (mouse->button() != Qt::LeftButton)
+            return false;
+        // A double click comes in place of the second press: it is no
+        // second click.
+        m_leftPressed = event->type() == QEvent::MouseButtonPress;
+        if (!m_leftPressed) {
+            if (OnDblClick)
+                guarded([&] { OnDblClick(this); });
+            emit doubleClicked();
+        }
+        return false;
+    }
+    case QEvent::MouseButtonRelease: {
+        auto *mouse = static_cast<QMouseEvent *>(event);
+        const QPoint position = mouse->position().toPoint();
+        if (mouse->button() == Qt::LeftButton && m_leftPressed) {
+            m_leftPressed = false;
+            if (view->viewport()->rect().contains(position)) {
+                if (OnClick)
+                    guarded([&] { OnClick(this); });
+                emit clicked();
+            }
+        }
+        if (OnMouseUp)
+            guarded([&] { OnMouseUp(this, mouse->button(), mouse->modifiers(), position.x(), position.y()); });
+        return false;
+    }
+    case QEvent::MouseMove: {
+        auto *mouse = static_cast<QMouseEvent *>(event);
+        const QPoint position = mouse->position().toPoint();
+        if (OnMouseMove)
+            guarded([&] { OnMouseMove(this, mouse->buttons(), mouse->modifiers(), position.x(), position.y()); });
+        return false;
+    }
+    case QEvent::ContextMenu:
+        return showPopupMenu(view, static_cast<QContextMenuEvent *>(event));
+    case QEvent::DragEnter:
+    case QEvent::DragMove:
+    case QEvent::DragLeave:
+    case QEvent::Drop:
+        return dropEvent(event);
+    default:
+        return false;
+    }
+}
+
+bool ListViewBase::dropEvent(QEvent *event)
+{
     // Drops from other programs are files for FilesDropped; the views' own
     // drop handling (moving rows of the model) is never used.
     switch (event->type()) {
@@ -308,8 +522,6 @@ bool ListViewBase::eventFilter(QObject *watched, QEvent *event)
         }
         return true;
     }
-    case QEvent::DragLeave:
-        return true;
     case QEvent::Drop: {
         auto *drop = static_cast<QDropEvent *>(event);
         const QStringList paths = m_fileDropsEnabled ? localPathsFromMimeData(drop->mimeData()) : QStringList();
@@ -319,17 +531,283 @@ bool ListViewBase::eventFilter(QObject *watched, QEvent *event)
         }
         drop->setDropAction(Qt::CopyAction);
         drop->accept();
-        // An exception must not unwind through Qt's event dispatch; the
-        // drop is over either way.
-        try {
-            FilesDropped(paths, drop->position().toPoint());
-        } catch (...) {
-        }
+        // The drop is over either way, whatever the handler does.
+        guarded([&] { FilesDropped(paths, drop->position().toPoint()); });
         return true;
     }
     default:
-        return QWidget::eventFilter(watched, event);
+        return true;
     }
+}
+
+bool ListViewBase::showPopupMenu(QAbstractItemView *view, QContextMenuEvent *event)
+{
+    if (!m_popupMenu)
+        return false; // the event goes on to the list's parents, as before
+    QPoint position = event->globalPos();
+    // From the menu key: beside the current row rather than where the
+    // mouse happens to be.
+    if (event->reason() == QContextMenuEvent::Keyboard) {
+        const QRect current = view->visualRect(view->currentIndex());
+        position = view->viewport()->mapToGlobal(current.isValid() ? current.center() : QPoint(0, 0));
+    }
+    m_popupMenu->popup(position);
+    event->accept();
+    return true;
+}
+
+bool ListViewBase::hasFocusInside() const
+{
+    const QWidget *focus = QApplication::focusWidget();
+    return focus && (focus == this || isAncestorOf(focus));
+}
+
+bool ListViewBase::selectionShown() const
+{
+    // A menu opened from the list takes the focus only while it is open.
+    return !m_hideSelection || hasFocusInside() || (m_focused && QApplication::activePopupWidget());
+}
+
+void ListViewBase::SetMultiSelect(bool multiSelect)
+{
+    m_multiSelect = multiSelect;
+    applySelectionMode();
+}
+
+void ListViewBase::applySelectionMode()
+{
+    const auto mode = m_multiSelect ? QAbstractItemView::ExtendedSelection : QAbstractItemView::SingleSelection;
+    m_listView->setSelectionMode(mode);
+    m_treeView->setSelectionMode(mode);
+    if (!m_multiSelect && SelCount() > 1) {
+        QItemSelectionModel *selection = m_listView->selectionModel();
+        const QModelIndex current = selection->currentIndex();
+        if (current.isValid())
+            selection->select(current, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+        else
+            selection->clearSelection();
+    }
+}
+
+QMenu *ListViewBase::PopupMenu() const
+{
+    return m_popupMenu;
+}
+
+void ListViewBase::SetPopupMenu(QMenu *menu)
+{
+    m_popupMenu = menu;
+}
+
+void ListViewBase::SetHideSelection(bool hide)
+{
+    m_hideSelection = hide;
+    m_listView->viewport()->update();
+    m_treeView->viewport()->update();
+}
+
+bool ListViewBase::ShowColumnHeaders() const
+{
+    return !m_treeView->isHeaderHidden();
+}
+
+void ListViewBase::SetShowColumnHeaders(bool show)
+{
+    m_treeView->setHeaderHidden(!show);
+}
+
+void ListViewBase::SetColumnClick(bool enabled)
+{
+    m_columnClick = enabled;
+    m_treeView->header()->setSectionsClickable(enabled);
+}
+
+void ListViewBase::SetSortType(TSortType sortType)
+{
+    m_sortType = sortType;
+    sortIfSorted();
+}
+
+void ListViewBase::sortIfSorted()
+{
+    if (m_sortType != stNone && !m_model->isUpdating())
+        AlphaSort();
+}
+
+void ListViewBase::AlphaSort()
+{
+    // Sorting changes no caption, but a handler of OnCompare might: no sort
+    // inside a sort.
+    if (m_sorting)
+        return;
+    QScopedValueRollback sorting(m_sorting, true);
+    if (OnCompare) {
+        m_model->sortRows([this](const ListItem *a, const ListItem *b) {
+            int result = 0;
+            guarded([&] { OnCompare(this, const_cast<ListItem *>(a), const_cast<ListItem *>(b), 0, result); });
+            return result < 0;
+        });
+        return;
+    }
+    QCollator collator;
+    collator.setCaseSensitivity(Qt::CaseInsensitive);
+    m_model->sortRows([&collator](const ListItem *a, const ListItem *b) {
+        return collator.compare(a->caption(), b->caption()) < 0;
+    });
+}
+
+int ListViewBase::rowOf(const ListItem *item) const
+{
+    // Rows know their position; a pointer to a row of another list (or to
+    // none) names no row here.
+    if (!item || item->index() < 0 || item->index() >= m_model->count() || m_model->at(item->index()) != item)
+        return -1;
+    return item->index();
+}
+
+std::vector<int> ListViewBase::selectedRows() const
+{
+    // A row counts as selected when its caption cell is: the icon views
+    // select that cell alone, the details view the whole row.
+    std::vector<int> rows;
+    for (const QItemSelectionRange &range : m_listView->selectionModel()->selection()) {
+        if (range.left() > 0)
+            continue;
+        for (int row = range.top(); row <= range.bottom(); ++row)
+            rows.push_back(row);
+    }
+    std::sort(rows.begin(), rows.end());
+    rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
+    return rows;
+}
+
+ListItem *ListViewBase::Selected() const
+{
+    const std::vector<int> rows = selectedRows();
+    return rows.empty() ? nullptr : m_model->at(rows.front());
+}
+
+void ListViewBase::SetSelected(ListItem *item)
+{
+    QItemSelectionModel *selection = m_listView->selectionModel();
+    const int row = rowOf(item);
+    if (row < 0) {
+        selection->clearSelection();
+        return;
+    }
+    selection->setCurrentIndex(m_model->index(row, 0), QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+}
+
+QList<ListItem *> ListViewBase::SelectedItems() const
+{
+    QList<ListItem *> items;
+    for (int row : selectedRows())
+        items.append(m_model->at(row));
+    return items;
+}
+
+int ListViewBase::SelCount() const
+{
+    return int(selectedRows().size());
+}
+
+bool ListViewBase::IsItemSelected(const ListItem *item) const
+{
+    const int row = rowOf(item);
+    return row >= 0 && m_listView->selectionModel()->isSelected(m_model->index(row, 0));
+}
+
+void ListViewBase::SetItemSelected(ListItem *item, bool selected)
+{
+    const int row = rowOf(item);
+    if (row < 0)
+        return;
+    QItemSelectionModel::SelectionFlags command = QItemSelectionModel::Deselect;
+    if (selected)
+        command = m_multiSelect ? QItemSelectionModel::Select : QItemSelectionModel::ClearAndSelect;
+    m_listView->selectionModel()->select(m_model->index(row, 0), command | QItemSelectionModel::Rows);
+}
+
+ListItem *ListViewBase::ItemFocused() const
+{
+    const QModelIndex current = m_listView->selectionModel()->currentIndex();
+    return current.isValid() && current.row() < m_model->count() ? m_model->at(current.row()) : nullptr;
+}
+
+ListItem *ListViewBase::GetItemAt(const QPoint &position) const
+{
+    const QModelIndex index = CurrentView()->indexAt(position);
+    return index.isValid() ? m_model->at(index.row()) : nullptr;
+}
+
+void ListViewBase::selectionChanged(const QItemSelection &selected, const QItemSelection &deselected)
+{
+    static const QMetaMethod changedSignal = QMetaMethod::fromSignal(&ListViewBase::itemChanged);
+    if (m_inSelectionEvent || (!OnChanging && !OnChange && !isSignalConnected(changedSignal)))
+        return;
+    QScopedValueRollback inEvent(m_inSelectionEvent, true);
+
+    std::vector<int> rows;
+    for (const QItemSelection *ranges : {&selected, &deselected}) {
+        for (const QItemSelectionRange &range : *ranges) {
+            for (int row = range.top(); row <= range.bottom(); ++row)
+                rows.push_back(row);
+        }
+    }
+    std::sort(rows.begin(), rows.end());
+    rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
+
+    QItemSelectionModel *selection = m_listView->selectionModel();
+    for (int row : rows) {
+        if (row >= m_model->count())
+            continue;
+        // Another column of the details view changing alone is no change of
+        // the row: its caption cell tells.
+        const QModelIndex caption = m_model->index(row, 0);
+        const bool nowSelected = selected.contains(caption);
+        if (!nowSelected && !deselected.contains(caption))
+            continue;
+        ListItem *item = m_model->at(row);
+        bool allow = true;
+        if (OnChanging)
+            guarded([&] { OnChanging(this, item, ctState, allow); });
+        if (!allow) {
+            // Put the row back as it was; the handler's no is final.
+            const auto undo = nowSelected ? QItemSelectionModel::Deselect : QItemSelectionModel::Select;
+            selection->select(caption, undo | QItemSelectionModel::Rows);
+            continue;
+        }
+        if (OnChange)
+            guarded([&] { OnChange(this, item, ctState); });
+        emit itemChanged(item, ctState);
+    }
+}
+
+bool ListViewBase::editAllowed(ListItem *item)
+{
+    bool allow = true;
+    if (OnEditing)
+        guarded([&] { OnEditing(this, item, allow); });
+    return allow;
+}
+
+void ListViewBase::commitEdit(ListItem *item, QString caption)
+{
+    if (OnEdited)
+        guarded([&] { OnEdited(this, item, caption); });
+    if (caption != item->caption()) {
+        bool allow = true;
+        if (OnChanging)
+            guarded([&] { OnChanging(this, item, ctText, allow); });
+        if (!allow)
+            return;
+        // The row's text alone: an edit never renames a file.
+        item->setCaption(caption);
+        if (OnChange)
+            guarded([&] { OnChange(this, item, ctText); });
+        emit itemChanged(item, ctText);
+    }
+    emit itemEdited(item, item->caption());
 }
 
 } // namespace platform
