@@ -3,6 +3,7 @@
 // The file list library: include this header to use TFileList.
 #include "AttributeFilter.h"
 #include "FileDetails.h"
+#include "FileListFlags.h"
 #include "FileListTypes.h"
 #include "MaskMatch.h"
 #include "Sorting.h"

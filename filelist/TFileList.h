@@ -1,6 +1,7 @@
 #pragma once
 
 #include "FileListExport.h"
+#include "FileListFlags.h"
 #include "FileListTypes.h"
 #include "TFileListView.h"
 #include "TPatternList.h"
@@ -33,6 +34,8 @@ class FILELIST_EXPORT TFileList : public TFileListView
     Q_PROPERTY(bool DisplayDirectory READ DisplayDirectory WRITE SetDisplayDirectory)
     Q_PROPERTY(bool DisplayParentDir READ DisplayParentDir WRITE SetDisplayParentDir)
     Q_PROPERTY(QString Mask READ Mask WRITE SetMask)
+    Q_PROPERTY(FileListFlags::FileTypes FileTypes READ FileTypeFlags WRITE SetFileTypeFlags)
+    Q_PROPERTY(FileListFlags::FileInfos ViewColumns READ ViewColumnFlags WRITE SetViewColumnFlags)
 public:
     explicit TFileList(QWidget *parent = nullptr);
     ~TFileList() override;
@@ -58,6 +61,12 @@ public:
     void SetSortColumn(TFileInfo Value);
     TFileInfos ViewColumns() const { return m_viewColumns; }
     void SetViewColumns(TFileInfos Value);
+
+    // FileTypes and ViewColumns as the property system sees them.
+    FileListFlags::FileTypes FileTypeFlags() const { return FileListFlags::FileTypes::fromInt(m_fileTypes.bits()); }
+    void SetFileTypeFlags(FileListFlags::FileTypes Value) { SetFileTypes(TFileTypes::fromBits(quint8(Value.toInt()))); }
+    FileListFlags::FileInfos ViewColumnFlags() const { return FileListFlags::FileInfos::fromInt(m_viewColumns.bits()); }
+    void SetViewColumnFlags(FileListFlags::FileInfos Value) { SetViewColumns(TFileInfos::fromBits(quint16(Value.toInt()))); }
 
     TViewStyle ViewStyle() const override;
     void SetViewStyle(TViewStyle Style) override;

@@ -49,8 +49,7 @@ void guarded(Handler &&handler)
 } // namespace
 
 // The delegate of both views. The cells of the icon, small-icon and list
-// styles are all one size; the selection is not drawn while the list has no
-// focus (HideSelection); the in-place editor asks the list before it opens
+// styles are all one size; the in-place editor asks the list before it opens
 // and hands its text to the list when it closes.
 class ListViewDelegate : public QStyledItemDelegate
 {
@@ -66,17 +65,6 @@ public:
     QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override
     {
         return m_cellSize.isValid() ? m_cellSize : QStyledItemDelegate::sizeHint(option, index);
-    }
-
-    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override
-    {
-        if ((option.state & QStyle::State_Selected) && !m_owner->selectionShown()) {
-            QStyleOptionViewItem unselected(option);
-            unselected.state &= ~QStyle::State_Selected;
-            QStyledItemDelegate::paint(painter, unselected, index);
-            return;
-        }
-        QStyledItemDelegate::paint(painter, option, index);
     }
 
     QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &option, const QModelIndex &index) const override
@@ -181,6 +169,7 @@ ListViewBase::ListViewBase(QWidget *parent)
 
     SetReadOnly(true);
     applyViewStyle();
+    applySelectionColours();
 }
 
 ListViewBase::~ListViewBase()
@@ -418,8 +407,7 @@ bool ListViewBase::viewEvent(QAbstractItemView *view, QEvent *event)
         return false;
     }
     case QEvent::FocusIn: {
-        if (m_hideSelection)
-            view->viewport()->update();
+        applySelectionColours();
         // Coming back from a menu is no entry; the first focus of a window
         // just shown is.
         if (!m_focused && !m_restyling && static_cast<QFocusEvent *>(event)->reason() != Qt::PopupFocusReason) {
@@ -430,8 +418,7 @@ bool ListViewBase::viewEvent(QAbstractItemView *view, QEvent *event)
         return false;
     }
     case QEvent::FocusOut: {
-        if (m_hideSelection)
-            view->viewport()->update();
+        applySelectionColours();
         // Another window or a menu takes the focus only for a while; an
         // in-place editor and the other inner view are parts of the list.
         const Qt::FocusReason reason = static_cast<QFocusEvent *>(event)->reason();
@@ -602,8 +589,39 @@ void ListViewBase::SetPopupMenu(QMenu *menu)
 void ListViewBase::SetHideSelection(bool hide)
 {
     m_hideSelection = hide;
-    m_listView->viewport()->update();
-    m_treeView->viewport()->update();
+    applySelectionColours();
+}
+
+void ListViewBase::applySelectionColours()
+{
+    // The views draw a selection in several places (cells, whole rows of the
+    // details view, the style's panels), all in the highlight colours: a
+    // hidden selection is drawn in the colours of unselected rows.
+    const bool hidden = !selectionShown();
+    if (hidden == m_selectionColoursHidden)
+        return;
+    m_selectionColoursHidden = hidden;
+    QPalette colours; // empty: the views take the list's palette again
+    if (hidden) {
+        colours = palette();
+        for (int group = 0; group < QPalette::NColorGroups; ++group) {
+            const auto colourGroup = QPalette::ColorGroup(group);
+            colours.setBrush(colourGroup, QPalette::Highlight, colours.brush(colourGroup, QPalette::Base));
+            colours.setBrush(colourGroup, QPalette::HighlightedText, colours.brush(colourGroup, QPalette::Text));
+        }
+    }
+    m_listView->setPalette(colours);
+    m_treeView->setPalette(colours);
+}
+
+void ListViewBase::changeEvent(QEvent *event)
+{
+    // A new palette or style: the hidden selection's colours follow it.
+    if (event->type() == QEvent::PaletteChange && m_selectionColoursHidden) {
+        m_selectionColoursHidden = false;
+        applySelectionColours();
+    }
+    QWidget::changeEvent(event);
 }
 
 bool ListViewBase::ShowColumnHeaders() const

@@ -220,6 +220,7 @@ protected:
     virtual void FilesDropped(const QStringList &paths, const QPoint &position);
 
     bool eventFilter(QObject *watched, QEvent *event) override;
+    void changeEvent(QEvent *event) override;
 
 private:
     friend class ListViewDelegate;
@@ -240,6 +241,7 @@ private:
     bool editAllowed(ListItem *item);
     void commitEdit(ListItem *item, QString caption);
     bool selectionShown() const;
+    void applySelectionColours();
 
     ListItemModel *m_model;
     QStackedLayout *m_stack;
@@ -257,6 +259,7 @@ private:
     bool m_inSelectionEvent = false;
     bool m_sorting = false;
     bool m_restyling = false;    // focus moves between the inner views
+    bool m_selectionColoursHidden = false;
 };
 
 } // namespace platform
