@@ -4,6 +4,10 @@
 set -e
 PACKAGES="cmake ninja-build g++ qt6-base-dev libqt6svg6 libgl-dev libbenchmark-dev \
   adwaita-icon-theme shared-mime-info fonts-dejavu-core xvfb xauth x11-utils imagemagick xdotool"
+# The Qt Designer plugin and its test (Qt's UiTools needs the OpenGL module's
+# CMake files); the install test (pkg-config) and the Debian packages (CPack's
+# file, dpkg-shlibdeps, appstreamcli, desktop-file-validate).
+PACKAGES="$PACKAGES qt6-tools-dev libqt6opengl6-dev pkg-config file dpkg-dev appstream desktop-file-utils"
 missing=""
 for p in $PACKAGES; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing="$missing $p"
