@@ -26,18 +26,14 @@ constexpr qint64 YieldIntervalMs = 4;
 
 const TFileInfos InitialViewColumns{fiName, fiSize, fiType, fiModified};
 
-// Fast paths for the commonest masks, decided once per directory: "*" takes
-// every name, and "*.*" alone takes exactly the names with a dot, whatever
-// their letter case.
-enum class MaskShortcut { None, Everything, NamesWithDot };
+// Fast path for the commonest masks, decided once per directory: a list that
+// holds "*" or "*.*" takes every name, so no name needs matching.
+enum class MaskShortcut { None, Everything };
 
 MaskShortcut maskShortcut(const QStringList &masks)
 {
-    if (masks.contains(QStringLiteral("*")))
+    if (masks.contains(QStringLiteral("*")) || masks.contains(QStringLiteral("*.*")))
         return MaskShortcut::Everything;
-    if (!masks.isEmpty() && std::all_of(masks.begin(), masks.end(),
-                                        [](const QString &m) { return m == QLatin1String("*.*"); }))
-        return MaskShortcut::NamesWithDot;
     return MaskShortcut::None;
 }
 
@@ -294,9 +290,6 @@ bool TFileList::ScanDirectory(const QString &Dir, quint64 generation)
                 bool matches = true;
                 switch (shortcut) {
                 case MaskShortcut::Everything:
-                    break;
-                case MaskShortcut::NamesWithDot:
-                    matches = name.contains(QLatin1Char('.'));
                     break;
                 case MaskShortcut::None:
                     // The name as it is: MatchPatterns folds its case. (Upper-casing

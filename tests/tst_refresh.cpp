@@ -160,11 +160,14 @@ void TestRefresh::masksApplyToFilesOnly_data()
 {
     QTest::addColumn<QString>("mask");
     QTest::addColumn<QStringList>("expected");
-    QTest::newRow("*.txt") << "*.txt" << QStringList{"README.TXT", "dir.d", "notes.txt"};
+    const QStringList all{"README.TXT", "dir.d", "nodot", "notes.txt", "old.txt.txt", "txtfile.doc"};
+    QTest::newRow("*.txt, also a name with .txt twice")
+        << "*.txt" << QStringList{"README.TXT", "dir.d", "notes.txt", "old.txt.txt"};
     QTest::newRow("exact name, any case") << "readme.txt" << QStringList{"README.TXT", "dir.d"};
-    QTest::newRow("*.* needs a dot") << "*.*" << QStringList{"README.TXT", "dir.d", "notes.txt", "txtfile.doc"};
-    QTest::newRow("empty lists all") << "" << QStringList{"README.TXT", "dir.d", "nodot", "notes.txt", "txtfile.doc"};
-    QTest::newRow("bare word") << "txt" << QStringList{"README.TXT", "dir.d", "notes.txt", "txtfile.doc"};
+    QTest::newRow("*.* lists all, also without a dot") << "*.*" << all;
+    QTest::newRow("*.* with another mask") << "*.txt;*.*" << all;
+    QTest::newRow("empty lists all") << "" << all;
+    QTest::newRow("bare word") << "txt" << QStringList{"README.TXT", "dir.d", "notes.txt", "old.txt.txt", "txtfile.doc"};
     QTest::newRow("two masks") << "*.doc, nod*" << QStringList{"dir.d", "nodot", "txtfile.doc"};
 }
 
@@ -173,7 +176,7 @@ void TestRefresh::masksApplyToFilesOnly()
     QFETCH(QString, mask);
     QFETCH(QStringList, expected);
     TestDir dir;
-    for (const char *name : {"README.TXT", "nodot", "notes.txt", "txtfile.doc"})
+    for (const char *name : {"README.TXT", "nodot", "notes.txt", "old.txt.txt", "txtfile.doc"})
         QVERIFY(dir.createFile(name));
     QVERIFY(dir.createDir("dir.d"));
     TFileList list;
