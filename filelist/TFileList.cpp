@@ -165,12 +165,18 @@ TViewStyle TFileList::ViewStyle() const
 
 void TFileList::SetViewStyle(TViewStyle Style)
 {
+    // Columns chosen outside the details view were only stored: coming back
+    // to it, the columns are built for them and the rows read again with
+    // their texts, so each text stands under its own header.
+    const bool columnsOutOfDate = Style == vsReport && m_columnsBuilt && m_builtColumns != m_viewColumns;
     // A style chosen while a re-read is running takes effect when it ends,
     // instead of being overwritten by the style the re-read restores.
     if (m_refreshDepth > 0)
         m_savedViewStyle = Style;
     else
         TFileListView::SetViewStyle(Style);
+    if (columnsOutOfDate)
+        UpdateFileList();
 }
 
 void TFileList::SetColumnCaption(TFileInfo Info, const QString &Caption)
@@ -351,6 +357,7 @@ void TFileList::FillDetails(TListItem *Item, const QString &Path, const platform
     const auto shown = [columns](TFileInfo info) { return IsColumnShown(columns, info); };
 
     Item->reserveSubItems(SubItemCount(columns));
+    StoreSortValues(Item, FindData);
     Item->appendSubItem(FormatFileSize(FindData.size, FindData.attributes));
     if (shown(fiType)) {
         Item->appendSubItem(FindData.isDirectory()
