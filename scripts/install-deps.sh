@@ -3,7 +3,7 @@
 # Skips the package manager when everything is already there.
 set -e
 PACKAGES="cmake ninja-build g++ qt6-base-dev libqt6svg6 libgl-dev libbenchmark-dev \
-  adwaita-icon-theme shared-mime-info fonts-dejavu-core xvfb xauth x11-utils imagemagick xdotool"
+  adwaita-icon-theme shared-mime-info fonts-dejavu-core xvfb xauth x11-utils imagemagick xdotool tesseract-ocr tesseract-ocr-eng"
 # The Qt Designer plugin and its test (Qt's UiTools needs the OpenGL module's
 # CMake files); the install test (pkg-config) and the Debian packages (CPack's
 # file, dpkg-shlibdeps, appstreamcli, desktop-file-validate).
