@@ -57,4 +57,5 @@ void TFileListView::FilesDropped(const QStringList &paths, const QPoint &positio
 {
     if (OnFileDrop)
         OnFileDrop(paths, position.x(), position.y());
+    emit filesDropped(paths, position);
 }

@@ -13,6 +13,12 @@ using platform::vsIcon;
 using platform::vsList;
 using platform::vsReport;
 using platform::vsSmallIcon;
+using platform::TSortType;
+using platform::stNone;
+using platform::stText;
+using platform::TItemChange;
+using platform::ctState;
+using platform::ctText;
 
 // Event of a drop: every dropped path in order and the drop point in the
 // list's viewport coordinates. The list is only valid during the call.
@@ -40,6 +46,10 @@ public:
     virtual TListItem *AddFolder(const QString &Path);
 
     void Loaded() override;
+
+signals:
+    // The Qt form of OnFileDrop, raised right after it.
+    void filesDropped(const QStringList &files, const QPoint &position);
 
 protected:
     void FilesDropped(const QStringList &paths, const QPoint &position) override;

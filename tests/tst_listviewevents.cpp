@@ -13,6 +13,7 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QMenu>
+#include <QMimeData>
 #include <QSignalSpy>
 #include <QTreeView>
 #include <QVBoxLayout>
@@ -116,6 +117,7 @@ private slots:
     void popupMenu();
     void popupMenuUnsetLeavesTheEventToTheParent();
     void handlerExceptionsStayInside();
+    void fileDropSignal();
 
     // On a file list
     void fileListRaisesInsertAndDeletionPerRead();
@@ -799,6 +801,32 @@ void TestListViewEvents::handlerExceptionsStayInside()
     QCOMPARE(w.list->SelCount(), 1); // the click went on
     addRow(*w.list, QStringLiteral("epsilon"));
     QCOMPARE(w.list->Items()->count(), 5);
+}
+
+void TestListViewEvents::fileDropSignal()
+{
+    TestDir dir;
+    QVERIFY(dir.createFile("dropped.txt"));
+    TFileListView view;
+    view.SetAcceptFiles(true);
+    QStringList handled;
+    view.OnFileDrop = [&](const QStringList &files, int, int) { handled = files; };
+    QSignalSpy dropped(&view, &TFileListView::filesDropped);
+
+    QMimeData mime;
+    mime.setUrls({QUrl::fromLocalFile(dir.path() + QStringLiteral("dropped.txt"))});
+    // A drop is delivered to the widget that took the drag when it entered.
+    const QPoint at(12, 34);
+    QWidget *viewport = view.CurrentView()->viewport();
+    QDragEnterEvent enter(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(viewport, &enter);
+    QDropEvent drop(QPointF(at), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(viewport, &drop);
+
+    QCOMPARE(handled, QStringList{dir.path() + QStringLiteral("dropped.txt")});
+    QCOMPARE(dropped.count(), 1);
+    QCOMPARE(dropped.first().at(0).toStringList(), handled);
+    QCOMPARE(dropped.first().at(1).toPoint(), at);
 }
 
 void TestListViewEvents::fileListRaisesInsertAndDeletionPerRead()

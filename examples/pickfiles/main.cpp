@@ -61,7 +61,7 @@ int main(int argc, char *argv[])
         }
     };
     // The Qt way works too: every change of the selection shows in the title.
-    QObject::connect(list, &platform::ListViewBase::itemChanged, &window, [&] {
+    QObject::connect(list, &TFileList::itemChanged, &window, [&] {
         window.setWindowTitle(QStringLiteral("Pick files (%1 picked)").arg(list->SelCount()));
     });
     QObject::connect(maskEdit, &QLineEdit::returnPressed, list, [&] { list->SetMask(maskEdit->text()); });
