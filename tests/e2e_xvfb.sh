@@ -3,14 +3,18 @@
 # sub-directory of a directory with a few files, drive it as a user would
 # (pick the parent directory in the path selector so that the tree and the
 # list follow, then choose View, Details by keyboard), take a screenshot and
-# check that a window came up and the picture is not blank.
+# check that a window came up and the picture is not blank. Then close the
+# window as its user would, through the window manager's close request, and
+# check that the program ends by itself with status 0 and without a sanitizer
+# report. The program's own output is shown at the end in every case.
 #
 # Usage: e2e_xvfb.sh BROVIA [SCREENSHOT.png]
 #   BROVIA      the program to start
 #   SCREENSHOT  where to keep the screenshot (default: a temporary file)
 #
-# Needs xvfb-run, xdotool and ImageMagick (import, convert). Every wait is
-# bounded, and the program is ended in any case.
+# Needs xvfb-run, xdotool, ImageMagick (import, convert) and python3 (for
+# x11_close_window.py). Every wait is bounded, and the program is ended in any
+# case.
 
 set -u
 
@@ -31,7 +35,7 @@ fail() {
 
 # --- Outside: prepare a directory and start a virtual X server --------------
 if [ "$inside" -eq 0 ]; then
-    for tool in xvfb-run xdotool import convert; do
+    for tool in xvfb-run xdotool import convert python3; do
         command -v "$tool" >/dev/null 2>&1 || fail "$tool is not installed (scripts/install-deps.sh)"
     done
     [ -x "$BROVIA" ] || fail "no program at $BROVIA"
@@ -99,12 +103,15 @@ cleanup() {
         tries=$((tries - 1))
     done
     kill -9 "$pid" 2>/dev/null
+    if [ -s "$log" ]; then
+        echo "e2e_xvfb: the program's output:"
+        sed 's/^/    /' "$log"
+    fi
     rm -f "$log"
 }
 trap cleanup EXIT INT TERM
 
 window=$(find_window 300) || {
-    cat "$log" >&2
     fail "the program did not come up (no window named \"oru Brovia\")"
 }
 
@@ -135,4 +142,20 @@ import -window root "$SHOT" || fail "no screenshot"
 colours=$(convert "$SHOT" -format %k info:) || fail "cannot read the screenshot"
 echo "e2e_xvfb: window $window, screenshot with $colours colours"
 [ "$colours" -ge 20 ] || fail "the screenshot is blank ($colours colours)"
+
+# Close the window as its user would. The program must end by itself; a
+# watchdog ends it after 20 s (its output goes nowhere, so that no pipe is
+# held open after it).
+python3 "$(dirname "$0")/x11_close_window.py" "$window" || fail "cannot ask the window to close"
+(sleep 20; kill -9 "$pid") >/dev/null 2>&1 &
+watchdog=$!
+wait "$pid"
+status=$?
+kill "$watchdog" 2>/dev/null
+[ "$status" -ne 137 ] || fail "the program did not end after its window was closed"
+[ "$status" -eq 0 ] || fail "the program ended with status $status"
+if grep -qE 'ERROR: [A-Za-z]+Sanitizer|runtime error:|SUMMARY: [A-Za-z]+Sanitizer' "$log"; then
+    fail "a sanitizer reported an error (see the program's output)"
+fi
+echo "e2e_xvfb: the program ended normally after its window was closed"
 exit 0
