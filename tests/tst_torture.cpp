@@ -210,8 +210,10 @@ QHash<QByteArray, Expected> expectedRows(const QByteArray &path)
 bool isShortNameForm(const QString &text)
 {
     static const QString legal = QStringLiteral("[A-Za-z0-9!#$%&'()@^_`{}~-]");
-    static const QRegularExpression asIs(QStringLiteral("^(\\.\\.?|%1{1,8}(\\.%1{1,3})?)$").arg(legal));
-    static const QRegularExpression made(QStringLiteral("^[A-Z0-9!#$%&'()@^_`{}~-]{1,4}~[0-9A-F]{3}(\\.[A-Z0-9!#$%&'()@^_`{}~-]{1,3})?$"));
+    static const QRegularExpression asIs(
+        QRegularExpression::anchoredPattern(QStringLiteral("\\.\\.?|%1{1,8}(\\.%1{1,3})?").arg(legal)));
+    static const QRegularExpression made(QRegularExpression::anchoredPattern(
+        QStringLiteral("[A-Z0-9!#$%&'()@^_`{}~-]{1,4}~[0-9A-F]{3}(\\.[A-Z0-9!#$%&'()@^_`{}~-]{1,3})?")));
     return asIs.match(text).hasMatch() || made.match(text).hasMatch();
 }
 
