@@ -5,7 +5,7 @@ set -e
 # clang-14 and libclang-rt-14-dev (libFuzzer and the sanitizer runtimes) build
 # the fuzz targets; python3 lets the end-to-end check close the window.
 PACKAGES="cmake ninja-build g++ qt6-base-dev libqt6svg6 libgl-dev libbenchmark-dev \
-  adwaita-icon-theme shared-mime-info fonts-dejavu-core xvfb xauth x11-utils imagemagick xdotool \
+  adwaita-icon-theme shared-mime-info fonts-dejavu-core xvfb xauth x11-utils imagemagick xdotool tesseract-ocr tesseract-ocr-eng \
   python3 clang-14 libclang-rt-14-dev"
 missing=""
 for p in $PACKAGES; do
