@@ -44,7 +44,7 @@ run_target() {
     program=build-fuzz/fuzz_$target
     [ -x "$program" ] || { echo "fuzz: no target named $target" >"$scratch/$target.result"; return; }
     mkdir -p "$scratch/$target"
-    if "$program" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 \
+    if "$program" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=4096 -print_final_stats=1 \
         -artifact_prefix="build-fuzz/crashes/$target-" "$scratch/$target" "tests/fuzz/corpus/$target" \
         >"$scratch/$target.log" 2>&1; then
         runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$scratch/$target.log")
