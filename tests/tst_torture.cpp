@@ -368,8 +368,13 @@ void listAndCheck()
         QCOMPARE(texts.size(), 9);
         QCOMPARE(texts.at(0), e.sizeText); // empty exactly for folders
         QCOMPARE(texts.at(1) == folderType, e.folder);
-        QCOMPARE(texts.at(2), e.modified);
-        QCOMPARE(texts.at(4), e.lastAccess);
+        // The times of ".." belong to a directory others use too (the
+        // temporary directory's parent), and reading a directory may move its
+        // access time: those are left out.
+        if (source.name != "..")
+            QCOMPARE(texts.at(2), e.modified);
+        if (!e.folder)
+            QCOMPARE(texts.at(4), e.lastAccess);
         QCOMPARE(texts.at(5), e.letters);
         QVERIFY2(isShortNameForm(texts.at(6)), qPrintable(texts.at(6) + " for " + printable));
         const qsizetype dot = texts.at(6).lastIndexOf(QLatin1Char('.'));
