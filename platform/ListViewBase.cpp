@@ -147,15 +147,19 @@ ListViewBase::ListViewBase(QWidget *parent)
                 if (topLeft.column() == 0)
                     sortIfSorted();
             });
+    // Called for every row of every re-read: the signals are emitted only
+    // while something listens.
     m_model->setInsertHook([this](ListItem *item) {
         if (OnInsert)
             guarded([&] { OnInsert(this, item); });
-        emit itemInserted(item);
+        if (m_insertWatched)
+            emit itemInserted(item);
     });
     m_model->setDeleteHook([this](ListItem *item) {
         if (OnDeletion)
             guarded([&] { OnDeletion(this, item); });
-        emit itemDeleting(item);
+        if (m_deleteWatched)
+            emit itemDeleting(item);
     });
 
     for (QAbstractItemView *view : {static_cast<QAbstractItemView *>(m_listView), static_cast<QAbstractItemView *>(m_treeView)}) {
@@ -612,6 +616,24 @@ void ListViewBase::applySelectionColours()
     }
     m_listView->setPalette(colours);
     m_treeView->setPalette(colours);
+}
+
+void ListViewBase::connectNotify(const QMetaMethod &signal)
+{
+    watchRowSignals();
+    QWidget::connectNotify(signal);
+}
+
+void ListViewBase::disconnectNotify(const QMetaMethod &signal)
+{
+    watchRowSignals();
+    QWidget::disconnectNotify(signal);
+}
+
+void ListViewBase::watchRowSignals()
+{
+    m_insertWatched = isSignalConnected(QMetaMethod::fromSignal(&ListViewBase::itemInserted));
+    m_deleteWatched = isSignalConnected(QMetaMethod::fromSignal(&ListViewBase::itemDeleting));
 }
 
 void ListViewBase::changeEvent(QEvent *event)

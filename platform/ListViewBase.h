@@ -221,6 +221,8 @@ protected:
 
     bool eventFilter(QObject *watched, QEvent *event) override;
     void changeEvent(QEvent *event) override;
+    void connectNotify(const QMetaMethod &signal) override;
+    void disconnectNotify(const QMetaMethod &signal) override;
 
 private:
     friend class ListViewDelegate;
@@ -242,6 +244,7 @@ private:
     void commitEdit(ListItem *item, QString caption);
     bool selectionShown() const;
     void applySelectionColours();
+    void watchRowSignals();
 
     ListItemModel *m_model;
     QStackedLayout *m_stack;
@@ -260,6 +263,8 @@ private:
     bool m_sorting = false;
     bool m_restyling = false;    // focus moves between the inner views
     bool m_selectionColoursHidden = false;
+    bool m_insertWatched = false; // something is connected to itemInserted
+    bool m_deleteWatched = false; // ... to itemDeleting
 };
 
 } // namespace platform
