@@ -2,25 +2,30 @@
 # The file-list library as another program sees it: install the project into
 # a fresh prefix, build the example in examples/pickfiles against that prefix
 # alone (so a header missing from the install fails the build) and run it
-# offscreen on a directory of a few files. Once with the static libraries of
-# the project's own build, once with shared libraries built for the purpose;
-# the shared ones must carry a SONAME and hide what is not public API, and
-# pkg-config must be enough to build against them as well.
+# offscreen on a directory of a few files. Once with the project's own build,
+# once with the libraries alone built the other way (shared for a static
+# build, static for a shared one); shared libraries must carry a SONAME and
+# hide what is not public API, and pkg-config must be enough to build against
+# them as well.
 #
-# Usage: install_example.sh SOURCE_DIR BUILD_DIR WORK_DIR
+# Usage: install_example.sh SOURCE_DIR BUILD_DIR WORK_DIR KIND
 #   SOURCE_DIR  the project's sources
-#   BUILD_DIR   the project's (static) build, already built
-#   WORK_DIR    where the shared build, the prefixes and the example builds
+#   BUILD_DIR   the project's build, already built
+#   WORK_DIR    where the other build, the prefixes and the example builds
 #               live; build trees are kept between runs so a second run only
 #               rebuilds what changed, prefixes are installed afresh each run
+#   KIND        static or shared: how the project's build made its libraries
 #
 # Uses ccache when it is installed. Needs cmake, ninja, pkg-config, readelf, nm.
 
 set -eu
 
-SOURCE=${1:?usage: install_example.sh SOURCE_DIR BUILD_DIR WORK_DIR}
-BUILD=${2:?usage: install_example.sh SOURCE_DIR BUILD_DIR WORK_DIR}
-WORK=${3:?usage: install_example.sh SOURCE_DIR BUILD_DIR WORK_DIR}
+usage="usage: install_example.sh SOURCE_DIR BUILD_DIR WORK_DIR static|shared"
+SOURCE=${1:?$usage}
+BUILD=${2:?$usage}
+WORK=${3:?$usage}
+KIND=${4:?$usage}
+case "$KIND" in static | shared) ;; *) echo "$usage" >&2; exit 2 ;; esac
 
 fail() {
     echo "install_example: FAIL: $*" >&2
@@ -71,41 +76,64 @@ instead of
 $expected"
 }
 
-# --- Static: the project's own build ---------------------------------------
-static="$WORK/static-prefix"
-rm -rf "$static"
-cmake --install "$BUILD" --prefix "$static" >/dev/null || fail "static: install"
-[ -f "$(libdir "$static")/libfilelist.a" ] || fail "static: no libfilelist.a"
-[ -f "$static/include/filelist/FileList.h" ] || fail "static: no filelist/FileList.h"
-[ ! -e "$static/include/filelist/RowSortKeys.h" ] || fail "static: a private header is installed"
-ls "$static/include/filelist/platform/"*_p.h >/dev/null 2>&1 && fail "static: a private header is installed"
-check_example "$static" static "$@"
+# check_static PREFIX: what a static install holds and leaves out.
+check_static() {
+    [ -f "$(libdir "$1")/libfilelist.a" ] || fail "static: no libfilelist.a"
+}
 
-# --- Shared: the libraries alone -------------------------------------------
-shared_build="$WORK/shared-build"
-shared="$WORK/shared-prefix"
-cmake -S "$SOURCE" -B "$shared_build" "$@" -DBUILD_SHARED_LIBS=ON -DBROVIA_BUILD_EXPLORER=OFF \
+# check_shared PREFIX STRICT: the shared libraries' names and SONAMEs; with
+# STRICT (a build without tests), that internals are hidden too.
+check_shared() {
+    lib="$(libdir "$1")"
+    for name in filelist filelist-platform; do
+        file="$lib/lib$name.so"
+        [ -L "$file" ] || fail "shared: no lib$name.so link"
+        soname=$(readelf -d "$file" | sed -n 's/.*(SONAME).*\[\(.*\)\]/\1/p')
+        [ "$soname" = "lib$name.so.0" ] || fail "shared: lib$name.so has the SONAME '$soname'"
+        [ -f "$lib/$soname" ] || fail "shared: no $soname"
+    done
+    symbols=$(nm -D --defined-only -C "$lib/libfilelist.so")
+    echo "$symbols" | grep -q 'TFileList::SetDirectory' || fail "shared: TFileList is not exported"
+    [ "$2" = strict ] || return 0
+    echo "$symbols" | grep -q 'RowSortKeys' && fail "shared: the keyed sort's internals are exported"
+    nm -D --defined-only -C "$lib/libfilelist-platform.so" | grep -q 'DosAttributeMemo' \
+        && fail "shared: the platform's internals are exported"
+    return 0
+}
+
+# check_headers PREFIX: the public headers are there, the private ones not.
+check_headers() {
+    [ -f "$1/include/filelist/FileList.h" ] || fail "no filelist/FileList.h"
+    [ ! -e "$1/include/filelist/RowSortKeys.h" ] || fail "a private header is installed"
+    ls "$1/include/filelist/"*_p.h "$1/include/filelist/platform/"*_p.h >/dev/null 2>&1 \
+        && fail "a private header is installed"
+    return 0
+}
+
+# --- The project's own build -------------------------------------------------
+own="$WORK/$KIND-prefix"
+rm -rf "$own"
+cmake --install "$BUILD" --prefix "$own" >/dev/null || fail "$KIND: install"
+check_headers "$own"
+"check_$KIND" "$own" lenient
+check_example "$own" "$KIND" "$@"
+
+# --- The other kind, the libraries alone ---------------------------------------
+if [ "$KIND" = static ]; then other=shared shared_libs=ON; else other=static shared_libs=OFF; fi
+other_build="$WORK/$other-build"
+other_prefix="$WORK/$other-prefix"
+cmake -S "$SOURCE" -B "$other_build" "$@" -DBUILD_SHARED_LIBS=$shared_libs -DBROVIA_BUILD_EXPLORER=OFF \
     -DBROVIA_BUILD_TESTS=OFF -DBROVIA_BUILD_BENCH=OFF -DBROVIA_BUILD_DESIGNER_PLUGIN=OFF >/dev/null \
-    || fail "shared: configure"
-cmake --build "$shared_build" || fail "shared: build"
-rm -rf "$shared"
-cmake --install "$shared_build" --prefix "$shared" >/dev/null || fail "shared: install"
+    || fail "$other: configure"
+cmake --build "$other_build" || fail "$other: build"
+rm -rf "$other_prefix"
+cmake --install "$other_build" --prefix "$other_prefix" >/dev/null || fail "$other: install"
+check_headers "$other_prefix"
+"check_$other" "$other_prefix" strict
+check_example "$other_prefix" "$other" "$@"
 
+shared="$WORK/shared-prefix"
 lib="$(libdir "$shared")"
-for name in filelist filelist-platform; do
-    file="$lib/lib$name.so"
-    [ -L "$file" ] || fail "shared: no lib$name.so link"
-    soname=$(readelf -d "$file" | sed -n 's/.*(SONAME).*\[\(.*\)\]/\1/p')
-    [ "$soname" = "lib$name.so.0" ] || fail "shared: lib$name.so has the SONAME '$soname'"
-    [ -f "$lib/$soname" ] || fail "shared: no $soname"
-done
-# The public API is there, the internals are not.
-symbols=$(nm -D --defined-only -C "$lib/libfilelist.so")
-echo "$symbols" | grep -q 'TFileList::SetDirectory' || fail "shared: TFileList is not exported"
-echo "$symbols" | grep -q 'RowSortKeys' && fail "shared: the keyed sort's internals are exported"
-nm -D --defined-only -C "$lib/libfilelist-platform.so" | grep -q 'DosAttributeMemo' \
-    && fail "shared: the platform's internals are exported"
-check_example "$shared" shared "$@"
 readelf -d "$WORK/example-shared/pickfiles" | grep -q 'NEEDED.*libfilelist.so.0' \
     || fail "shared: the example does not use libfilelist.so.0"
 
