@@ -69,18 +69,28 @@ public:
 
     QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &option, const QModelIndex &index) const override
     {
-        if (!m_owner->editAllowed(m_owner->m_model->at(index.row())))
+        ListItem *item = rowAt(index);
+        if (!item || !m_owner->editAllowed(item))
             return nullptr;
         return QStyledItemDelegate::createEditor(parent, option, index);
     }
 
     void setModelData(QWidget *editor, QAbstractItemModel *, const QModelIndex &index) const override
     {
+        ListItem *item = rowAt(index);
+        if (!item)
+            return; // the row went away while its editor was open
         const QByteArray property = editor->metaObject()->userProperty().name();
-        m_owner->commitEdit(m_owner->m_model->at(index.row()), editor->property(property).toString());
+        m_owner->commitEdit(item, editor->property(property).toString());
     }
 
 private:
+    ListItem *rowAt(const QModelIndex &index) const
+    {
+        const ListItemModel *model = m_owner->m_model;
+        return index.isValid() && index.row() < model->count() ? model->at(index.row()) : nullptr;
+    }
+
     ListViewBase *m_owner;
     QSize m_cellSize;
 };
