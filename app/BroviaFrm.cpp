@@ -1,6 +1,7 @@
 #include "BroviaFrm.h"
 
 #include "About.h"
+#include "Forms.h"
 #include "OptFrm.h"
 #include "SeaFrm.h"
 #include "ToolbarPictures.h"
@@ -414,7 +415,7 @@ void TBrovia::ItemSearchWindowClick()
 
 void TBrovia::About1Click()
 {
-    AboutBox->exec();
+    UseAboutBox().exec();
 }
 
 // --- Drops ----------------------------------------------------------------

@@ -7,8 +7,10 @@
 //
 //   bench_startup                       # both variants and their ratio
 //   bench_startup --benchmark_repetitions=5
+//   QT_QPA_PLATFORM=offscreen bench_startup --variant=steps   # one start, step by step
 
 #include "BroviaFrm.h"
+#include "AppResources.h"
 #include "Forms.h"
 
 #include "platform/ShellInfo.h"
@@ -47,15 +49,54 @@ void showAndSettle(QWidget *window)
     QCoreApplication::processEvents();
 }
 
+// The program's start as main() does it, up to the running event loop.
+void startProgram()
+{
+    QApplication::setApplicationName(QStringLiteral("Oru Brovia"));
+    QApplication::setWindowIcon(BroviaIcon());
+    CreateForms();
+    showAndSettle(Brovia);
+}
+
+// The explorer's start in steps, each timed: where start-up time goes. Then
+// what start-up leaves to the first use, for comparison.
+int runSteps(int argc, char *argv[])
+{
+    QElapsedTimer timer;
+    timer.start();
+    std::vector<std::pair<const char *, double>> steps;
+    double last = 0;
+    const auto step = [&](const char *name) {
+        const double now = timer.nsecsElapsed() / 1e6;
+        steps.emplace_back(name, now - last);
+        last = now;
+    };
+    QApplication app(argc, argv);
+    step("QApplication");
+    QApplication::setApplicationName(QStringLiteral("Oru Brovia"));
+    QApplication::setWindowIcon(BroviaIcon());
+    step("window icon");
+    CreateForms();
+    step("forms");
+    showAndSettle(Brovia);
+    step("shown and idle");
+    platform::FolderShellInfo();
+    step("later: folder info");
+    UseAboutBox();
+    step("later: about box");
+    DestroyForms();
+    for (const auto &[name, ms] : steps)
+        std::printf("  %-20s %6.1f ms\n", name, ms);
+    return 0;
+}
+
 int runVariant(const std::string &variant, int argc, char *argv[])
 {
+    if (variant == "steps")
+        return runSteps(argc, argv);
     QApplication app(argc, argv);
     if (variant == "brovia") {
-        // The program's own start, up to the running event loop.
-        platform::FolderShellInfo();
-        QApplication::setApplicationName(QStringLiteral("Oru Brovia"));
-        CreateForms();
-        showAndSettle(Brovia);
+        startProgram();
         DestroyForms();
         return 0;
     }
