@@ -1,6 +1,7 @@
 #include "BroviaFrm.h"
 
 #include "About.h"
+#include "ElidingLabel.h"
 #include "Forms.h"
 #include "OptFrm.h"
 #include "SeaFrm.h"
@@ -13,6 +14,7 @@
 #include "platform/FilterComboBox.h"
 #include "platform/PathCodec.h"
 #include "platform/PathComboBox.h"
+#include "platform/SingleLineText.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -128,6 +130,7 @@ void TBrovia::createToolbarControls()
     BtnCdUp->setObjectName(QStringLiteral("BtnCdUp"));
     BtnCdUp->setIcon(ToolbarPictures::icon(ToolbarPictures::GoUp));
     BtnCdUp->setAutoRaise(true);
+    BtnCdUp->setToolTip(tr("Up one level"));
     Toolbar971->addWidget(BtnCdUp);
 
     FilterComboBox1 = new platform::FilterComboBox(tbViewStyle);
@@ -153,6 +156,7 @@ void TBrovia::createToolbarControls()
     ToolbarSep974 = addNamedSeparator(tbViewStyle, "ToolbarSep974");
     cbDisplayParent = new QCheckBox(tr("Parent"), tbViewStyle);
     cbDisplayParent->setObjectName(QStringLiteral("cbDisplayParent"));
+    cbDisplayParent->setToolTip(tr("Show the parent folder entry"));
     cbDisplayParent->setChecked(false);
     tbViewStyle->addWidget(cbDisplayParent);
 }
@@ -161,12 +165,10 @@ void TBrovia::createStatusPanel()
 {
     // One panel spanning the whole bar; permanent, so that the bar's
     // temporary messages (menu hints) never hide it.
-    m_statusPanel = new QLabel(StatusBar1);
+    // A long directory list is shortened in its middle instead of widening
+    // the window or hiding the row count.
+    m_statusPanel = new ElidingLabel(StatusBar1);
     m_statusPanel->setObjectName(QStringLiteral("StatusPanel0"));
-    m_statusPanel->setTextFormat(Qt::PlainText);
-    // A long directory list is cut off at the edge instead of widening the
-    // window.
-    m_statusPanel->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     StatusBar1->addPermanentWidget(m_statusPanel, 1);
 }
 
@@ -238,12 +240,15 @@ QString TBrovia::StatusPanelText() const
 
 void TBrovia::UpdateStatus()
 {
-    // Paths may hold bytes that are not UTF-8: shown in their readable form.
-    const QString directory = platform::displayText(FileList1->Directory());
-    LabelPanelRight->setText(QStringLiteral("[%1] ( %2 )").arg(directory.toLower(), FileList1->Mask()));
-    // One pass: a "%1" in the directory's name must stay as it is.
-    m_statusPanel->setText(QStringLiteral("%1  %2 file(s)")
-                               .arg(directory, QStringLiteral("%1").arg(FileList1->Items()->count(), 3)));
+    // Paths may hold bytes that are not UTF-8, and control characters that
+    // would break the line: shown in their readable, one-line form. Only the
+    // directory is shortened when the text does not fit, so the mask and the
+    // row count always show.
+    const QString directory = platform::singleLineText(platform::displayText(FileList1->Directory()));
+    LabelPanelRight->setParts(QStringLiteral("["), directory.toLower(),
+                              QStringLiteral("] ( %1 )").arg(platform::singleLineText(FileList1->Mask())));
+    m_statusPanel->setParts(QString(), directory,
+                            QStringLiteral("  %1 file(s)").arg(FileList1->Items()->count(), 3));
 }
 
 // --- Tree, path selector and go-up --------------------------------------

@@ -8,6 +8,7 @@
 class QAction;
 class QCheckBox;
 class QLabel;
+class ElidingLabel;
 class QToolButton;
 
 namespace platform {
@@ -90,7 +91,7 @@ private:
     bool CanGoUp() const;
     void ExecuteOptions();
 
-    QLabel *m_statusPanel = nullptr;
+    ElidingLabel *m_statusPanel = nullptr;
 };
 
 // The main window, created at start (see Forms.h).

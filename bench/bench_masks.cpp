@@ -22,35 +22,57 @@ struct MaskCase
 {
     const char *mask;                // written to the file list's mask
     std::vector<const char *> globs; // what fnmatch needs for the same files
+    bool longNames = false;          // matched against names of about 250 characters
 };
 
 const std::vector<MaskCase> &maskCases()
 {
     static const std::vector<MaskCase> cases = {
-        {"*.*", {"*.*"}},
+        {"*.*", {"*"}},
         {"*.txt", {"*.txt"}},
         {"*.dpr;*.pas", {"*.dpr", "*.pas"}},
         {"ab?*", {"ab?*"}},
         {"txt", {"*txt*"}},
+        {"*.txt;*.tar.gz", {"*.txt", "*.tar.gz"}},
+        // Worst case of the matcher: many stars, long names, a literal that
+        // occurs often; each star may have to take more and more.
+        {"*e*e*e*e*e*e*e*e*x", {"*e*e*e*e*e*e*e*e*x"}, true},
     };
     return cases;
 }
 
-const QStringList &names()
+// Names of 240 to 255 characters, made by joining the usual names.
+QStringList makeLongNames(const QStringList &shortNames)
 {
-    static const QStringList list = benchFileNames(NameCount);
-    return list;
+    QStringList out;
+    out.reserve(shortNames.size());
+    for (qsizetype i = 0; i < shortNames.size(); ++i) {
+        QString name;
+        for (qsizetype k = i; name.size() < 240; k = (k + 7) % shortNames.size())
+            name += shortNames.at(k) + QLatin1Char(' ');
+        out.append(name.left(255));
+    }
+    return out;
 }
 
-const std::vector<std::string> &utf8Names()
+const QStringList &names(bool longNames)
 {
-    static const std::vector<std::string> list = [] {
+    static const QStringList list = benchFileNames(NameCount);
+    static const QStringList longList = makeLongNames(list);
+    return longNames ? longList : list;
+}
+
+const std::vector<std::string> &utf8Names(bool longNames)
+{
+    const auto convert = [](const QStringList &in) {
         std::vector<std::string> out;
-        for (const QString &name : names())
+        for (const QString &name : in)
             out.push_back(name.toStdString());
         return out;
-    }();
-    return list;
+    };
+    static const std::vector<std::string> list = convert(names(false));
+    static const std::vector<std::string> longList = convert(names(true));
+    return longNames ? longList : list;
 }
 
 void BM_MatchPatterns(benchmark::State &state)
@@ -58,7 +80,7 @@ void BM_MatchPatterns(benchmark::State &state)
     const MaskCase &mask = maskCases()[size_t(state.range(0))];
     QStringList patterns;
     ParseMask(QString::fromLatin1(mask.mask), patterns, true, false);
-    const QStringList &list = names();
+    const QStringList &list = names(mask.longNames);
     long matched = 0;
     for (auto _ : state) {
         matched = 0;
@@ -74,7 +96,7 @@ void BM_MatchPatterns(benchmark::State &state)
 void BM_Fnmatch(benchmark::State &state)
 {
     const MaskCase &mask = maskCases()[size_t(state.range(0))];
-    const std::vector<std::string> &list = utf8Names();
+    const std::vector<std::string> &list = utf8Names(mask.longNames);
     long matched = 0;
     for (auto _ : state) {
         matched = 0;
@@ -93,8 +115,8 @@ void BM_Fnmatch(benchmark::State &state)
     state.SetLabel(mask.mask);
 }
 
-BENCHMARK(BM_MatchPatterns)->DenseRange(0, 4)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Fnmatch)->DenseRange(0, 4)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MatchPatterns)->DenseRange(0, 6)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Fnmatch)->DenseRange(0, 6)->Unit(benchmark::kMillisecond);
 
 // Prints the usual table, then ns per name and the ratio for every mask.
 class RatioReporter : public benchmark::ConsoleReporter
@@ -114,14 +136,14 @@ public:
     void Finalize() override
     {
         ConsoleReporter::Finalize();
-        std::printf("\n%-14s %16s %12s %8s\n", "mask", "MatchPatterns", "fnmatch", "ratio");
+        std::printf("\n%-20s %16s %12s %8s\n", "mask", "MatchPatterns", "fnmatch", "ratio");
         for (size_t i = 0; i < maskCases().size(); ++i) {
             const std::string suffix = "/" + std::to_string(i);
             const auto ours = m_times.find("BM_MatchPatterns" + suffix);
             const auto theirs = m_times.find("BM_Fnmatch" + suffix);
             if (ours == m_times.end() || theirs == m_times.end())
                 continue;
-            std::printf("%-14s %13.1f ns %9.1f ns %8.2f\n", maskCases()[i].mask, ours->second, theirs->second,
+            std::printf("%-20s %13.1f ns %9.1f ns %8.2f\n", maskCases()[i].mask, ours->second, theirs->second,
                         ours->second / theirs->second);
         }
     }

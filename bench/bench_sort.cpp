@@ -1,5 +1,6 @@
-// Sorting a large file list: the keyed sort of the rows (by name and by the
-// Modified column) next to std::sort of the same captions with strcasecmp().
+// Sorting a large file list: the keyed sort of the rows (by name, by Size and
+// by the Modified column) next to std::sort of the same captions with
+// strcasecmp().
 
 #include "BenchNames.h"
 #include "filelist/FileDetails.h"
@@ -28,6 +29,7 @@ struct RowTexts
 {
     QString caption;
     QStringList subItems;
+    platform::FindData data; // the size and times the row sorts by
 };
 
 const std::vector<RowTexts> &rowTexts()
@@ -43,10 +45,14 @@ const std::vector<RowTexts> &rowTexts()
             const bool folder = random() % 10 == 0;
             const quint32 attributes = folder ? 0x10 : 0x20;
             // Times over five years, many files in the same minute.
-            platform::FileTime modified{1577836800 + qint64(random() % (5 * 365 * 24 * 60)) * 60 + random() % 60, 0, true};
+            const platform::FileTime modified{
+                1577836800 + qint64(random() % (5 * 365 * 24 * 60)) * 60 + qint64(random() % 60), 0, true};
             RowTexts row;
             row.caption = name;
-            row.subItems = {FormatFileSize(random() % 100000000, attributes),
+            row.data.attributes = attributes;
+            row.data.size = random() % 100000000;
+            row.data.lastWriteTime = modified;
+            row.subItems = {FormatFileSize(row.data.size, attributes),
                             QString::fromLatin1(folder ? "Folder" : types[random() % 6]), FormatFileTime(modified)};
             out.push_back(row);
         }
@@ -64,6 +70,7 @@ void fill(platform::ListItemModel &model)
         item->setCaption(row.caption);
         for (const QString &text : row.subItems)
             item->appendSubItem(text);
+        StoreSortValues(item, row.data);
     }
     model.endUpdate();
 }
@@ -79,6 +86,11 @@ void showDefaultColumns()
     SortDescending = false;
 }
 
+const char *sortLabel(int param)
+{
+    return param == 0 ? "by name" : param == 1 ? "by Size" : "by Modified";
+}
+
 void BM_SortFileListRows(benchmark::State &state)
 {
     const int param = int(state.range(0));
@@ -90,7 +102,7 @@ void BM_SortFileListRows(benchmark::State &state)
         state.ResumeTiming();
         SortFileListRows(&model, param);
     }
-    state.SetLabel(param == 0 ? "by name" : "by Modified");
+    state.SetLabel(sortLabel(param));
 }
 
 // The same order with CompareItems as the callback: every comparison
@@ -106,7 +118,7 @@ void BM_SortByCompareItems(benchmark::State &state)
         state.ResumeTiming();
         model.sortRows([param](const TListItem *a, const TListItem *b) { return CompareItems(a, b, param) < 0; });
     }
-    state.SetLabel(param == 0 ? "by name" : "by Modified");
+    state.SetLabel(sortLabel(param));
 }
 
 void BM_StrcasecmpCaptions(benchmark::State &state)
@@ -128,8 +140,8 @@ void BM_StrcasecmpCaptions(benchmark::State &state)
 }
 
 BENCHMARK(BM_StrcasecmpCaptions)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_SortFileListRows)->Arg(0)->Arg(3)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_SortByCompareItems)->Arg(0)->Arg(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SortFileListRows)->Arg(0)->Arg(1)->Arg(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SortByCompareItems)->Arg(0)->Arg(1)->Arg(3)->Unit(benchmark::kMillisecond);
 
 // Prints the usual table, then each sort's time as a multiple of the
 // strcasecmp sort of the captions.

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 #include <string_view>
+#include <type_traits>
 
 namespace {
 
@@ -102,34 +103,20 @@ void ParseMask(const QString &Text, QStringList &List, bool ExpandWords, bool Ca
 
 namespace {
 
-// How a name's characters are seen while matching. ExactUnits takes them as
-// they are. AsciiFold folds ASCII letters to lower case one by one, as the
-// name is read, and notes any other character it meets: as long as it meets
-// none, matching this way gives what matching the case-folded copy gives, and
-// a name that fails early on its first characters is never read to its end.
+// How a name's characters are seen while matching: as they are, or with ASCII
+// letters folded to lower case one by one. For an all-ASCII name the second
+// gives what matching its case-folded copy gives, without making the copy.
 struct ExactUnits
 {
     char16_t operator()(char16_t c) const { return c; }
 };
 struct AsciiFold
 {
-    bool sawNonAscii = false;
-    char16_t operator()(char16_t c)
-    {
-        if (c >= 0x80)
-            sawNonAscii = true;
-        return char16_t(c - u'A') < 26 ? char16_t(c + 0x20) : c;
-    }
+    char16_t operator()(char16_t c) const { return char16_t(c - u'A') < 26 ? char16_t(c + 0x20) : c; }
 };
 
-// Undecided: no match as far as the name was read, but part of it was not
-// read, and a non-ASCII character there could lower-case to a longer text
-// (U+0130 becomes two units). Only the caller that folds on the fly needs to
-// look again; for a name matched as it is, Undecided is no match.
-enum class Outcome { NoMatch, Match, Undecided };
-
 template <typename Fold>
-bool equalAt(Fold &fold, const char16_t *name, std::u16string_view literal)
+bool equalAt(Fold fold, const char16_t *name, std::u16string_view literal)
 {
     for (size_t k = 0; k < literal.size(); ++k) {
         if (fold(name[k]) != literal[k])
@@ -138,82 +125,124 @@ bool equalAt(Fold &fold, const char16_t *name, std::u16string_view literal)
     return true;
 }
 
-// The first occurrence of `literal` in `name` at or after `from`.
+// The first occurrence of `literal` in `name` at or after `from`, or npos.
 template <typename Fold>
-size_t findFrom(Fold &fold, std::u16string_view name, size_t from, std::u16string_view literal)
+size_t findFrom(Fold fold, std::u16string_view name, size_t from, std::u16string_view literal)
 {
     if (literal.size() > name.size())
         return std::u16string_view::npos;
     const char16_t first = literal.front();
     const std::u16string_view rest = literal.substr(1);
-    for (size_t last = name.size() - literal.size(), pos = from; pos <= last; ++pos) {
+    const size_t last = name.size() - literal.size();
+    if constexpr (std::is_same_v<Fold, AsciiFold>) {
+        // In an ASCII name a small letter is found in either case by setting
+        // the case bit: one test per character instead of a fold and a test.
+        if (first >= u'a' && first <= u'z') {
+            for (size_t pos = from; pos <= last; ++pos) {
+                if (char16_t(name[pos] | 0x20) == first && equalAt(fold, name.data() + pos + 1, rest))
+                    return pos;
+            }
+            return std::u16string_view::npos;
+        }
+    }
+    for (size_t pos = from; pos <= last; ++pos) {
         if (fold(name[pos]) == first && equalAt(fold, name.data() + pos + 1, rest))
             return pos;
     }
     return std::u16string_view::npos;
 }
 
-template <typename Fold>
-Outcome matchWildcard(Fold &fold, std::u16string_view name, std::u16string_view pattern, bool exactMatch)
+bool takesEveryName(std::u16string_view pattern)
 {
-    // The two commonest masks are decided without walking tokens. Folding
-    // never makes or removes a ".".
-    if (pattern == u"*")
-        return Outcome::Match;
-    if (pattern == u"*.*")
-        return name.find(u'.') != std::u16string_view::npos ? Outcome::Match : Outcome::NoMatch;
+    return pattern == u"*" || pattern == u"*.*";
+}
+
+// Does the whole name fit the pattern, "*" taking any run of characters and
+// "?" exactly one? Any way of splitting the name counts: "*.txt" takes
+// "a.txt.txt". Walks name and pattern once, going back only to the last "*"
+// met, one character further each time: at worst name length times pattern
+// length steps, never an exponential search.
+//
+// A run of plain characters after a "*" is found directly: when it ends the
+// pattern it must end the name, and when another "*" follows it its first
+// occurrence is as good as any later one (the next "*" takes the difference).
+template <typename Fold>
+bool matchGlob(Fold fold, std::u16string_view name, std::u16string_view pattern)
+{
+    constexpr size_t noStar = std::u16string_view::npos;
+    size_t n = 0;
+    size_t p = 0;
+    size_t afterStar = noStar; // pattern position just after the last "*"
+    size_t starTook = 0;       // name position where that "*" stopped taking
+    while (true) {
+        if (p < pattern.size() && pattern[p] == u'*') {
+            while (p < pattern.size() && pattern[p] == u'*')
+                ++p;
+            if (p == pattern.size())
+                return true;
+            size_t runEnd = p;
+            while (runEnd < pattern.size() && !isWildcard(pattern[runEnd]))
+                ++runEnd;
+            const std::u16string_view run = pattern.substr(p, runEnd - p);
+            if (runEnd == pattern.size()) {
+                return name.size() - n >= run.size()
+                       && equalAt(fold, name.data() + (name.size() - run.size()), run);
+            }
+            if (!run.empty() && pattern[runEnd] == u'*') {
+                const size_t found = findFrom(fold, name, n, run);
+                if (found == std::u16string_view::npos)
+                    return false;
+                n = found + run.size();
+                p = runEnd;
+                afterStar = noStar; // no need to go back past this run
+                continue;
+            }
+            afterStar = p;
+            starTook = n;
+            continue;
+        }
+        if (n == name.size())
+            break;
+        if (p < pattern.size()) {
+            const char16_t c = pattern[p];
+            if (c == u'?') {
+                n += size_t(characterLength(name, n));
+                ++p;
+                continue;
+            }
+            if (fold(name[n]) == c) {
+                ++n;
+                ++p;
+                continue;
+            }
+        }
+        if (afterStar == noStar)
+            return false;
+        // The last "*" takes one more character, and the rest is tried again.
+        starTook += size_t(characterLength(name, starTook));
+        n = starTook;
+        p = afterStar;
+    }
+    while (p < pattern.size() && pattern[p] == u'*')
+        ++p;
+    return p == pattern.size();
+}
+
+template <typename Fold>
+bool matchWildcard(Fold fold, std::u16string_view name, std::u16string_view pattern, bool exactMatch)
+{
+    // The two commonest masks are decided at once. "*.*" takes every name,
+    // also one without a dot (a Makefile, a README): it is the mask of all
+    // files, and no other entry of a mask list would show such names.
+    if (takesEveryName(pattern))
+        return true;
 
     if (std::none_of(pattern.begin(), pattern.end(), isWildcard)) {
-        if (exactMatch) {
-            if (name.size() != pattern.size())
-                return Outcome::Undecided;
-            return equalAt(fold, name.data(), pattern) ? Outcome::Match : Outcome::NoMatch;
-        }
-        if (pattern.empty())
-            return Outcome::NoMatch;
-        return findFrom(fold, name, 0, pattern) != std::u16string_view::npos ? Outcome::Match : Outcome::Undecided;
+        if (exactMatch)
+            return name.size() == pattern.size() && equalAt(fold, name.data(), pattern);
+        return !pattern.empty() && findFrom(fold, name, 0, pattern) != std::u16string_view::npos;
     }
-
-    // Walk the tokens ("*", "?" and runs of other characters) as they are
-    // met. A literal after a "*" takes its first occurrence only: later ones
-    // are never tried, so "*.txt" does not match "a.txt.txt".
-    size_t pos = 0;
-    bool starPending = false;
-    size_t i = 0;
-    while (i < pattern.size()) {
-        const char16_t c = pattern[i];
-        if (c == u'?') {
-            if (pos >= name.size())
-                return Outcome::NoMatch;
-            fold(name[pos]);
-            pos += size_t(characterLength(name, pos));
-            ++i;
-        } else if (c == u'*') {
-            starPending = true;
-            ++i;
-        } else {
-            size_t end = i + 1;
-            while (end < pattern.size() && !isWildcard(pattern[end]))
-                ++end;
-            const std::u16string_view literal = pattern.substr(i, end - i);
-            if (starPending) {
-                const size_t found = findFrom(fold, name, pos, literal);
-                if (found == std::u16string_view::npos)
-                    return Outcome::Undecided;
-                pos = found + literal.size();
-                starPending = false;
-            } else {
-                if (name.size() - pos < literal.size())
-                    return Outcome::Undecided;
-                if (!equalAt(fold, name.data() + pos, literal))
-                    return Outcome::NoMatch;
-                pos += literal.size();
-            }
-            i = end;
-        }
-    }
-    // Characters left over stay left over when folded.
-    return starPending || pos == name.size() ? Outcome::Match : Outcome::NoMatch;
+    return matchGlob(fold, name, pattern);
 }
 
 std::u16string_view units(QStringView text)
@@ -237,12 +266,41 @@ bool isAscii(std::u16string_view text)
     return (seen & 0xFF80FF80FF80FF80ULL) == 0;
 }
 
+// True when the name's first characters already rule the pattern out: the
+// pattern begins with a literal that the name's leading ASCII characters,
+// folded, do not begin with. ASCII characters fold alone, so the folded name
+// begins the same way and the full match cannot succeed either. Lets most
+// names be rejected without reading them to the end.
+bool ruledOutByFirstCharacters(std::u16string_view name, std::u16string_view pattern, bool exactMatch)
+{
+    if (!exactMatch && std::none_of(pattern.begin(), pattern.end(), isWildcard))
+        return false; // may occur anywhere in the name
+    const AsciiFold fold;
+    for (size_t k = 0; k < pattern.size() && k < name.size(); ++k) {
+        const char16_t p = pattern[k];
+        if (isWildcard(p) || name[k] >= 0x80)
+            return false;
+        if (fold(name[k]) != p)
+            return true;
+    }
+    return false;
+}
+
+template <typename Fold>
+bool matchAny(Fold fold, std::u16string_view name, const QStringList &list, bool exactMatch)
+{
+    for (const QString &pattern : list) {
+        if (matchWildcard(fold, name, units(pattern), exactMatch))
+            return true;
+    }
+    return false;
+}
+
 } // namespace
 
 bool MatchWildcard(QStringView Name, QStringView Pattern, bool ExactMatch)
 {
-    ExactUnits asIs;
-    return matchWildcard(asIs, units(Name), units(Pattern), ExactMatch) == Outcome::Match;
+    return matchWildcard(ExactUnits(), units(Name), units(Pattern), ExactMatch);
 }
 
 bool MatchPatterns(const QString &Name, const QStringList &List, bool ExactMatch, bool CaseSensitive)
@@ -251,35 +309,21 @@ bool MatchPatterns(const QString &Name, const QStringList &List, bool ExactMatch
         return true;
 
     const std::u16string_view name = units(Name);
-    if (CaseSensitive) {
-        ExactUnits asIs;
-        for (const QString &pattern : List) {
-            if (matchWildcard(asIs, name, units(pattern), ExactMatch) == Outcome::Match)
-                return true;
-        }
-        return false;
-    }
-
+    if (CaseSensitive)
+        return matchAny(ExactUnits(), name, List, ExactMatch);
     // Called once per directory entry: an ASCII name (the usual case) is
     // folded while it is matched, without a copy. Only a name with other
     // characters goes through FoldCase().
-    AsciiFold fold;
-    bool undecided = false;
+    bool possible = false;
     for (const QString &pattern : List) {
-        const Outcome outcome = matchWildcard(fold, name, units(pattern), ExactMatch);
-        if (fold.sawNonAscii)
-            break;
-        if (outcome == Outcome::Match)
+        if (takesEveryName(units(pattern)))
             return true;
-        undecided = undecided || outcome == Outcome::Undecided;
+        possible = possible || !ruledOutByFirstCharacters(name, units(pattern), ExactMatch);
     }
-    if (!fold.sawNonAscii && (!undecided || isAscii(name)))
+    if (!possible)
         return false;
-
+    if (isAscii(name))
+        return matchAny(AsciiFold(), name, List, ExactMatch);
     const QString folded = FoldCase(Name, false);
-    for (const QString &pattern : List) {
-        if (MatchWildcard(folded, pattern, ExactMatch))
-            return true;
-    }
-    return false;
+    return matchAny(ExactUnits(), units(folded), List, ExactMatch);
 }

@@ -14,7 +14,10 @@ void ParseMask(const QString &Text, QStringList &List, bool ExpandWords, bool Ca
 QString FoldCase(const QString &Text, bool CaseSensitive);
 
 // Does `Name` match `Pattern`? Compared exactly as passed (fold beforehand).
-// A pattern without wildcards must equal the name (`ExactMatch`) or occur in it.
+// "*" stands for any run of characters, "?" for exactly one; the whole name
+// must fit, in any way of splitting it ("*.txt" takes "a.txt.txt"). "*" and
+// "*.*" take every name. A pattern without wildcards must equal the name
+// (`ExactMatch`) or occur in it. O(name length x pattern length) at worst.
 bool MatchWildcard(QStringView Name, QStringView Pattern, bool ExactMatch);
 
 // Does `Name`, folded, match at least one of the (already folded) patterns?

@@ -29,12 +29,15 @@ quint64 codePointRank(char16_t c)
 
 RowSortKeys::RowSortKeys(const platform::ListItemModel &items, int param)
     : m_byColumn(param >= 1)
+    , m_valueSlot(SortValueOfColumn(param))
+    , m_byValue(m_valueSlot >= 0)
 {
     m_direction = (SortDescending ? -1 : 1) * (isTimeColumn(param) ? -1 : 1);
 
     const int rowCount = items.count();
     m_rows.resize(size_t(rowCount));
-    m_text.reserve(size_t(rowCount) * (m_byColumn ? 48 : 32));
+    const bool byText = m_byColumn && !m_byValue;
+    m_text.reserve(size_t(rowCount) * (byText ? 48 : 32));
     for (int row = 0; row < rowCount; ++row) {
         // The rows, their sub-item lists and their texts lie all over the
         // heap: ask for them a few rows ahead, one level deeper each time.
@@ -49,7 +52,7 @@ RowSortKeys::RowSortKeys(const platform::ListItemModel &items, int param)
             const QStringList &aheadSubItems = items.at(row + 4)->subItems();
             if (!aheadSubItems.isEmpty())
                 __builtin_prefetch(aheadSubItems.constFirst().constData());
-            if (m_byColumn && param - 1 < aheadSubItems.size())
+            if (byText && param - 1 < aheadSubItems.size())
                 __builtin_prefetch(aheadSubItems.at(param - 1).constData());
         }
 
@@ -59,7 +62,9 @@ RowSortKeys::RowSortKeys(const platform::ListItemModel &items, int param)
         // Sub-item 0 is the size text, empty exactly for folders.
         key.folder = subItems.isEmpty() || subItems.first().isEmpty();
         key.name = appendUpper(item->caption());
-        if (m_byColumn)
+        if (m_byValue)
+            key.value = item->sortValue(m_valueSlot);
+        else if (m_byColumn)
             key.column = appendUpper(param - 1 < subItems.size() ? QStringView(subItems.at(param - 1)) : QStringView());
     }
 }
@@ -110,17 +115,19 @@ int RowSortKeys::compareWhole(const Text &a, const Text &b) const
 
 std::vector<int> RowSortKeys::order() const
 {
-    // Sorted as compact records that carry the first characters of the
-    // deciding text (the column's, or the name when sorting by name), so
-    // most comparisons read no key and no text. Folders come first (bit 63
-    // of `major` clear); the characters are reversed with the direction.
-    // Records that tie fall back on the whole texts, and rows that compare
-    // equal keep their order, as in a stable sort.
+    // Sorted as compact records that carry what decides most comparisons:
+    // the folder flag, then the value (by Size or a time) and the first
+    // characters of the name, or the first characters of the deciding text
+    // (the column's, or the name when sorting by name), so most comparisons
+    // read no key and no text. Folders come first (bit 63 of `major` clear);
+    // values and characters are reversed with the direction. Records that tie
+    // fall back on the whole texts, and rows that compare equal keep their
+    // order, as in a stable sort.
     struct Entry
     {
         quint64 major; // folder flag and the first characters
-        quint64 middle; // the next ones
-        quint64 minor; // and the next
+        quint64 middle; // the next ones, or the value
+        quint64 minor; // and the next, or the name's first characters
         Text text; // the deciding text
         int row;
     };
@@ -129,10 +136,11 @@ std::vector<int> RowSortKeys::order() const
     const int bits = m_asciiOnly ? 8 : 16;
     const quint32 perWord = 64 / quint32(bits);
     constexpr quint64 prefixBits = (quint64(1) << 63) - 1;
+    const bool byText = m_byColumn && !m_byValue;
     std::vector<Entry> entries(m_rows.size());
     for (size_t row = 0; row < m_rows.size(); ++row) {
         const Key &key = m_rows[row];
-        const Text &text = m_byColumn ? key.column : key.name;
+        const Text &text = byText ? key.column : key.name;
         const auto packed = [this, &text, bits](quint32 first, quint32 count) {
             quint64 word = 0;
             for (quint32 i = first; i < first + count; ++i) {
@@ -141,8 +149,14 @@ std::vector<int> RowSortKeys::order() const
             }
             return word;
         };
-        Entry entry{packed(0, perWord - 1), packed(perWord - 1, perWord), packed(2 * perWord - 1, perWord), text,
-                    int(row)};
+        Entry entry;
+        if (m_byValue) {
+            // The value's bits in unsigned order: the sign bit flipped.
+            entry = Entry{0, quint64(key.value) ^ (quint64(1) << 63), packed(0, perWord), text, int(row)};
+        } else {
+            entry = Entry{packed(0, perWord - 1), packed(perWord - 1, perWord), packed(2 * perWord - 1, perWord), text,
+                          int(row)};
+        }
         if (m_direction < 0) {
             entry.major = ~entry.major & prefixBits;
             entry.middle = ~entry.middle;
@@ -153,7 +167,7 @@ std::vector<int> RowSortKeys::order() const
         entries[row] = entry;
     }
 
-    std::sort(entries.begin(), entries.end(), [this](const Entry &a, const Entry &b) {
+    std::sort(entries.begin(), entries.end(), [this, byText](const Entry &a, const Entry &b) {
         if (a.major != b.major)
             return a.major < b.major;
         if (a.middle != b.middle)
@@ -161,7 +175,7 @@ std::vector<int> RowSortKeys::order() const
         if (a.minor != b.minor)
             return a.minor < b.minor;
         int result = compareWhole(a.text, b.text);
-        if (result == 0 && m_byColumn)
+        if (result == 0 && byText)
             result = compareTexts(m_rows[size_t(a.row)].name, m_rows[size_t(b.row)].name);
         if (result != 0)
             return result * m_direction < 0;

@@ -9,8 +9,8 @@ class ListItemModel;
 }
 
 // The sort keys of every row of a file list, made once before a sort: the
-// folder flag, the upper-cased caption and the upper-cased text of the sort
-// column. compare() gives exactly the result of CompareItems for the same two
+// folder flag, the upper-cased caption and the sort column's value (Size and
+// the times) or upper-cased text (the other columns). compare() gives exactly the result of CompareItems for the same two
 // rows and parameter without upper-casing anything again, so a sort of n rows
 // upper-cases n texts instead of 2 n log n.
 //
@@ -34,7 +34,9 @@ public:
         if (a.folder != b.folder)
             return a.folder ? -1 : 1;
         int result = 0;
-        if (m_byColumn)
+        if (m_byValue)
+            result = a.value == b.value ? 0 : (a.value < b.value ? -1 : 1);
+        else if (m_byColumn)
             result = compareTexts(a.column, b.column);
         if (result == 0)
             result = compareTexts(a.name, b.name);
@@ -58,6 +60,7 @@ private:
     {
         Text name;
         Text column;
+        qint64 value = 0;
         bool folder = false;
     };
 
@@ -73,6 +76,8 @@ private:
     std::vector<Key> m_rows;
     std::vector<char16_t> m_text; // every key's text, back to back
     bool m_byColumn = false;
+    int m_valueSlot = -1; // the row value sorted by, -1 for the column's text
+    bool m_byValue = false;
     bool m_asciiOnly = true; // every key text is ASCII
     int m_direction = 1; // -1 reverses the column or name result
 };

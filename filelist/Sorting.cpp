@@ -7,6 +7,9 @@
 
 #include <QString>
 
+#include <algorithm>
+#include <limits>
+
 namespace {
 
 bool isAscii(QStringView text)
@@ -56,6 +59,47 @@ int CompareTexts(QStringView a, QStringView b)
     return CompareCodePoints(a.toString().toUpper(), b.toString().toUpper());
 }
 
+qint64 FileTimeSortValue(const platform::FileTime &Time)
+{
+    constexpr qint64 oldest = std::numeric_limits<qint64>::min();
+    constexpr qint64 newest = std::numeric_limits<qint64>::max();
+    if (Time.isZero())
+        return oldest;
+    // Nanoseconds since 1970, held at the limits (one above the zero time).
+    const __int128 value = __int128(Time.seconds) * 1'000'000'000 + Time.nanoseconds;
+    if (value <= oldest)
+        return oldest + 1;
+    if (value > newest)
+        return newest;
+    return qint64(value);
+}
+
+void StoreSortValues(TListItem *Item, const platform::FindData &FindData)
+{
+    // Folders show no size and all sort as equal by it, whatever the file
+    // system says a directory takes.
+    const quint64 size = FindData.isDirectory() ? 0 : FindData.size;
+    Item->setSortValue(svSize, qint64(std::min<quint64>(size, quint64(std::numeric_limits<qint64>::max()))));
+    Item->setSortValue(svModified, FileTimeSortValue(FindData.lastWriteTime));
+    Item->setSortValue(svCreated, FileTimeSortValue(FindData.creationTime));
+    Item->setSortValue(svLastAccess, FileTimeSortValue(FindData.lastAccessTime));
+}
+
+int SortValueOfColumn(int Param)
+{
+    if (Param < 1)
+        return -1;
+    if (Param == ColumnDefs[fiSize].ListIndex)
+        return svSize;
+    if (Param == ColumnDefs[fiModified].ListIndex)
+        return svModified;
+    if (Param == ColumnDefs[fiCreated].ListIndex)
+        return svCreated;
+    if (Param == ColumnDefs[fiLastAccess].ListIndex)
+        return svLastAccess;
+    return -1;
+}
+
 int CompareItems(const TListItem *Item1, const TListItem *Item2, int Param)
 {
     // Folders before files in both directions: this result is final.
@@ -67,8 +111,15 @@ int CompareItems(const TListItem *Item1, const TListItem *Item2, int Param)
         return 1;
 
     int result;
+    const int valueSlot = SortValueOfColumn(Param);
     if (Param < 1) {
         result = CompareTexts(Item1->caption(), Item2->caption());
+    } else if (valueSlot >= 0) {
+        // Sizes and times by value: their texts are padded, cut to the
+        // minute and written in the locale's order, none of which sorts.
+        const qint64 v1 = Item1->sortValue(valueSlot);
+        const qint64 v2 = Item2->sortValue(valueSlot);
+        result = v1 == v2 ? CompareTexts(Item1->caption(), Item2->caption()) : (v1 < v2 ? -1 : 1);
     } else {
         result = CompareTexts(subItemOrEmpty(Item1, Param - 1), subItemOrEmpty(Item2, Param - 1));
         if (result == 0)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/FindData.h"
 #include "platform/ListItem.h"
 
 #include <QStringView>
@@ -10,14 +11,31 @@ class ListItemModel;
 
 using TListItem = platform::ListItem;
 
+// What a file list row keeps to be sorted by value: the size in bytes (0 for
+// folders, which all show the same empty size) and the three times.
+enum TSortValue { svSize = 0, svModified = 1, svCreated = 2, svLastAccess = 3 };
+
+// A time as one number in the order of the instants it stands for; the zero
+// time (shown empty) is older than every real one. Times beyond about 292
+// years from 1970 are held at the limits.
+qint64 FileTimeSortValue(const platform::FileTime &Time);
+
+// Stores the size and the times of `FindData` in the row, for the sort.
+void StoreSortValues(TListItem *Item, const platform::FindData &FindData);
+
+// The value a list-view column sorts by, or -1 when it sorts by its text:
+// Size by the byte count, the three time columns by the time.
+int SortValueOfColumn(int Param);
+
 // Compares two texts by their upper-cased forms, code point by code point;
 // a text that is a prefix of the other sorts first. Returns -1, 0 or 1.
 int CompareTexts(QStringView a, QStringView b);
 
 // The file list's order of two rows for the sort column at list-view position
 // `Param` (-1 when not shown): folders first in both directions, then the
-// column's text, ties by name; reversed by SortDescending and, once more,
-// for the three time columns. Returns -1, 0 or 1.
+// column's value (Size, the times) or text (the others), ties by name;
+// reversed by SortDescending and, once more, for the three time columns.
+// Returns -1, 0 or 1.
 int CompareItems(const TListItem *Item1, const TListItem *Item2, int Param);
 
 // Sorts the rows of `Items` stably in the order of CompareItems for `Param`.

@@ -26,18 +26,14 @@ constexpr qint64 YieldIntervalMs = 4;
 
 const TFileInfos InitialViewColumns{fiName, fiSize, fiType, fiModified};
 
-// Fast paths for the commonest masks, decided once per directory: "*" takes
-// every name, and "*.*" alone takes exactly the names with a dot, whatever
-// their letter case.
-enum class MaskShortcut { None, Everything, NamesWithDot };
+// Fast path for the commonest masks, decided once per directory: a list that
+// holds "*" or "*.*" takes every name, so no name needs matching.
+enum class MaskShortcut { None, Everything };
 
 MaskShortcut maskShortcut(const QStringList &masks)
 {
-    if (masks.contains(QStringLiteral("*")))
+    if (masks.contains(QStringLiteral("*")) || masks.contains(QStringLiteral("*.*")))
         return MaskShortcut::Everything;
-    if (!masks.isEmpty() && std::all_of(masks.begin(), masks.end(),
-                                        [](const QString &m) { return m == QLatin1String("*.*"); }))
-        return MaskShortcut::NamesWithDot;
     return MaskShortcut::None;
 }
 
@@ -169,12 +165,18 @@ TViewStyle TFileList::ViewStyle() const
 
 void TFileList::SetViewStyle(TViewStyle Style)
 {
+    // Columns chosen outside the details view were only stored: coming back
+    // to it, the columns are built for them and the rows read again with
+    // their texts, so each text stands under its own header.
+    const bool columnsOutOfDate = Style == vsReport && m_columnsBuilt && m_builtColumns != m_viewColumns;
     // A style chosen while a re-read is running takes effect when it ends,
     // instead of being overwritten by the style the re-read restores.
     if (m_refreshDepth > 0)
         m_savedViewStyle = Style;
     else
         TFileListView::SetViewStyle(Style);
+    if (columnsOutOfDate)
+        UpdateFileList();
 }
 
 void TFileList::SetColumnCaption(TFileInfo Info, const QString &Caption)
@@ -295,9 +297,6 @@ bool TFileList::ScanDirectory(const QString &Dir, quint64 generation)
                 switch (shortcut) {
                 case MaskShortcut::Everything:
                     break;
-                case MaskShortcut::NamesWithDot:
-                    matches = name.contains(QLatin1Char('.'));
-                    break;
                 case MaskShortcut::None:
                     // The name as it is: MatchPatterns folds its case. (Upper-casing
                     // it first would turn "ß" into "SS", and a file would no
@@ -358,6 +357,7 @@ void TFileList::FillDetails(TListItem *Item, const QString &Path, const platform
     const auto shown = [columns](TFileInfo info) { return IsColumnShown(columns, info); };
 
     Item->reserveSubItems(SubItemCount(columns));
+    StoreSortValues(Item, FindData);
     Item->appendSubItem(FormatFileSize(FindData.size, FindData.attributes));
     if (shown(fiType)) {
         Item->appendSubItem(FindData.isDirectory()

@@ -8,6 +8,7 @@
 #include <QGuiApplication>
 #include <QHeaderView>
 #include <QPalette>
+#include <QScrollBar>
 
 namespace platform {
 
@@ -104,6 +105,26 @@ void DirTree::SelectPath(const QString &path)
         return; // removed on disk while the tree was opened down to it
     selectionModel()->setCurrentIndex(node, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
     scrollTo(node, QAbstractItemView::PositionAtTop);
+    revealSideways(node);
+}
+
+void DirTree::revealSideways(const QModelIndex &node)
+{
+    if (!node.isValid())
+        return;
+    // Deep nodes are indented beyond the pane's width: scroll sideways so the
+    // node's icon and name show, keeping one level of indentation to its left
+    // as a hint of where it hangs. A node already in view stays put.
+    executeDelayedItemsLayout();
+    header()->resizeSections(QHeaderView::ResizeToContents);
+    updateGeometries();
+    const QRect rect = visualRect(node);
+    const int nameWidth = sizeHintForIndex(node).width();
+    const int viewWidth = viewport()->width();
+    if (rect.left() >= 0 && rect.left() + nameWidth <= viewWidth)
+        return;
+    QScrollBar *bar = horizontalScrollBar();
+    bar->setValue(bar->value() + rect.left() - indentation());
 }
 
 QItemSelectionModel::SelectionFlags DirTree::selectionCommand(const QModelIndex &index, const QEvent *event) const
@@ -122,6 +143,7 @@ void DirTree::onSelectionChanged()
     const QModelIndex index = selectedIndex();
     if (!index.isValid() || index == m_reportedNode)
         return;
+    revealSideways(index);
     m_reportedNode = index;
     if (!m_model->isReading())
         emit Change();

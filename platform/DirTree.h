@@ -25,7 +25,8 @@ public:
     // Walks from "/" down to `path` (a missing final "/" is added), reading
     // each level where it has not been read yet, selects the node and scrolls
     // it to the top. A level missing from a node read earlier has the node
-    // read once more, so a directory made since is found. Does nothing when
+    // read once more, so a directory made since is found. A node indented
+    // beyond the pane is scrolled to sideways. Does nothing when
     // `path` already is SelectedPath() or is not an existing directory;
     // stops, leaving the selection alone, when a level is still not in the
     // tree. The wait cursor shows meanwhile.
@@ -43,6 +44,7 @@ protected:
 
 private:
     void onSelectionChanged();
+    void revealSideways(const QModelIndex &node);
     QModelIndex selectedIndex() const;
 
     DirTreeModel *m_model;

@@ -182,7 +182,7 @@ bool describeAt(int dirFd, const char *name, QByteArrayView entryName, DosAttrib
     // the file.
     if (lookup == DosAttributeLookup::Read && (S_ISREG(mode) || S_ISDIR(mode))
         && dosAttributesOf(dirFd, name, st, memo, dosWord)) {
-        attributes = (dosWord & DosAttributeBits) | (S_ISDIR(mode) ? FileAttributeDirectory : 0);
+        attributes = (dosWord & DosAttributeBits) | (S_ISDIR(mode) ? quint32(FileAttributeDirectory) : 0u);
     } else {
         attributes = attributesFromMode(mode, entryName);
     }

@@ -3,6 +3,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <array>
+
 namespace platform {
 
 class ListItemModel;
@@ -26,6 +28,13 @@ public:
     // texts it will get saves the list's growth steps (memory and time).
     void reserveSubItems(int count) { m_subItems.reserve(count); }
 
+    // Numbers the owner keeps with the row to order it by, such as a size or
+    // a time, so that the order does not depend on how their texts are
+    // written. Not shown; 0 until set. `slot` is 0 .. SortValueCount-1.
+    static constexpr int SortValueCount = 4;
+    qint64 sortValue(int slot) const { return m_sortValues[size_t(slot)]; }
+    void setSortValue(int slot, qint64 value) { m_sortValues[size_t(slot)] = value; }
+
     // The row's current position in its model.
     int index() const { return m_row; }
 
@@ -36,6 +45,7 @@ private:
     ListItemModel *m_owner;
     QString m_caption;
     QStringList m_subItems;
+    std::array<qint64, SortValueCount> m_sortValues{};
     int m_imageIndex = -1;
     int m_row = 0;
 };

@@ -1,18 +1,22 @@
 #include "PathComboBox.h"
 
 #include "PathCodec.h"
+#include "SingleLineText.h"
 #include "SystemImageList.h"
 #include "Volumes.h"
 
 #include <QAbstractItemView>
 #include <QDir>
 #include <QKeyEvent>
+#include <QScreen>
+#include <QScrollBar>
 #include <QSignalBlocker>
 #include <QStandardPaths>
 #include <QStyledItemDelegate>
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <vector>
 
@@ -106,13 +110,31 @@ QString PathComboBox::ItemText(int index) const
     return itemData(index, PathRole).toString();
 }
 
+void PathComboBox::showPopup()
+{
+    // Deep paths make long, indented items: the open list is as wide as its
+    // widest item (within the screen) instead of shortening them.
+    int widest = 0;
+    for (int row = 0; row < count(); ++row) {
+        const QModelIndex index = model()->index(row, modelColumn(), rootModelIndex());
+        widest = std::max(widest, view()->sizeHintForIndex(index).width());
+    }
+    widest += 2 * view()->frameWidth() + view()->verticalScrollBar()->sizeHint().width();
+    const QScreen *shown = screen();
+    const int screenWidth = shown ? shown->availableGeometry().width() : widest;
+    view()->setMinimumWidth(std::min(widest, screenWidth));
+    QComboBox::showPopup();
+}
+
 void PathComboBox::addItem(const QString &path, const QString &label, const QString &iconName, int depth)
 {
     SystemImageList &icons = SystemImageList::instance();
     const QIcon icon = icons.icon(icons.indexForIconName(iconName, QStringLiteral("folder")));
-    QComboBox::addItem(icon, label, path);
+    // A newline or a tab in a folder's name is shown as a symbol, so each
+    // item stays on one line; the item's path keeps the real characters.
+    QComboBox::addItem(icon, singleLineText(label), path);
     setItemData(count() - 1, depth, DepthRole);
-    setItemData(count() - 1, displayText(path.isEmpty() ? label : path), Qt::ToolTipRole);
+    setItemData(count() - 1, singleLineText(displayText(path.isEmpty() ? label : path)), Qt::ToolTipRole);
 }
 
 void PathComboBox::rebuildItems()

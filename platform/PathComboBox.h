@@ -40,6 +40,9 @@ public:
     // The user's desktop directory, ending in "/".
     static QString desktopPath();
 
+    // Opens the list as wide as its widest item, within the screen.
+    void showPopup() override;
+
 signals:
     void Change();
 

@@ -3,7 +3,7 @@
 # Skips the package manager when everything is already there.
 set -e
 PACKAGES="cmake ninja-build g++ qt6-base-dev libqt6svg6 libgl-dev libbenchmark-dev \
-  adwaita-icon-theme shared-mime-info fonts-dejavu-core xvfb xauth x11-utils imagemagick xdotool"
+  adwaita-icon-theme shared-mime-info fonts-dejavu-core xvfb xauth x11-utils imagemagick xdotool tesseract-ocr tesseract-ocr-eng"
 missing=""
 for p in $PACKAGES; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing="$missing $p"

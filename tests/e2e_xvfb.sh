@@ -3,14 +3,16 @@
 # sub-directory of a directory with a few files, drive it as a user would
 # (pick the parent directory in the path selector so that the tree and the
 # list follow, then choose View, Details by keyboard), take a screenshot and
-# check that a window came up and the picture is not blank.
+# check that a window came up, the picture is not blank and the list shows a
+# file without an extension ("Makefile") under "All files (*.*)", read from
+# the screenshot by OCR.
 #
 # Usage: e2e_xvfb.sh BROVIA [SCREENSHOT.png]
 #   BROVIA      the program to start
 #   SCREENSHOT  where to keep the screenshot (default: a temporary file)
 #
-# Needs xvfb-run, xdotool and ImageMagick (import, convert). Every wait is
-# bounded, and the program is ended in any case.
+# Needs xvfb-run, xdotool, ImageMagick (import, convert) and tesseract. Every
+# wait is bounded, and the program is ended in any case.
 
 set -u
 
@@ -31,7 +33,7 @@ fail() {
 
 # --- Outside: prepare a directory and start a virtual X server --------------
 if [ "$inside" -eq 0 ]; then
-    for tool in xvfb-run xdotool import convert; do
+    for tool in xvfb-run xdotool import convert tesseract; do
         command -v "$tool" >/dev/null 2>&1 || fail "$tool is not installed (scripts/install-deps.sh)"
     done
     [ -x "$BROVIA" ] || fail "no program at $BROVIA"
@@ -55,6 +57,7 @@ if [ "$inside" -eq 0 ]; then
     printf '<svg xmlns="http://www.w3.org/2000/svg"/>\n' >"$home/logo.svg"
     printf 'a,b\n1,2\n' >"$home/data.csv"
     printf '{}\n' >"$home/settings.json"
+    printf 'all:\n\ttrue\n' >"$home/Makefile"
     printf 'unit Sorting;\ninterface\nimplementation\nend.\n' >"$home/Sources/Sorting.pas"
 
     [ -n "$SHOT" ] || SHOT="$work/screenshot.png"
@@ -69,6 +72,11 @@ if [ "$inside" -eq 0 ]; then
 fi
 
 # --- Inside the virtual X server ---------------------------------------------
+
+# The program must use this X server, whatever platform the caller's
+# environment asks Qt for (CI often sets QT_QPA_PLATFORM=offscreen).
+QT_QPA_PLATFORM=xcb
+export QT_QPA_PLATFORM
 
 log="${TMPDIR:-/tmp}/brovia-e2e-$$.log"
 
@@ -135,4 +143,13 @@ import -window root "$SHOT" || fail "no screenshot"
 colours=$(convert "$SHOT" -format %k info:) || fail "cannot read the screenshot"
 echo "e2e_xvfb: window $window, screenshot with $colours colours"
 [ "$colours" -ge 20 ] || fail "the screenshot is blank ($colours colours)"
+
+# The list's rows, read back from the picture: enlarged for the OCR.
+text=$(convert "$SHOT" -resize 200% png:- | tesseract stdin stdout 2>/dev/null) || fail "OCR failed"
+for name in Makefile README.txt; do
+    printf '%s\n' "$text" | grep -q "$name" || {
+        printf '%s\n' "$text" >&2
+        fail "\"$name\" is not shown in the list"
+    }
+done
 exit 0

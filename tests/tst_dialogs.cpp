@@ -235,7 +235,7 @@ void TestDialogs::dialogsEnd_data()
 
     const int ok = QDialog::Accepted;
     const int cancel = QDialog::Rejected;
-    for (const QString d : {QStringLiteral("options"), QStringLiteral("search")}) {
+    for (const QString &d : {QStringLiteral("options"), QStringLiteral("search")}) {
         QTest::addRow("%s return", qPrintable(d)) << d << Ending::Return << ok;
         QTest::addRow("%s keypad enter", qPrintable(d)) << d << Ending::KeypadEnter << ok;
         QTest::addRow("%s ok button", qPrintable(d)) << d << Ending::ClickOk << ok;

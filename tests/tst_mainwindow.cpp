@@ -17,7 +17,10 @@
 #include "platform/DirTree.h"
 #include "platform/FilterComboBox.h"
 #include "platform/PathComboBox.h"
+#include "platform/SingleLineText.h"
+#include "ElidingLabel.h"
 
+#include <QAbstractItemView>
 #include <QAction>
 #include <QCheckBox>
 #include <QLabel>
@@ -29,11 +32,13 @@
 #include <QSplitter>
 #include <QStatusBar>
 #include <QToolBar>
+#include <QScrollBar>
 #include <QToolButton>
 #include <QTreeView>
 #include <QUrl>
 #include <QtTest>
 
+#include <algorithm>
 #include <utility>
 #include <vector>
 
@@ -78,6 +83,7 @@ private slots:
     void oddDirectoryNamesListThemselves();
     void treeChangeOntoListedDirectoryOnlyRefreshesStatus();
     void longPathDoesNotWidenTheWindow();
+    void deepPathStaysReadable();
     void pathSelectorCommitMovesTreeAndList();
     void pathSelectorKeyboardCommit();
     void pathTreeCannotSelectLeavesTreeAndList();
@@ -194,7 +200,7 @@ void tst_MainWindow::controlsCarryTheirNames_data()
     QTest::newRow("BtnViewList") << "BtnViewList" << "View List" << "";
     QTest::newRow("BtnViewReport") << "BtnViewReport" << "View Details" << "";
     QTest::newRow("cbDisplayDir") << "cbDisplayDir" << "List directories" << "Show Dir";
-    QTest::newRow("cbDisplayParent") << "cbDisplayParent" << "" << "Parent";
+    QTest::newRow("cbDisplayParent") << "cbDisplayParent" << "Show the parent folder entry" << "Parent";
     QTest::newRow("PanelRightLabel") << "PanelRightLabel" << "" << "";
     QTest::newRow("LabelPanelRight") << "LabelPanelRight" << "" << "LabelPanelRight";
     QTest::newRow("Panel1") << "Panel1" << "" << "";
@@ -212,7 +218,7 @@ void tst_MainWindow::controlsCarryTheirNames_data()
     QTest::newRow("About1") << "About1" << "" << "&About";
     QTest::newRow("ItemSearchWindow") << "ItemSearchWindow" << "" << "&Search Window";
     QTest::newRow("PathComboBox1") << "PathComboBox1" << "Quick path select" << "";
-    QTest::newRow("BtnCdUp") << "BtnCdUp" << "" << "";
+    QTest::newRow("BtnCdUp") << "BtnCdUp" << "Up one level" << "";
     QTest::newRow("Splitter1") << "Splitter1" << "" << "";
     QTest::newRow("FileList1") << "FileList1" << "" << "";
     QTest::newRow("StatusBar1") << "StatusBar1" << "" << "";
@@ -305,6 +311,8 @@ void tst_MainWindow::oddDirectoryNamesListThemselves_data()
     QTest::newRow("percent place markers") << QByteArray("x%1y %2");
     QTest::newRow("semicolon") << QByteArray("a;b");
     QTest::newRow("semicolon at the end") << QByteArray("b;");
+    QTest::newRow("newline") << QByteArray("new\nline");
+    QTest::newRow("tab and carriage return") << QByteArray("tab\there\r");
 }
 
 void tst_MainWindow::oddDirectoryNamesListThemselves()
@@ -326,8 +334,16 @@ void tst_MainWindow::oddDirectoryNamesListThemselves()
     QCOMPARE(list()->Items()->count(), 1);
     QCOMPARE(list()->Items()->at(0)->caption(), QStringLiteral("inside.txt"));
     QCOMPARE(m_rowsAdded, 1);
-    QCOMPARE(header(), QStringLiteral("[") + dir.toLower() + QStringLiteral("] ( *.* )"));
-    QCOMPARE(status(), dir + QStringLiteral("    1 file(s)"));
+    // Control characters show as their symbols: each text stays on one line.
+    const QString shown = platform::singleLineText(dir);
+    QCOMPARE(header(), QStringLiteral("[") + shown.toLower() + QStringLiteral("] ( *.* )"));
+    QCOMPARE(status(), shown + QStringLiteral("    1 file(s)"));
+    QCOMPARE(Brovia->PathComboBox1->CurrentPath(), dir);
+    QCOMPARE(Brovia->PathComboBox1->currentText(), platform::singleLineText(QString::fromUtf8(name)));
+    for (const QString &text : {header(), status(), Brovia->PathComboBox1->currentText()}) {
+        QVERIFY2(std::none_of(text.cbegin(), text.cend(), [](QChar c) { return c.unicode() < 0x20; }),
+                 qPrintable(text));
+    }
     // Selecting it again reads nothing.
     m_rowsAdded = 0;
     Brovia->DirTree1Change();
@@ -382,6 +398,69 @@ void tst_MainWindow::longPathDoesNotWidenTheWindow()
     QCoreApplication::processEvents();
     QCOMPARE(Brovia->width(), width);
     QVERIFY(Brovia->minimumSizeHint().width() < 1000);
+}
+
+// Five levels of long names below the temporary folder, at the window's
+// default size: the tree shows the selected node, the header and the status
+// bar keep the mask and the row count, and the path selector's open list
+// shows its items whole.
+void tst_MainWindow::deepPathStaysReadable()
+{
+    TestDir tmp;
+    QByteArray relative;
+    for (int level = 0; level < 5; ++level) {
+        relative += QByteArray("a_fairly_long_folder_name_at_level_") + QByteArray::number(level);
+        QVERIFY(tmp.createDir(relative));
+        relative += '/';
+    }
+    for (const char *name : {"one.txt", "two.txt"})
+        QVERIFY(tmp.createFile(relative + name));
+    Brovia->show();
+    QVERIFY(QTest::qWaitForWindowExposed(Brovia));
+    const QString dir = tmp.path() + QString::fromLatin1(relative);
+    selectInTree(dir);
+    QCoreApplication::processEvents();
+
+    // The texts keep their formats; only what is painted is shortened, in
+    // the directory, and the tooltips carry the whole texts.
+    QCOMPARE(status(), dir + QStringLiteral("    2 file(s)"));
+    QCOMPARE(header(), QStringLiteral("[") + dir.toLower() + QStringLiteral("] ( *.* )"));
+    auto *statusLabel = Brovia->StatusBar1->findChild<ElidingLabel *>(QStringLiteral("StatusPanel0"));
+    QVERIFY(statusLabel);
+    auto *headerLabel = qobject_cast<ElidingLabel *>(Brovia->LabelPanelRight);
+    QVERIFY(headerLabel);
+    for (ElidingLabel *label : {statusLabel, headerLabel}) {
+        QVERIFY2(label->fontMetrics().horizontalAdvance(label->text()) > label->width(), "the text should not fit");
+        QVERIFY(label->shownText().contains(QChar(0x2026)));
+        QVERIFY(label->fontMetrics().horizontalAdvance(label->shownText()) <= label->contentsRect().width());
+        QCOMPARE(label->toolTip(), label->text());
+    }
+    QVERIFY(statusLabel->shownText().endsWith(QStringLiteral("    2 file(s)")));
+    QVERIFY(statusLabel->shownText().startsWith(tmp.path().left(5)));
+    QVERIFY(headerLabel->shownText().startsWith(QStringLiteral("[")));
+    QVERIFY(headerLabel->shownText().endsWith(QStringLiteral("] ( *.* )")));
+
+    // The tree has scrolled sideways to the selected node: its icon and the
+    // start of its name are inside the pane.
+    platform::DirTree *tree = Brovia->DirTree1;
+    QCOMPARE(tree->SelectedPath(), dir);
+    const QModelIndex node = tree->selectionModel()->selectedIndexes().value(0);
+    QVERIFY(node.isValid());
+    const QRect rect = tree->visualRect(node);
+    QVERIFY2(rect.left() >= 0 && rect.left() + tree->iconSize().width() + 20 < tree->viewport()->width(),
+             qPrintable(QStringLiteral("node at %1, pane %2 wide").arg(rect.left()).arg(tree->viewport()->width())));
+    QVERIFY(tree->horizontalScrollBar()->value() > 0);
+
+    // The open list is as wide as its widest (indented) item.
+    platform::PathComboBox *selector = Brovia->PathComboBox1;
+    selector->showPopup();
+    QTRY_VERIFY(selector->view()->isVisible());
+    int widest = 0;
+    for (int row = 0; row < selector->count(); ++row)
+        widest = std::max(widest, selector->view()->sizeHintForIndex(selector->model()->index(row, 0)).width());
+    QVERIFY2(selector->view()->viewport()->width() >= widest,
+             qPrintable(QStringLiteral("list %1 wide, widest item %2").arg(selector->view()->viewport()->width()).arg(widest)));
+    selector->hidePopup();
 }
 
 void tst_MainWindow::pathSelectorCommitMovesTreeAndList()
@@ -568,7 +647,7 @@ void tst_MainWindow::maskSelectorChangesList_data()
     QTest::addColumn<QStringList>("rows");
 
     QTest::newRow("all files again") << "All files (*.*)" << "*.*"
-                                     << QStringList{"Sub", "a.PAS", "b.dpr", "c.txt", "d.dfm"};
+                                     << QStringList{"Sub", "a.PAS", "b.dpr", "c.txt", "d.dfm", "Makefile"};
     QTest::newRow("delphi sources") << "Delphi Sources (*.DPR,*.PAS)" << "*.dpr;*.pas"
                                     << QStringList{"Sub", "a.PAS", "b.dpr"};
     QTest::newRow("text files") << "Text Files (*.TXT)" << "*.txt" << QStringList{"Sub", "c.txt"};
@@ -584,7 +663,7 @@ void tst_MainWindow::maskSelectorChangesList()
     TestDir tmp;
     QVERIFY(tmp.createDir("Work"));
     QVERIFY(tmp.createDir("Work/Sub"));
-    for (const char *name : {"a.PAS", "b.dpr", "c.txt", "d.dfm"})
+    for (const char *name : {"a.PAS", "b.dpr", "c.txt", "d.dfm", "Makefile"})
         QVERIFY(tmp.createFile(QByteArray("Work/") + name));
     const QString work = tmp.path() + QStringLiteral("Work/");
     selectInTree(work);

@@ -18,6 +18,7 @@ private slots:
     void foldCase();
     void matchWildcard_data();
     void matchWildcard();
+    void matchWildcardAgreesWithBacktracking();
     void matchPatterns_data();
     void matchPatterns();
     void matchPatternsEmptyName();
@@ -126,10 +127,13 @@ void tst_Masks::matchWildcard_data()
     QTest::newRow("* any name") << "*" << "anything at all" << true << true;
     QTest::newRow("* empty name") << "*" << "" << true << true;
     QTest::newRow("*.* with dot") << "*.*" << "readme.txt" << true << true;
-    QTest::newRow("*.* without dot") << "*.*" << "makefile" << true << false;
+    QTest::newRow("*.* without dot") << "*.*" << "makefile" << true << true;
+    QTest::newRow("*.* empty name") << "*.*" << "" << true << true;
     QTest::newRow("*.* dot only at the end") << "*.*" << "makefile." << true << true;
     QTest::newRow("*.txt") << "*.txt" << "readme.txt" << true << true;
-    QTest::newRow("*.txt first occurrence only") << "*.txt" << "a.txt.txt" << true << false;
+    QTest::newRow("*.txt, literal twice") << "*.txt" << "a.txt.txt" << true << true;
+    QTest::newRow("*.c, dot twice") << "*.c" << "my.config.c" << true << true;
+    QTest::newRow("*.c, last dot wrong") << "*.c" << "my.c.config" << true << false;
     QTest::newRow("a?c.txt") << "a?c.txt" << "abc.txt" << true << true;
     QTest::newRow("a?c.txt one short") << "a?c.txt" << "ac.txt" << true << false;
     QTest::newRow("a?c.txt one long") << "a?c.txt" << "abbc.txt" << true << false;
@@ -137,7 +141,15 @@ void tst_Masks::matchWildcard_data()
     QTest::newRow("ab*.txt") << "ab*.txt" << "abcd.txt" << true << true;
     QTest::newRow("r*e.txt") << "r*e.txt" << "rose.txt" << true << true;
     QTest::newRow("a*b") << "a*b" << "axb" << true << true;
-    QTest::newRow("a*b first b taken") << "a*b" << "axbxb" << true << false;
+    QTest::newRow("a*b, later b") << "a*b" << "axbxb" << true << true;
+    QTest::newRow("a*b, no b at the end") << "a*b" << "axbx" << true << false;
+    QTest::newRow("two stars, second literal later") << "*ab*ab" << "xabyabzab" << true << true;
+    QTest::newRow("star before ?, last split") << "*.?" << "a.b.c" << true << true;
+    QTest::newRow("? after star, backtracking") << "*a?c" << "aabc" << true << true;
+    QTest::newRow("many stars, long name, no match")
+        << "*a*a*a*a*a*a*a*b" << QString(200, QLatin1Char('a')) << true << false;
+    QTest::newRow("many stars, long name, match") << "*a*a*a*a*a*a*a*b" << QString(200, QLatin1Char('a')) + "b"
+                                                  << true << true;
     QTest::newRow("*txt* at start") << "*txt*" << "txtfile" << true << true;
     QTest::newRow("*txt* absent") << "*txt*" << "notes.doc" << true << false;
     QTest::newRow("ab?*") << "ab?*" << "abc" << true << true;
@@ -172,6 +184,48 @@ void tst_Masks::matchWildcard()
     QCOMPARE(MatchWildcard(name, pattern, exactMatch), matches);
 }
 
+// The plain definition of a match, tried by full backtracking: every way of
+// splitting the name is tried. Exponential, so only for short texts.
+static bool backtrackingMatch(QStringView name, QStringView pattern)
+{
+    if (pattern.isEmpty())
+        return name.isEmpty();
+    if (pattern.front() == u'*') {
+        for (qsizetype taken = 0; taken <= name.size(); ++taken) {
+            if (backtrackingMatch(name.sliced(taken), pattern.sliced(1)))
+                return true;
+        }
+        return false;
+    }
+    if (name.isEmpty())
+        return false;
+    return (pattern.front() == u'?' || pattern.front() == name.front())
+           && backtrackingMatch(name.sliced(1), pattern.sliced(1));
+}
+
+// The matcher only ever goes back to the last "*"; on random short names and
+// patterns with wildcards it must agree with trying every split.
+void tst_Masks::matchWildcardAgreesWithBacktracking()
+{
+    QRandomGenerator random(5u);
+    const auto randomText = [&random](QStringView alphabet, int maxLength) {
+        QString text;
+        for (int n = random.bounded(maxLength + 1); n > 0; --n)
+            text += alphabet.at(random.bounded(int(alphabet.size())));
+        return text;
+    };
+    for (int round = 0; round < 50000; ++round) {
+        const QString pattern = randomText(u"ab*?.", 7);
+        const QString name = randomText(u"ab.", 9);
+        if (!pattern.contains(u'*') && !pattern.contains(u'?'))
+            continue; // plain patterns follow the exact/substring rule
+        if (pattern == u"*.*")
+            continue; // takes every name
+        if (MatchWildcard(name, pattern, true) != backtrackingMatch(name, pattern))
+            QFAIL(qPrintable(QString("pattern \"%1\", name \"%2\"").arg(pattern, name)));
+    }
+}
+
 void tst_Masks::matchPatterns_data()
 {
     QTest::addColumn<QString>("mask");
@@ -184,13 +238,17 @@ void tst_Masks::matchPatterns_data()
     QTest::newRow("small letters match capitals") << "README.TXT" << "readme.txt" << true;
     QTest::newRow("empty mask lists all") << "" << "MAKEFILE" << true;
     QTest::newRow("blank mask lists all") << "  " << "MAKEFILE" << true;
-    QTest::newRow("*.* needs a dot") << "*.*" << "MAKEFILE" << false;
+    QTest::newRow("*.* lists names without a dot") << "*.*" << "MAKEFILE" << true;
+    QTest::newRow("*.* with another pattern, no dot") << "*.*;read*" << "MAKEFILE" << true;
+    QTest::newRow("*.* with another pattern, its name") << "*.*;read*" << "README" << true;
+    QTest::newRow("other pattern, no dot") << "read*" << "MAKEFILE" << false;
     QTest::newRow("bare word anywhere") << "txt" << "TXTFILE" << true;
     QTest::newRow("wildcard word not tied to the end") << "*me" << "MEMO.DOC" << true;
     QTest::newRow("second pattern matches") << "*.DPR;*.PAS" << "UNIT1.PAS" << true;
     QTest::newRow("no pattern matches") << "*.DPR;*.PAS" << "UNIT1.DCU" << false;
     QTest::newRow("duplicated pattern") << "*.txt,*.TXT" << "NOTES.TXT" << true;
-    QTest::newRow("literal twice after star") << "*.txt" << "A.TXT.TXT" << false;
+    QTest::newRow("literal twice after star") << "*.txt" << "A.TXT.TXT" << true;
+    QTest::newRow("non-ASCII, literal twice after star") << "*.txt" << "É.TXT.TXT" << true;
     QTest::newRow("É in mask, é in name") << "É*.txt" << "été.txt" << true;
     QTest::newRow("é in mask, É in name") << "é*.txt" << "ÉTÉ.TXT" << true;
     QTest::newRow("non-ASCII later in the name") << "*.TXT" << "ÀB.TXT" << true;

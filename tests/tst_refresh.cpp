@@ -18,6 +18,7 @@
 
 Q_DECLARE_METATYPE(TFileTypes)
 Q_DECLARE_METATYPE(TFileInfos)
+Q_DECLARE_METATYPE(TViewStyle)
 
 namespace {
 
@@ -71,6 +72,7 @@ private slots:
     void detailTexts();
     void sortColumnRules();
     void sortByColumnClick();
+    void sortsBySizeAndTimeValues();
     void sortColumnNoLongerShown();
     void sameNamesInTwoDirectories();
     void directoryWrittenTwice();
@@ -81,6 +83,7 @@ private slots:
     void oddEntries();
     void vanishingEntries();
     void addFile();
+    void columnsFollowRowsAfterOutsideChange_data();
     void columnsFollowRowsAfterOutsideChange();
 };
 
@@ -160,11 +163,14 @@ void TestRefresh::masksApplyToFilesOnly_data()
 {
     QTest::addColumn<QString>("mask");
     QTest::addColumn<QStringList>("expected");
-    QTest::newRow("*.txt") << "*.txt" << QStringList{"README.TXT", "dir.d", "notes.txt"};
+    const QStringList all{"README.TXT", "dir.d", "nodot", "notes.txt", "old.txt.txt", "txtfile.doc"};
+    QTest::newRow("*.txt, also a name with .txt twice")
+        << "*.txt" << QStringList{"README.TXT", "dir.d", "notes.txt", "old.txt.txt"};
     QTest::newRow("exact name, any case") << "readme.txt" << QStringList{"README.TXT", "dir.d"};
-    QTest::newRow("*.* needs a dot") << "*.*" << QStringList{"README.TXT", "dir.d", "notes.txt", "txtfile.doc"};
-    QTest::newRow("empty lists all") << "" << QStringList{"README.TXT", "dir.d", "nodot", "notes.txt", "txtfile.doc"};
-    QTest::newRow("bare word") << "txt" << QStringList{"README.TXT", "dir.d", "notes.txt", "txtfile.doc"};
+    QTest::newRow("*.* lists all, also without a dot") << "*.*" << all;
+    QTest::newRow("*.* with another mask") << "*.txt;*.*" << all;
+    QTest::newRow("empty lists all") << "" << all;
+    QTest::newRow("bare word") << "txt" << QStringList{"README.TXT", "dir.d", "notes.txt", "old.txt.txt", "txtfile.doc"};
     QTest::newRow("two masks") << "*.doc, nod*" << QStringList{"dir.d", "nodot", "txtfile.doc"};
 }
 
@@ -173,7 +179,7 @@ void TestRefresh::masksApplyToFilesOnly()
     QFETCH(QString, mask);
     QFETCH(QStringList, expected);
     TestDir dir;
-    for (const char *name : {"README.TXT", "nodot", "notes.txt", "txtfile.doc"})
+    for (const char *name : {"README.TXT", "nodot", "notes.txt", "old.txt.txt", "txtfile.doc"})
         QVERIFY(dir.createFile(name));
     QVERIFY(dir.createDir("dir.d"));
     TFileList list;
@@ -444,19 +450,59 @@ void TestRefresh::sortByColumnClick()
     list.ReportView()->header()->sectionClicked(1); // Size ascending: 999 before 1000
     QCOMPARE(captions(list), (QStringList{"-dir", "..", "zdir", "a.txt", "b.txt", "C.txt"}));
 
-    // Modified while ascending: the time column runs the other way, by its text.
-    QStringList byText{"a.txt", "b.txt", "C.txt"};
-    const auto timeText = [&](const QString &name) {
-        return list.Items()->at(captions(list).indexOf(name))->subItems().at(2);
-    };
-    std::sort(byText.begin(), byText.end(),
-              [&](const QString &x, const QString &y) { return CompareTexts(timeText(x), timeText(y)) < 0; });
+    // Modified while ascending: the time column runs the other way, newest first.
     list.ReportView()->header()->sectionClicked(3);
     QCOMPARE(list.SortColumn(), fiModified);
-    QStringList reversed(byText.rbegin(), byText.rend());
-    QCOMPARE(captions(list).mid(3), reversed);
-    list.ReportView()->header()->sectionClicked(3); // descending: plain text order
-    QCOMPARE(captions(list).mid(3), byText);
+    QCOMPARE(captions(list).mid(3), (QStringList{"C.txt", "b.txt", "a.txt"}));
+    list.ReportView()->header()->sectionClicked(3); // descending: oldest first
+    QCOMPARE(captions(list).mid(3), (QStringList{"a.txt", "b.txt", "C.txt"}));
+}
+
+// Sizes of ten digits and more, and dates whose texts order differently
+// from the days ("9 Jan" after "10 Jan" as text), sort by their values; a
+// row added later sorts among them at the next sort.
+void TestRefresh::sortsBySizeAndTimeValues()
+{
+    TestDir dir;
+    const auto sparseFile = [&dir](const QByteArray &name, qint64 size) {
+        return dir.createFile(name) && ::truncate((dir.bytes() + name).constData(), off_t(size)) == 0;
+    };
+    QVERIFY(sparseFile("twelve.gb", 12'000'000'000));
+    QVERIFY(sparseFile("two.gb", 2'000'000'000));
+    QVERIFY(sparseFile("nine.digits", 9'999'999'999));
+    QVERIFY(dir.createFile("one.kb", QByteArray(1024, 'x')));
+    const qint64 ninthJan = QDateTime(QDate(2021, 1, 9), QTime(12, 0), Qt::UTC).toSecsSinceEpoch();
+    const qint64 tenthJan = QDateTime(QDate(2021, 1, 10), QTime(12, 0), Qt::UTC).toSecsSinceEpoch();
+    const qint64 lastYear = QDateTime(QDate(2020, 12, 31), QTime(12, 0), Qt::UTC).toSecsSinceEpoch();
+    QVERIFY(dir.setTimes("twelve.gb", ninthJan, ninthJan));
+    QVERIFY(dir.setTimes("two.gb", tenthJan, tenthJan));
+    QVERIFY(dir.setTimes("nine.digits", lastYear, lastYear));
+    QVERIFY(dir.setTimes("one.kb", ninthJan + 30, ninthJan + 30)); // same minute as twelve.gb, later
+
+    LoadedList l;
+    TFileList &list = l.list;
+    list.SetDisplayDirectory(false);
+    list.SetDirectory(dir.path());
+    list.SetSortColumn(fiSize);
+    QCOMPARE(captions(list), (QStringList{"one.kb", "two.gb", "nine.digits", "twelve.gb"}));
+
+    QTemporaryDir other;
+    QVERIFY(other.isValid());
+    const QString added = other.filePath(QStringLiteral("ten.digits"));
+    QVERIFY(QFile(added).open(QIODevice::WriteOnly));
+    QVERIFY(QFile(added).resize(10'000'000'000));
+    QVERIFY(list.AddFile(added));
+    QCOMPARE(captions(list).last(), QStringLiteral("ten.digits")); // appended, not sorted in
+    list.SetSortColumn(fiSize); // descending
+    list.SetSortColumn(fiSize); // ascending again
+    QCOMPARE(captions(list), (QStringList{"one.kb", "two.gb", "nine.digits", "ten.digits", "twelve.gb"}));
+
+    QVERIFY(QFile::remove(added));
+    list.SetDirectory(dir.path());
+    list.SetSortColumn(fiModified); // newest first
+    QCOMPARE(captions(list), (QStringList{"two.gb", "one.kb", "twelve.gb", "nine.digits"}));
+    list.SetSortColumn(fiModified); // oldest first
+    QCOMPARE(captions(list), (QStringList{"nine.digits", "twelve.gb", "one.kb", "two.gb"}));
 }
 
 void TestRefresh::sortColumnNoLongerShown()
@@ -713,23 +759,44 @@ void TestRefresh::addFile()
     QCOMPARE(captions(list), (QStringList{"..", "folder", "b.txt"}));
 }
 
+void TestRefresh::columnsFollowRowsAfterOutsideChange_data()
+{
+    QTest::addColumn<TViewStyle>("otherStyle");
+    QTest::addColumn<bool>("readAgainFirst");
+    QTest::newRow("icons") << vsIcon << false;
+    QTest::newRow("small icons") << vsSmallIcon << false;
+    QTest::newRow("list") << vsList << false;
+    QTest::newRow("icons, read again before coming back") << vsIcon << true;
+}
+
+// Columns chosen in another view style show, each text under its own
+// header, as soon as the details view comes back.
 void TestRefresh::columnsFollowRowsAfterOutsideChange()
 {
+    QFETCH(TViewStyle, otherStyle);
+    QFETCH(bool, readAgainFirst);
     TestDir dir;
     QVERIFY(dir.createFile("a.txt", "abc"));
     LoadedList l;
     TFileList &list = l.list;
     list.SetDisplayDirectory(false);
     list.SetDirectory(dir.path());
-    list.SetViewStyle(vsIcon);
-    list.SetViewColumns(TFileInfos{fiName, fiSize, fiAttributes});
+    list.SetViewStyle(otherStyle);
+    list.SetViewColumns(TFileInfos{fiName, fiSize, fiAttributes, fiPath});
     QCOMPARE(list.ColumnCount(), 4); // nothing visible changes yet
     QCOMPARE(list.Items()->at(0)->subItems().size(), 3);
-    list.SetDirectory(dir.path()); // rows read again with the new set
+    if (readAgainFirst)
+        list.SetDirectory(dir.path());
     list.SetViewStyle(vsReport);
-    QCOMPARE(list.ColumnCount(), 3);
+    QCOMPARE(list.ViewStyle(), vsReport);
+    QCOMPARE(list.ColumnCount(), 4);
     QCOMPARE(list.Column(2).caption, QStringLiteral("Attributes"));
-    QCOMPARE(list.Items()->data(list.Items()->index(0, 2)).toString(), QStringLiteral("A"));
+    QCOMPARE(list.Column(3).caption, QStringLiteral("Path"));
+    const platform::ListItemModel &model = *list.Items();
+    QCOMPARE(model.count(), 1);
+    QCOMPARE(model.data(model.index(0, 1)).toString().trimmed(), QStringLiteral("3"));
+    QCOMPARE(model.data(model.index(0, 2)).toString(), QStringLiteral("A"));
+    QCOMPARE(model.data(model.index(0, 3)).toString(), dir.path());
 }
 
 QTEST_MAIN(TestRefresh)

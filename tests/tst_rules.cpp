@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <ctime>
+#include <limits>
 #include <vector>
 
 namespace {
@@ -50,7 +51,9 @@ platform::FileTime utcTime(int year, int month, int day, int hour, int minute, i
 }
 
 // Rows written as "caption|sub-item 0|sub-item 1|..."; sub-item 0 is the size
-// text, empty for folders.
+// text, empty for folders. As the file list does, each row also keeps the
+// values it sorts by: the size its text shows, and the Modified time of a
+// text in ISO form ("2021-01-01") at the Modified column.
 void addRows(platform::ListItemModel &model, const QStringList &rows)
 {
     for (const QString &row : rows) {
@@ -59,6 +62,14 @@ void addRows(platform::ListItemModel &model, const QStringList &rows)
         item->setCaption(parts.first());
         for (qsizetype i = 1; i < parts.size(); ++i)
             item->appendSubItem(parts.at(i));
+        if (parts.size() > 1)
+            item->setSortValue(svSize, parts.at(1).trimmed().toLongLong());
+        const int modified = ColumnDefs[fiModified].ListIndex;
+        if (modified >= 1 && modified < parts.size()) {
+            const QDateTime time = QDateTime::fromString(parts.at(modified), Qt::ISODate);
+            if (time.isValid())
+                item->setSortValue(svModified, FileTimeSortValue({time.toSecsSinceEpoch(), 0, true}));
+        }
     }
 }
 
@@ -119,6 +130,8 @@ private slots:
     void compareTexts();
     void sortRows_data();
     void sortRows();
+    void sortsSizesAndTimesByValue_data();
+    void sortsSizesAndTimesByValue();
     void keyedSortEqualsCompareItems_data();
     void keyedSortEqualsCompareItems();
 };
@@ -469,6 +482,91 @@ void tst_Rules::sortRows()
     QCOMPARE(captions(byKeys), order);
 }
 
+void tst_Rules::sortsSizesAndTimesByValue_data()
+{
+    // Rows as "caption|size in bytes, or dir|modified (ISO, or empty for the
+    // zero time)|the Modified text a locale shows for it". The texts would
+    // order the rows differently; the values decide.
+    QTest::addColumn<QStringList>("rows");
+    QTest::addColumn<int>("param");
+    QTest::addColumn<bool>("descending");
+    QTest::addColumn<QStringList>("order");
+
+    const QStringList sizes{"ten billion|10000000000||", "twelve GB|12000000000||", "just under|9999999999||",
+                            "two GB|2000000000||", "one KB|1024||", "folder|dir||", "empty|0||"};
+    QTest::newRow("sizes across ten digits")
+        << sizes << 1 << false
+        << QStringList{"folder", "empty", "one KB", "two GB", "just under", "ten billion", "twelve GB"};
+    QTest::newRow("sizes across ten digits, descending")
+        << sizes << 1 << true
+        << QStringList{"folder", "twelve GB", "ten billion", "just under", "two GB", "one KB", "empty"};
+    const QStringList sameSize{"b|5||", "a|5||", "C|5||"};
+    QTest::newRow("equal sizes by name") << sameSize << 1 << false << QStringList{"a", "b", "C"};
+    QTest::newRow("equal sizes by name, descending") << sameSize << 1 << true << QStringList{"C", "b", "a"};
+
+    // Texts in the C locale's short formats: "9 Jan" after "10 Jan" and
+    // "31 Dec" as text.
+    const QStringList cTimes{"ninth|1|2021-01-09T10:00:00Z|9 Jan 2021  10:00",
+                             "tenth|1|2021-01-10T10:00:00Z|10 Jan 2021  10:00",
+                             "new year's eve|1|2020-12-31T23:59:00Z|31 Dec 2020  23:59", "no time|1||",
+                             "folder|dir|2019-05-05T00:00:00Z|5 May 2019  00:00"};
+    QTest::newRow("C locale, newest first")
+        << cTimes << 3 << false << QStringList{"folder", "tenth", "ninth", "new year's eve", "no time"};
+    QTest::newRow("C locale, oldest first")
+        << cTimes << 3 << true << QStringList{"folder", "no time", "new year's eve", "ninth", "tenth"};
+    // The same instants in the American short formats.
+    const QStringList usTimes{"ninth|1|2021-01-09T10:00:00Z|1/9/21 10:00 AM",
+                              "tenth|1|2021-01-10T10:00:00Z|1/10/21 10:00 AM",
+                              "new year's eve|1|2020-12-31T23:59:00Z|12/31/20 11:59 PM",
+                              "afternoon|1|2021-01-09T13:00:00Z|1/9/21 1:00 PM"};
+    QTest::newRow("en_US, newest first")
+        << usTimes << 3 << false << QStringList{"tenth", "afternoon", "ninth", "new year's eve"};
+    QTest::newRow("en_US, oldest first")
+        << usTimes << 3 << true << QStringList{"new year's eve", "ninth", "afternoon", "tenth"};
+    // Seconds are not shown, but they order the rows; equal times go by name,
+    // reversed along with the time column.
+    const QStringList sameMinute{"a|1|2021-01-09T10:00:10Z|9 Jan 2021  10:00",
+                                 "b|1|2021-01-09T10:00:50Z|9 Jan 2021  10:00",
+                                 "c|1|2021-01-09T10:00:10Z|9 Jan 2021  10:00"};
+    QTest::newRow("seconds decide, ties by name reversed") << sameMinute << 3 << false << QStringList{"b", "c", "a"};
+    QTest::newRow("seconds decide, descending") << sameMinute << 3 << true << QStringList{"a", "c", "b"};
+}
+
+void tst_Rules::sortsSizesAndTimesByValue()
+{
+    QFETCH(QStringList, rows);
+    QFETCH(int, param);
+    QFETCH(bool, descending);
+    QFETCH(QStringList, order);
+
+    showDefaultColumns();
+    SortDescending = descending;
+    platform::ListItemModel byCallback;
+    platform::ListItemModel byKeys;
+    for (platform::ListItemModel *model : {&byCallback, &byKeys}) {
+        for (const QString &row : rows) {
+            const QStringList parts = row.split(QLatin1Char('|'));
+            platform::FindData data;
+            if (parts.at(1) == QLatin1String("dir"))
+                data.attributes = platform::FileAttributeDirectory;
+            else
+                data.size = parts.at(1).toULongLong();
+            if (!parts.at(2).isEmpty())
+                data.lastWriteTime = {QDateTime::fromString(parts.at(2), Qt::ISODate).toSecsSinceEpoch(), 0, true};
+            TListItem *item = model->add();
+            item->setCaption(parts.at(0));
+            item->appendSubItem(FormatFileSize(data.size, data.attributes));
+            item->appendSubItem(QStringLiteral("Type"));
+            item->appendSubItem(parts.at(3));
+            StoreSortValues(item, data);
+        }
+    }
+    byCallback.sortRows([param](const TListItem *a, const TListItem *b) { return CompareItems(a, b, param) < 0; });
+    QCOMPARE(captions(byCallback), order);
+    SortFileListRows(&byKeys, param);
+    QCOMPARE(captions(byKeys), order);
+}
+
 void tst_Rules::keyedSortEqualsCompareItems_data()
 {
     QTest::addColumn<int>("param");
@@ -514,6 +612,10 @@ void tst_Rules::keyedSortEqualsCompareItems()
         const int subItems = random.bounded(7); // 0 .. 6: some rows lack the sort column
         for (int s = 0; s < subItems; ++s)
             item->appendSubItem(texts.at(random.bounded(int(texts.size()))));
+        // Few distinct values, the extremes among them, so that ties are common.
+        const qint64 values[] = {std::numeric_limits<qint64>::min(), -5, 0, 7, std::numeric_limits<qint64>::max()};
+        for (int slot = 0; slot < TListItem::SortValueCount; ++slot)
+            item->setSortValue(slot, values[random.bounded(int(std::size(values)))]);
     }
 
     const RowSortKeys keys(model, param);
