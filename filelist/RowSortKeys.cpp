@@ -28,17 +28,30 @@ quint64 codePointRank(char16_t c)
 } // namespace
 
 RowSortKeys::RowSortKeys(const platform::ListItemModel &items, int param)
-    : m_byColumn(param >= 1)
+    : RowSortKeys(param)
+{
+    addRows(items, items.count());
+}
+
+RowSortKeys::RowSortKeys(int param)
+    : m_param(param)
+    , m_byColumn(param >= 1)
     , m_valueSlot(SortValueOfColumn(param))
     , m_byValue(m_valueSlot >= 0)
 {
     m_direction = (SortDescending ? -1 : 1) * (isTimeColumn(param) ? -1 : 1);
+}
 
-    const int rowCount = items.count();
+void RowSortKeys::addRows(const platform::ListItemModel &items, int end)
+{
+    const int param = m_param;
+    const int rowCount = end;
+    const int first = count();
     m_rows.resize(size_t(rowCount));
     const bool byText = m_byColumn && !m_byValue;
-    m_text.reserve(size_t(rowCount) * (byText ? 48 : 32));
-    for (int row = 0; row < rowCount; ++row) {
+    if (first == 0)
+        m_text.reserve(size_t(items.count()) * (byText ? 48 : 32));
+    for (int row = first; row < rowCount; ++row) {
         // The rows, their sub-item lists and their texts lie all over the
         // heap: ask for them a few rows ahead, one level deeper each time.
         if (row + 16 < rowCount)
@@ -115,75 +128,170 @@ int RowSortKeys::compareWhole(const Text &a, const Text &b) const
 
 std::vector<int> RowSortKeys::order() const
 {
-    // Sorted as compact records that carry what decides most comparisons:
-    // the folder flag, then the value (by Size or a time) and the first
-    // characters of the name, or the first characters of the deciding text
-    // (the column's, or the name when sorting by name), so most comparisons
-    // read no key and no text. Folders come first (bit 63 of `major` clear);
-    // values and characters are reversed with the direction. Records that tie
-    // fall back on the whole texts, and rows that compare equal keep their
-    // order, as in a stable sort.
-    struct Entry
-    {
-        quint64 major; // folder flag and the first characters
-        quint64 middle; // the next ones, or the value
-        quint64 minor; // and the next, or the name's first characters
-        Text text; // the deciding text
-        int row;
-    };
+    RowOrdering ordering(*this);
+    ordering.step(QDeadlineTimer(QDeadlineTimer::Forever));
+    return ordering.takeOrder();
+}
+
+// Sorted as compact records that carry what decides most comparisons: the
+// folder flag, then the value (by Size or a time) and the first characters
+// of the name, or the first characters of the deciding text (the column's,
+// or the name when sorting by name), so most comparisons read no key and no
+// text. Folders come first (bit 63 of `major` clear); values and characters
+// are reversed with the direction. Records that tie fall back on the whole
+// texts, and rows that compare equal keep their order, as in a stable sort:
+// the order is total, so any correct sort gives the same result.
+struct RowOrdering::Entry
+{
+    quint64 major; // folder flag and the first characters
+    quint64 middle; // the next ones, or the value
+    quint64 minor; // and the next, or the name's first characters
+    RowSortKeys::Text text; // the deciding text
+    int row;
+};
+
+namespace {
+
+// Rows sorted at once before the merging starts: a few milliseconds' work.
+constexpr std::size_t RunLength = 16384;
+// Rows handled between two looks at the deadline.
+constexpr std::size_t Slice = 4096;
+
+} // namespace
+
+RowOrdering::RowOrdering(const RowSortKeys &keys)
+    : m_keys(keys)
     // ASCII texts (the usual case) take 8 bits a character, so 23 characters
     // fit, enough for a whole time text; others take 16 bits, 11 characters.
-    const int bits = m_asciiOnly ? 8 : 16;
+    , m_bits(keys.m_asciiOnly ? 8 : 16)
+    , m_byText(keys.m_byColumn && !keys.m_byValue)
+{
+    m_entries.resize(keys.m_rows.size());
+}
+
+RowOrdering::~RowOrdering() = default;
+
+bool RowOrdering::less(const Entry &a, const Entry &b) const
+{
+    if (a.major != b.major)
+        return a.major < b.major;
+    if (a.middle != b.middle)
+        return a.middle < b.middle;
+    if (a.minor != b.minor)
+        return a.minor < b.minor;
+    int result = m_keys.compareWhole(a.text, b.text);
+    if (result == 0 && m_byText)
+        result = m_keys.compareTexts(m_keys.m_rows[size_t(a.row)].name, m_keys.m_rows[size_t(b.row)].name);
+    if (result != 0)
+        return result * m_keys.m_direction < 0;
+    return a.row < b.row;
+}
+
+bool RowOrdering::step(const QDeadlineTimer &deadline)
+{
+    const std::size_t n = m_entries.size();
+    const int bits = m_bits;
     const quint32 perWord = 64 / quint32(bits);
     constexpr quint64 prefixBits = (quint64(1) << 63) - 1;
-    const bool byText = m_byColumn && !m_byValue;
-    std::vector<Entry> entries(m_rows.size());
-    for (size_t row = 0; row < m_rows.size(); ++row) {
-        const Key &key = m_rows[row];
-        const Text &text = byText ? key.column : key.name;
-        const auto packed = [this, &text, bits](quint32 first, quint32 count) {
-            quint64 word = 0;
-            for (quint32 i = first; i < first + count; ++i) {
-                const quint64 rank = i < text.length ? codePointRank(m_text[text.offset + i]) : 0;
-                word = (word << bits) | rank;
+
+    while (m_phase == Phase::Entries) {
+        const std::size_t end = std::min(n, m_next + Slice);
+        for (std::size_t row = m_next; row < end; ++row) {
+            const RowSortKeys::Key &key = m_keys.m_rows[row];
+            const RowSortKeys::Text &text = m_byText ? key.column : key.name;
+            const auto packed = [this, &text, bits](quint32 first, quint32 count) {
+                quint64 word = 0;
+                for (quint32 i = first; i < first + count; ++i) {
+                    const quint64 rank = i < text.length ? codePointRank(m_keys.m_text[text.offset + i]) : 0;
+                    word = (word << bits) | rank;
+                }
+                return word;
+            };
+            Entry entry;
+            if (m_keys.m_byValue) {
+                // The value's bits in unsigned order: the sign bit flipped.
+                entry = Entry{0, quint64(key.value) ^ (quint64(1) << 63), packed(0, perWord), text, int(row)};
+            } else {
+                entry = Entry{packed(0, perWord - 1), packed(perWord - 1, perWord), packed(2 * perWord - 1, perWord),
+                              text, int(row)};
             }
-            return word;
-        };
-        Entry entry;
-        if (m_byValue) {
-            // The value's bits in unsigned order: the sign bit flipped.
-            entry = Entry{0, quint64(key.value) ^ (quint64(1) << 63), packed(0, perWord), text, int(row)};
-        } else {
-            entry = Entry{packed(0, perWord - 1), packed(perWord - 1, perWord), packed(2 * perWord - 1, perWord), text,
-                          int(row)};
+            if (m_keys.m_direction < 0) {
+                entry.major = ~entry.major & prefixBits;
+                entry.middle = ~entry.middle;
+                entry.minor = ~entry.minor;
+            }
+            if (!key.folder)
+                entry.major |= ~prefixBits;
+            m_entries[row] = entry;
         }
-        if (m_direction < 0) {
-            entry.major = ~entry.major & prefixBits;
-            entry.middle = ~entry.middle;
-            entry.minor = ~entry.minor;
+        m_next = end;
+        if (m_next == n) {
+            m_phase = Phase::Runs;
+            m_next = 0;
         }
-        if (!key.folder)
-            entry.major |= ~prefixBits;
-        entries[row] = entry;
+        if (deadline.hasExpired())
+            return false;
     }
 
-    std::sort(entries.begin(), entries.end(), [this, byText](const Entry &a, const Entry &b) {
-        if (a.major != b.major)
-            return a.major < b.major;
-        if (a.middle != b.middle)
-            return a.middle < b.middle;
-        if (a.minor != b.minor)
-            return a.minor < b.minor;
-        int result = compareWhole(a.text, b.text);
-        if (result == 0 && byText)
-            result = compareTexts(m_rows[size_t(a.row)].name, m_rows[size_t(b.row)].name);
-        if (result != 0)
-            return result * m_direction < 0;
-        return a.row < b.row;
-    });
+    const auto less = [this](const Entry &a, const Entry &b) { return this->less(a, b); };
+    while (m_phase == Phase::Runs) {
+        const std::size_t begin = m_next * RunLength;
+        if (begin >= n) {
+            m_phase = Phase::Merge;
+            m_width = RunLength;
+            m_pair = m_left = m_right = m_out = 0;
+            break;
+        }
+        std::sort(m_entries.begin() + qsizetype(begin), m_entries.begin() + qsizetype(std::min(n, begin + RunLength)),
+                  less);
+        ++m_next;
+        if (deadline.hasExpired())
+            return false;
+    }
 
-    std::vector<int> rows(entries.size());
-    for (size_t position = 0; position < entries.size(); ++position)
-        rows[position] = entries[position].row;
+    while (m_phase == Phase::Merge) {
+        if (m_width >= n) {
+            m_phase = Phase::Done;
+            break;
+        }
+        if (m_merged.size() != n)
+            m_merged.resize(n);
+        // The pair of runs [m_pair, mid) and [mid, end), merged into m_merged
+        // from m_out on; the cursors survive a return in the middle.
+        const std::size_t mid = std::min(n, m_pair + m_width);
+        const std::size_t end = std::min(n, m_pair + 2 * m_width);
+        if (m_out == m_pair) {
+            m_left = m_pair;
+            m_right = mid;
+        }
+        std::size_t budget = Slice * 4;
+        while (m_out < end && budget-- > 0) {
+            if (m_right >= end || (m_left < mid && !less(m_entries[m_right], m_entries[m_left])))
+                m_merged[m_out++] = m_entries[m_left++];
+            else
+                m_merged[m_out++] = m_entries[m_right++];
+        }
+        if (m_out == end) {
+            m_pair = end;
+            if (m_pair >= n) {
+                // A pass is over: the merged runs are twice as long.
+                m_entries.swap(m_merged);
+                m_width *= 2;
+                m_pair = m_out = 0;
+            }
+        }
+        if (deadline.hasExpired())
+            return false;
+    }
+    return true;
+}
+
+std::vector<int> RowOrdering::takeOrder()
+{
+    std::vector<int> rows(m_entries.size());
+    for (std::size_t position = 0; position < m_entries.size(); ++position)
+        rows[position] = m_entries[position].row;
+    m_entries = {};
+    m_merged = {};
     return rows;
 }
