@@ -2,41 +2,109 @@
 
 #include "SystemImageList.h"
 
+#include <QTimer>
+
 #include <algorithm>
 
 namespace platform {
+
+namespace {
+
+// A clear() of fewer rows frees them at once.
+constexpr std::size_t FreeAtOnceRows = 20000;
+// Time the event loop spends freeing deleted rows per turn.
+constexpr qint64 FreeSliceMs = 4;
+
+} // namespace
+
+struct ListItemModel::Block
+{
+    alignas(ListItem) unsigned char storage[BlockSize * sizeof(ListItem)];
+    ListItem *at(std::size_t i) { return reinterpret_cast<ListItem *>(storage) + i; }
+};
+
+void ListItemModel::BlockDeleter::operator()(Block *block) const
+{
+    delete block;
+}
 
 ListItemModel::ListItemModel(QObject *parent)
     : QAbstractTableModel(parent)
 {
 }
 
-ListItemModel::~ListItemModel() = default;
+ListItemModel::~ListItemModel()
+{
+    destroyRows(m_blocks, m_lastBlockCount, QDeadlineTimer(QDeadlineTimer::Forever));
+    destroyRows(m_discarded, m_discardedLastCount, QDeadlineTimer(QDeadlineTimer::Forever));
+}
 
 ListItem *ListItemModel::add()
 {
     const int row = count();
     if (!isUpdating())
         beginInsertRows({}, row, row);
-    m_rows.push_back(std::unique_ptr<ListItem>(new ListItem(this)));
-    ListItem *item = m_rows.back().get();
+    if (m_lastBlockCount == BlockSize) {
+        m_blocks.push_back(BlockPointer(new Block));
+        m_lastBlockCount = 0;
+    }
+    ListItem *item = new (m_blocks.back()->at(m_lastBlockCount)) ListItem(this);
+    ++m_lastBlockCount;
+    m_rows.push_back(item);
     item->m_row = row;
     if (!isUpdating())
         endInsertRows();
     return item;
 }
 
+void ListItemModel::destroyRows(std::vector<BlockPointer> &blocks, std::size_t &lastCount,
+                                const QDeadlineTimer &deadline)
+{
+    while (!blocks.empty()) {
+        Block *block = blocks.back().get();
+        for (std::size_t i = lastCount; i > 0; --i)
+            block->at(i - 1)->~ListItem();
+        blocks.pop_back();
+        lastCount = BlockSize;
+        if (deadline.hasExpired())
+            break;
+    }
+    if (blocks.empty())
+        lastCount = 0;
+}
+
+void ListItemModel::freeDiscardedSlice()
+{
+    destroyRows(m_discarded, m_discardedLastCount, QDeadlineTimer(FreeSliceMs));
+    if (!m_discarded.empty())
+        m_discardTimer->start();
+}
+
 void ListItemModel::clear()
 {
-    if (isUpdating()) {
-        m_rows.clear();
-        return;
+    const bool announce = !isUpdating() && !m_rows.empty();
+    if (announce)
+        beginResetModel();
+    if (m_rows.size() < FreeAtOnceRows || !m_discarded.empty()) {
+        // Few rows, or the event loop still frees the last large list (the
+        // two piles are not merged): at once.
+        destroyRows(m_blocks, m_lastBlockCount, QDeadlineTimer(QDeadlineTimer::Forever));
+    } else {
+        m_discarded = std::move(m_blocks);
+        m_discardedLastCount = m_lastBlockCount;
+        if (!m_discardTimer) {
+            m_discardTimer = new QTimer(this);
+            m_discardTimer->setSingleShot(true);
+            m_discardTimer->setInterval(0);
+            connect(m_discardTimer, &QTimer::timeout, this, &ListItemModel::freeDiscardedSlice);
+        }
+        m_discardTimer->start();
     }
-    if (m_rows.empty())
-        return;
-    beginResetModel();
+    m_blocks.clear();
+    m_lastBlockCount = BlockSize;
     m_rows.clear();
-    endResetModel();
+    if (announce)
+        endResetModel();
 }
 
 void ListItemModel::beginUpdate()
@@ -57,9 +125,7 @@ void ListItemModel::sortRows(const std::function<bool(const ListItem *, const Li
 {
     changeRowOrder([this, &less] {
         std::stable_sort(m_rows.begin(), m_rows.end(),
-                         [&less](const std::unique_ptr<ListItem> &a, const std::unique_ptr<ListItem> &b) {
-                             return less(a.get(), b.get());
-                         });
+                         [&less](const ListItem *a, const ListItem *b) { return less(a, b); });
     });
 }
 
@@ -75,10 +141,10 @@ void ListItemModel::reorderRows(const std::vector<int> &order)
         taken[size_t(row)] = true;
     }
     changeRowOrder([this, &order] {
-        std::vector<std::unique_ptr<ListItem>> reordered;
+        std::vector<ListItem *> reordered;
         reordered.reserve(m_rows.size());
         for (int row : order)
-            reordered.push_back(std::move(m_rows[size_t(row)]));
+            reordered.push_back(m_rows[size_t(row)]);
         m_rows = std::move(reordered);
     });
 }
@@ -90,7 +156,7 @@ void ListItemModel::renumberRows()
     const size_t n = m_rows.size();
     for (size_t row = 0; row < n; ++row) {
         if (row + ahead < n)
-            __builtin_prefetch(m_rows[row + ahead].get(), 1);
+            __builtin_prefetch(m_rows[row + ahead], 1);
         m_rows[row]->m_row = int(row);
     }
 }

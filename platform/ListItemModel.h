@@ -3,6 +3,9 @@
 #include "ListItem.h"
 
 #include <QAbstractTableModel>
+
+class QTimer;
+#include <QDeadlineTimer>
 #include <QList>
 
 #include <functional>
@@ -25,6 +28,10 @@ struct ListColumn
 // Between beginUpdate() and the matching endUpdate() rows may be added,
 // deleted and reordered without the views hearing of each row: they are told
 // once, when the outermost endUpdate() runs (repainting is suspended).
+//
+// Rows are held in blocks of a few hundred, in the order they were added, so
+// a row costs its own size and no allocation of its own. Deleting many rows
+// at once hands them to the event loop, which frees them a slice at a time.
 class ListItemModel : public QAbstractTableModel
 {
     Q_OBJECT
@@ -34,11 +41,13 @@ public:
 
     // Appends a new, empty row. O(1) amortised.
     ListItem *add();
-    // Deletes every row; pointers to them become invalid.
+    // Deletes every row; pointers to them become invalid. The memory of a
+    // large list is freed in slices by the event loop (a few milliseconds a
+    // turn), so deleting a million rows never holds the window up.
     void clear();
 
     int count() const { return int(m_rows.size()); }
-    ListItem *at(int row) const { return m_rows[size_t(row)].get(); }
+    ListItem *at(int row) const { return m_rows[size_t(row)]; }
 
     void beginUpdate();
     void endUpdate();
@@ -78,7 +87,26 @@ private:
     void changeRowOrder(const std::function<void()> &reorder);
     void renumberRows();
 
-    std::vector<std::unique_ptr<ListItem>> m_rows;
+    // The storage of rows, BlockSize at a time, in the order of adding.
+    static constexpr std::size_t BlockSize = 256;
+    struct Block;
+    struct BlockDeleter
+    {
+        void operator()(Block *block) const;
+    };
+    using BlockPointer = std::unique_ptr<Block, BlockDeleter>;
+    // Destroys the rows of `blocks` (all full but the last, which holds
+    // `lastCount`) from the back, while `deadline` has not expired.
+    static void destroyRows(std::vector<BlockPointer> &blocks, std::size_t &lastCount, const QDeadlineTimer &deadline);
+    void freeDiscardedSlice();
+
+    std::vector<ListItem *> m_rows;
+    std::vector<BlockPointer> m_blocks;
+    std::size_t m_lastBlockCount = BlockSize; // rows in the last block
+    // Rows deleted by clear(), freed a slice at a time.
+    std::vector<BlockPointer> m_discarded;
+    std::size_t m_discardedLastCount = 0;
+    QTimer *m_discardTimer = nullptr;
     QList<ListColumn> m_columns;
     int m_updateCount = 0;
     bool m_readOnly = true;
