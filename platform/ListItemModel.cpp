@@ -82,6 +82,7 @@ void ListItemModel::freeDiscardedSlice()
 
 void ListItemModel::clear()
 {
+    ++m_orderChanges;
     const bool announce = !isUpdating() && !m_rows.empty();
     if (announce)
         beginResetModel();
@@ -163,6 +164,7 @@ void ListItemModel::renumberRows()
 
 void ListItemModel::changeRowOrder(const std::function<void()> &reorder)
 {
+    ++m_orderChanges;
     if (isUpdating()) {
         reorder();
         renumberRows();

@@ -47,6 +47,9 @@ public:
     void clear();
 
     int count() const { return int(m_rows.size()); }
+    // Counts the reorders and deletions of rows (not the appends), so that a
+    // caller that works out an order in steps can tell whether it still fits.
+    quint64 orderChanges() const { return m_orderChanges; }
     ListItem *at(int row) const { return m_rows[size_t(row)]; }
 
     void beginUpdate();
@@ -101,6 +104,7 @@ private:
     void freeDiscardedSlice();
 
     std::vector<ListItem *> m_rows;
+    quint64 m_orderChanges = 0;
     std::vector<BlockPointer> m_blocks;
     std::size_t m_lastBlockCount = BlockSize; // rows in the last block
     // Rows deleted by clear(), freed a slice at a time.
