@@ -47,10 +47,14 @@ void RowSortKeys::addRows(const platform::ListItemModel &items, int end)
     const int param = m_param;
     const int rowCount = end;
     const int first = count();
-    m_rows.resize(size_t(rowCount));
     const bool byText = m_byColumn && !m_byValue;
-    if (first == 0)
+    if (first == 0) {
+        // Room for every row's keys at once: growing in slices would copy
+        // them again and again.
+        m_rows.reserve(size_t(items.count()));
         m_text.reserve(size_t(items.count()) * (byText ? 48 : 32));
+    }
+    m_rows.resize(size_t(rowCount));
     for (int row = first; row < rowCount; ++row) {
         // The rows, their sub-item lists and their texts lie all over the
         // heap: ask for them a few rows ahead, one level deeper each time.
@@ -166,7 +170,6 @@ RowOrdering::RowOrdering(const RowSortKeys &keys)
     , m_bits(keys.m_asciiOnly ? 8 : 16)
     , m_byText(keys.m_byColumn && !keys.m_byValue)
 {
-    m_entries.resize(keys.m_rows.size());
 }
 
 RowOrdering::~RowOrdering() = default;
@@ -189,10 +192,18 @@ bool RowOrdering::less(const Entry &a, const Entry &b) const
 
 bool RowOrdering::step(const QDeadlineTimer &deadline)
 {
-    const std::size_t n = m_entries.size();
+    const std::size_t n = m_keys.m_rows.size();
     const int bits = m_bits;
     const quint32 perWord = 64 / quint32(bits);
     constexpr quint64 prefixBits = (quint64(1) << 63) - 1;
+
+    // The buffers are large (40 bytes a row): each is made in a step of its
+    // own, which ends there.
+    if (m_entries.size() != n) {
+        m_entries.resize(n);
+        if (n > Slice && deadline.hasExpired())
+            return false;
+    }
 
     while (m_phase == Phase::Entries) {
         const std::size_t end = std::min(n, m_next + Slice);
@@ -254,8 +265,11 @@ bool RowOrdering::step(const QDeadlineTimer &deadline)
             m_phase = Phase::Done;
             break;
         }
-        if (m_merged.size() != n)
+        if (m_merged.size() != n) {
             m_merged.resize(n);
+            if (deadline.hasExpired())
+                return false;
+        }
         // The pair of runs [m_pair, mid) and [mid, end), merged into m_merged
         // from m_out on; the cursors survive a return in the middle.
         const std::size_t mid = std::min(n, m_pair + m_width);

@@ -443,8 +443,9 @@ bool TFileList::SortRowsInSteps(quint64 generation)
         }
         RowSortKeys keys(param);
         std::optional<RowOrdering> ordering;
+        bool known = false;
         bool changed = false;
-        for (;;) {
+        while (!known) {
             // A slice of the keys, or a step of the ordering that ends at
             // its deadline; then the event loop.
             if (keys.count() < rows) {
@@ -452,8 +453,7 @@ bool TFileList::SortRowsInSteps(quint64 generation)
             } else {
                 if (!ordering)
                     ordering.emplace(keys);
-                if (ordering->step(QDeadlineTimer(SortStepMs)))
-                    break;
+                known = ordering->step(QDeadlineTimer(SortStepMs));
             }
             if (!YieldToEventLoop(generation, /*always=*/true))
                 return false; // a newer re-read took over: its rows
@@ -466,12 +466,23 @@ bool TFileList::SortRowsInSteps(quint64 generation)
         }
         if (changed)
             continue;
+
         std::vector<int> order = ordering->takeOrder();
         // Rows a handler added meanwhile (AddFile) stay after the sorted
         // ones, unsorted, as AddFile leaves them.
         for (int row = rows; row < Items()->count(); ++row)
             order.push_back(row);
-        Items()->reorderRows(order);
+        // The rows go into their order at once; learning their new positions
+        // (a write to every row, all over the heap) takes steps.
+        bool numbered = Items()->reorderRowsInSteps(order, QDeadlineTimer(SortStepMs));
+        const quint64 ordered = Items()->orderChanges();
+        while (!numbered) {
+            if (!YieldToEventLoop(generation, /*always=*/true))
+                return false;
+            if (Items()->orderChanges() != ordered)
+                return true; // a handler sorted the rows itself: its order stands
+            numbered = Items()->reorderRowsInSteps(order, QDeadlineTimer(SortStepMs));
+        }
         return true;
     }
 }

@@ -52,6 +52,8 @@ ListItem *ListItemModel::add()
     ++m_lastBlockCount;
     m_rows.push_back(item);
     item->m_row = row;
+    if (m_renumberFrom == size_t(row))
+        ++m_renumberFrom; // (otherwise a renumbering in steps is under way)
     if (!isUpdating())
         endInsertRows();
     return item;
@@ -104,6 +106,7 @@ void ListItemModel::clear()
     m_blocks.clear();
     m_lastBlockCount = BlockSize;
     m_rows.clear();
+    m_renumberFrom = 0;
     if (announce)
         endResetModel();
 }
@@ -118,8 +121,10 @@ void ListItemModel::endUpdate()
 {
     if (m_updateCount == 0)
         return; // unbalanced call: nothing was suspended
-    if (--m_updateCount == 0)
+    if (--m_updateCount == 0) {
+        renumberRows(QDeadlineTimer(QDeadlineTimer::Forever)); // what a sort in steps left
         endResetModel();
+    }
 }
 
 void ListItemModel::sortRows(const std::function<bool(const ListItem *, const ListItem *)> &less)
@@ -130,44 +135,80 @@ void ListItemModel::sortRows(const std::function<bool(const ListItem *, const Li
     });
 }
 
-void ListItemModel::reorderRows(const std::vector<int> &order)
+bool ListItemModel::isPermutation(const std::vector<int> &order) const
 {
     const size_t n = m_rows.size();
     if (order.size() != n)
-        return;
+        return false;
     std::vector<bool> taken(n, false);
     for (int row : order) {
         if (row < 0 || size_t(row) >= n || taken[size_t(row)])
-            return;
+            return false;
         taken[size_t(row)] = true;
     }
-    changeRowOrder([this, &order] {
-        std::vector<ListItem *> reordered;
-        reordered.reserve(m_rows.size());
-        for (int row : order)
-            reordered.push_back(m_rows[size_t(row)]);
-        m_rows = std::move(reordered);
-    });
+    return true;
 }
 
-void ListItemModel::renumberRows()
+void ListItemModel::putInOrder(const std::vector<int> &order)
+{
+    std::vector<ListItem *> reordered;
+    reordered.reserve(m_rows.size());
+    for (int row : order)
+        reordered.push_back(m_rows[size_t(row)]);
+    m_rows = std::move(reordered);
+}
+
+void ListItemModel::reorderRows(const std::vector<int> &order)
+{
+    if (!isPermutation(order))
+        return;
+    changeRowOrder([this, &order] { putInOrder(order); });
+}
+
+bool ListItemModel::reorderRowsInSteps(const std::vector<int> &order, const QDeadlineTimer &deadline)
+{
+    if (!isUpdating()) {
+        reorderRows(order);
+        return true;
+    }
+    if (m_renumberFrom == m_rows.size()) {
+        if (!isPermutation(order))
+            return true;
+        ++m_orderChanges;
+        putInOrder(order);
+        m_renumberFrom = 0;
+    }
+    renumberRows(deadline);
+    return m_renumberFrom == m_rows.size();
+}
+
+void ListItemModel::renumberRows(const QDeadlineTimer &deadline)
 {
     // The rows now lie in a new order all over the heap: fetch a few ahead.
     constexpr size_t ahead = 8;
+    constexpr size_t slice = 8192;
     const size_t n = m_rows.size();
-    for (size_t row = 0; row < n; ++row) {
-        if (row + ahead < n)
-            __builtin_prefetch(m_rows[row + ahead], 1);
-        m_rows[row]->m_row = int(row);
+    while (m_renumberFrom < n) {
+        const size_t end = std::min(n, m_renumberFrom + slice);
+        for (size_t row = m_renumberFrom; row < end; ++row) {
+            if (row + ahead < n)
+                __builtin_prefetch(m_rows[row + ahead], 1);
+            m_rows[row]->m_row = int(row);
+        }
+        m_renumberFrom = end;
+        if (deadline.hasExpired())
+            break;
     }
 }
 
 void ListItemModel::changeRowOrder(const std::function<void()> &reorder)
 {
     ++m_orderChanges;
+    renumberRows(QDeadlineTimer(QDeadlineTimer::Forever)); // what a sort in steps left
     if (isUpdating()) {
         reorder();
-        renumberRows();
+        m_renumberFrom = 0;
+        renumberRows(QDeadlineTimer(QDeadlineTimer::Forever));
         return;
     }
 
@@ -182,7 +223,8 @@ void ListItemModel::changeRowOrder(const std::function<void()> &reorder)
         anchors.emplace_back(at(index.row()), index.column());
 
     reorder();
-    renumberRows();
+    m_renumberFrom = 0;
+    renumberRows(QDeadlineTimer(QDeadlineTimer::Forever));
 
     QModelIndexList after;
     after.reserve(before.size());
@@ -225,7 +267,11 @@ void ListItemModel::setColumnWidth(int column, int width)
 
 int ListItemModel::rowCount(const QModelIndex &parent) const
 {
-    return parent.isValid() ? 0 : count();
+    // While an update runs the views have been told of a reset, and hear of
+    // the rows when it ends: until then they see none. A view shown
+    // meanwhile (the details view coming back at the end of a re-read) would
+    // otherwise lay out every row once before the reset and once after it.
+    return parent.isValid() || isUpdating() ? 0 : count();
 }
 
 int ListItemModel::columnCount(const QModelIndex &parent) const

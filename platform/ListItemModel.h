@@ -63,6 +63,13 @@ public:
     // order itself: O(n), no comparisons. Does nothing unless `order` is a
     // permutation of 0 .. count()-1.
     void reorderRows(const std::vector<int> &order);
+    // The same in steps, for a caller inside an update that lets the event
+    // loop run in between: the first call puts the rows in the order, and
+    // it and later calls (with the same order) number them anew until
+    // `deadline`; true once every row knows its position. Until then index()
+    // of some rows is out of date; endUpdate() and any other reorder finish
+    // the numbering first. Outside an update: reorderRows() at once.
+    bool reorderRowsInSteps(const std::vector<int> &order, const QDeadlineTimer &deadline);
 
     void setColumns(const QList<ListColumn> &columns);
     const QList<ListColumn> &columns() const { return m_columns; }
@@ -88,7 +95,11 @@ private:
     // Runs `reorder` on m_rows, renumbers the rows and lets views and
     // persistent indexes follow them.
     void changeRowOrder(const std::function<void()> &reorder);
-    void renumberRows();
+    bool isPermutation(const std::vector<int> &order) const;
+    void putInOrder(const std::vector<int> &order);
+    // Numbers the rows from m_renumberFrom on with their positions, until
+    // `deadline` has expired.
+    void renumberRows(const QDeadlineTimer &deadline);
 
     // The storage of rows, BlockSize at a time, in the order of adding.
     static constexpr std::size_t BlockSize = 256;
@@ -104,6 +115,7 @@ private:
     void freeDiscardedSlice();
 
     std::vector<ListItem *> m_rows;
+    std::size_t m_renumberFrom = 0; // rows before it know their position
     quint64 m_orderChanges = 0;
     std::vector<BlockPointer> m_blocks;
     std::size_t m_lastBlockCount = BlockSize; // rows in the last block
