@@ -314,7 +314,9 @@ bool TFileList::ScanDirectory(const QString &Dir, quint64 generation)
                     break;
                 }
                 if (matches) {
-                    TListItem *item = TFileListView::AddFile(Dir + name);
+                    // The base row maker, as for the path Dir + name, without
+                    // making that path: the name alone decides the row.
+                    TListItem *item = AddFileNamed(name);
                     FillDetails(item, Dir, entry);
                     if (generation != m_refreshGeneration)
                         return false;

@@ -43,6 +43,15 @@ TListItem *TFileListView::AddFile(const QString &Path)
     return item;
 }
 
+TListItem *TFileListView::AddFileNamed(const QString &FileName)
+{
+    TListItem *item = Items()->add();
+    const platform::ShellFileInfo info = platform::fileNameShellInfo(FileName);
+    item->setCaption(info.displayName);
+    item->setImageIndex(info.iconIndex);
+    return item;
+}
+
 TListItem *TFileListView::AddFolder(const QString &Path)
 {
     Q_UNUSED(Path); // every folder row looks the same until its caller names it

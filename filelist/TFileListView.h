@@ -38,6 +38,11 @@ public:
     // A folder row captioned "????" with the folder icon; `Path` is not used.
     virtual TListItem *AddFolder(const QString &Path);
 
+protected:
+    // The row AddFile() makes, from the file's name alone (no directory):
+    // the name is all that decides the row's caption and icon.
+    TListItem *AddFileNamed(const QString &FileName);
+
     void Loaded() override;
 
 protected:

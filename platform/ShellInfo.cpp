@@ -1,5 +1,6 @@
 #include "ShellInfo.h"
 
+#include <algorithm>
 #include <optional>
 
 #include "PathCodec.h"
@@ -538,6 +539,21 @@ ShellFileInfo fileShellInfo(const QString &path)
 {
     const QStringView fileName = fileNamePart(path);
     return shellInfoOf(fileName, ShellTypeCache::instance().lookUp(fileName));
+}
+
+ShellFileInfo fileNameShellInfo(const QString &fileName)
+{
+    const TypeInfo &type = ShellTypeCache::instance().lookUp(fileName);
+    // A byte that is not UTF-8 is kept as a lone low surrogate: a name
+    // without any low surrogate is shown as it is, and shares its text.
+    const bool plain = std::none_of(fileName.cbegin(), fileName.cend(), [](QChar c) { return c.isLowSurrogate(); });
+    if (!plain)
+        return shellInfoOf(fileName, type);
+    ShellFileInfo info;
+    info.displayName = fileName;
+    info.iconIndex = type.iconIndex;
+    info.typeName = type.typeName;
+    return info;
 }
 
 ShellFileInfo directoryShellInfo(const QString &path)

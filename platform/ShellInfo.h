@@ -20,6 +20,9 @@ struct ShellFileInfo
 // type from the MIME type its name suggests. Repeated look-ups of names with
 // the same type cost a hash look-up, not a new MIME query.
 ShellFileInfo fileShellInfo(const QString &path);
+// The same for a file name without its directory; the display name shares
+// the name's text where the two are the same.
+ShellFileInfo fileNameShellInfo(const QString &fileName);
 
 // Shell information of a directory: the folder icon and the directory type
 // name, the same for every directory. `path` supplies the display name.
