@@ -249,8 +249,6 @@ bool RowOrdering::step(const QDeadlineTimer &deadline)
         const std::size_t begin = m_next * RunLength;
         if (begin >= n) {
             m_phase = Phase::Merge;
-            m_width = RunLength;
-            m_pair = m_left = m_right = m_out = 0;
             break;
         }
         std::sort(m_entries.begin() + qsizetype(begin), m_entries.begin() + qsizetype(std::min(n, begin + RunLength)),
@@ -261,38 +259,33 @@ bool RowOrdering::step(const QDeadlineTimer &deadline)
     }
 
     while (m_phase == Phase::Merge) {
-        if (m_width >= n) {
-            m_phase = Phase::Done;
-            break;
-        }
-        if (m_merged.size() != n) {
-            m_merged.resize(n);
-            if (deadline.hasExpired())
-                return false;
-        }
-        // The pair of runs [m_pair, mid) and [mid, end), merged into m_merged
-        // from m_out on; the cursors survive a return in the middle.
-        const std::size_t mid = std::min(n, m_pair + m_width);
-        const std::size_t end = std::min(n, m_pair + 2 * m_width);
-        if (m_out == m_pair) {
-            m_left = m_pair;
-            m_right = mid;
+        const std::size_t runs = (n + RunLength - 1) / RunLength;
+        const auto runEnd = [n](std::size_t run) { return std::min(n, (run + 1) * RunLength); };
+        // On top of the heap the run whose next entry comes first.
+        const auto later = [this](std::size_t a, std::size_t b) {
+            return this->less(m_entries[m_heads[b]], m_entries[m_heads[a]]);
+        };
+        if (m_order.empty()) {
+            m_order.reserve(n);
+            for (std::size_t run = 0; run < runs; ++run) {
+                m_heads.push_back(run * RunLength);
+                m_heap.push_back(run);
+            }
+            std::make_heap(m_heap.begin(), m_heap.end(), later);
         }
         std::size_t budget = Slice * 4;
-        while (m_out < end && budget-- > 0) {
-            if (m_right >= end || (m_left < mid && !less(m_entries[m_right], m_entries[m_left])))
-                m_merged[m_out++] = m_entries[m_left++];
+        while (!m_heap.empty() && budget-- > 0) {
+            std::pop_heap(m_heap.begin(), m_heap.end(), later);
+            const std::size_t run = m_heap.back();
+            m_order.push_back(m_entries[m_heads[run]].row);
+            if (++m_heads[run] < runEnd(run))
+                std::push_heap(m_heap.begin(), m_heap.end(), later);
             else
-                m_merged[m_out++] = m_entries[m_right++];
+                m_heap.pop_back();
         }
-        if (m_out == end) {
-            m_pair = end;
-            if (m_pair >= n) {
-                // A pass is over: the merged runs are twice as long.
-                m_entries.swap(m_merged);
-                m_width *= 2;
-                m_pair = m_out = 0;
-            }
+        if (m_heap.empty()) {
+            m_phase = Phase::Done;
+            break;
         }
         if (deadline.hasExpired())
             return false;
@@ -302,10 +295,7 @@ bool RowOrdering::step(const QDeadlineTimer &deadline)
 
 std::vector<int> RowOrdering::takeOrder()
 {
-    std::vector<int> rows(m_entries.size());
-    for (std::size_t position = 0; position < m_entries.size(); ++position)
-        rows[position] = m_entries[position].row;
     m_entries = {};
-    m_merged = {};
-    return rows;
+    m_heads = {};
+    return std::move(m_order);
 }

@@ -94,8 +94,9 @@ private:
 // The order of RowSortKeys::order(), worked out in steps: each call of
 // step() does a share of the work and returns when its deadline has passed,
 // so that a caller can let the event loop run in between. The keys are
-// sorted in runs, and the runs merged pass by pass; the result is the same
-// as sorting them all at once. The keys must stay as they are meanwhile.
+// sorted in runs, and the runs merged at once into the order (the rows'
+// numbers: no second copy of the keys); the result is the same as sorting
+// them all at once. The keys must stay as they are meanwhile.
 class RowOrdering
 {
 public:
@@ -116,16 +117,13 @@ private:
     enum class Phase { Entries, Runs, Merge, Done };
     const RowSortKeys &m_keys;
     std::vector<Entry> m_entries;
-    std::vector<Entry> m_merged; // the other buffer of a merge pass
     Phase m_phase = Phase::Entries;
     std::size_t m_next = 0; // next row to make an entry for, or next run to sort
-    // The merge pass in progress: runs of m_width entries merged pairwise;
-    // the pair starting at m_pair, its left and right cursors and the output.
-    std::size_t m_width = 0;
-    std::size_t m_pair = 0;
-    std::size_t m_left = 0;
-    std::size_t m_right = 0;
-    std::size_t m_out = 0;
+    // The merge: each run's next entry, and a heap of the runs that have
+    // entries left, the run with the first of them on top.
+    std::vector<std::size_t> m_heads;
+    std::vector<std::size_t> m_heap;
+    std::vector<int> m_order;
     int m_bits = 8;
     bool m_byText = false;
 };
