@@ -284,7 +284,12 @@ bool TFileList::ScanDirectory(const QString &Dir, quint64 generation)
     const TFileInfos columns = RowColumns();
     enumerator.setShortNames(OnFileAdd || IsColumnShown(columns, fiDosName) || IsColumnShown(columns, fiDosExt));
     platform::FindData entry;
-    while (enumerator.next(entry)) {
+    QString decoded;
+    // The enumerator decodes the names too, on its helper thread where it
+    // has one: the name is known decoded before the row is made.
+    while (enumerator.next(entry, decoded)) {
+        m_decodedNameBytes = entry.name;
+        m_decodedName = std::move(decoded);
         if (MatchAttributes(entry.attributes, m_fileTypes)) {
             if (entry.isDirectory()) {
                 const bool isSelf = entry.name == ".";

@@ -2,6 +2,7 @@
 
 #include "DosAttributeMemo_p.h"
 #include "FindData_p.h"
+#include "PathCodec.h"
 #include "ShortName.h"
 
 #include <array>
@@ -49,6 +50,7 @@ bool isRootDirectory(int dirFd, const struct statx &self)
 struct Slot
 {
     FindData data;
+    QString decodedName;
     bool described = false; // false: the entry vanished before it was described
 };
 
@@ -78,6 +80,7 @@ struct DirectoryEnumerator::Private
     int fd = -1;
     bool skipDotEntries = false;
     bool shortNames = true;
+    bool decodedNames = false; // set by the first next() that asks for them
     bool helperAllowed = true;
     detail::DosAttributeLookup dosLookup = detail::DosAttributeLookup::Skip;
     std::optional<detail::DosAttributeMemo> dosMemo;
@@ -98,6 +101,7 @@ struct DirectoryEnumerator::Private
     // Describes the entry `name` into `out`; false when it vanished.
     bool describe(const char *name, QByteArrayView entryName, FindData &out);
     void describeChunk(Batch &batch, int chunk);
+    bool next(FindData &out, QString *decodedName);
     // Describes the chunks of `batch` that nobody has taken yet.
     void describeUnclaimed(Batch &batch);
     void helperLoop();
@@ -159,7 +163,10 @@ void DirectoryEnumerator::Private::describeChunk(Batch &batch, int chunk)
     for (int i = chunk * ChunkSize; i < end; ++i) {
         const char *name = batch.names.data() + batch.offsets[std::size_t(i)];
         Slot &slot = batch.records[std::size_t(i)];
-        slot.described = describe(name, QByteArrayView(name, qsizetype(std::strlen(name))), slot.data);
+        const QByteArrayView entryName(name, qsizetype(std::strlen(name)));
+        slot.described = describe(name, entryName, slot.data);
+        if (slot.described && decodedNames)
+            slot.decodedName = decodePath(entryName);
     }
     batch.chunkDone[std::size_t(chunk)].store(true, std::memory_order_release);
     batch.chunkDone[std::size_t(chunk)].notify_all();
@@ -246,8 +253,21 @@ bool DirectoryEnumerator::isOpen() const
 
 bool DirectoryEnumerator::next(FindData &out)
 {
+    return d->next(out, nullptr);
+}
+
+bool DirectoryEnumerator::next(FindData &out, QString &decodedName)
+{
+    return d->next(out, &decodedName);
+}
+
+bool DirectoryEnumerator::Private::next(FindData &out, QString *decodedName)
+{
+    const auto d = this;
     if (!d->dir)
         return false;
+    if (decodedName && !d->current)
+        d->decodedNames = true; // before the helper starts: it reads the flag
     for (;;) {
         if (!d->current || d->position == d->current->count) {
             bool startHelper = false;
@@ -288,6 +308,8 @@ bool DirectoryEnumerator::next(FindData &out)
             const QByteArrayView entryName(name, qsizetype(std::strlen(name)));
             if (!d->describe(name, entryName, out))
                 continue;
+            if (decodedName)
+                *decodedName = decodePath(entryName);
             return true;
         }
         std::atomic<bool> &done = batch.chunkDone[std::size_t(d->position / ChunkSize)];
@@ -305,6 +327,8 @@ bool DirectoryEnumerator::next(FindData &out)
             continue; // an entry that vanished since it was read is skipped
         // The caller's old record goes into the slot, which is not used again.
         std::swap(out, slot.data);
+        if (decodedName)
+            std::swap(*decodedName, slot.decodedName);
         return true;
     }
 }

@@ -3,6 +3,7 @@
 #include "FindData.h"
 
 #include <QByteArray>
+#include <QString>
 
 namespace platform {
 
@@ -46,6 +47,9 @@ public:
 
     // Fills `out` with the next entry; false when there are no more.
     bool next(FindData &out);
+    // The same, with the entry's name decoded into `decodedName` as
+    // decodePath() gives it: made by whichever thread describes the entry.
+    bool next(FindData &out, QString &decodedName);
 
 private:
     struct Private;
