@@ -115,40 +115,44 @@ int runVariant(const std::string &variant, int argc, char *argv[])
 std::string g_self;
 std::map<std::string, std::vector<double>> g_milliseconds;
 
-void startVariant(benchmark::State &state, const std::string &variant)
+// Starts this program with --variant=`variant` and returns the milliseconds
+// until it ended, or a negative number when it failed.
+double timeVariant(const std::string &variant)
 {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    QProcess child;
+    child.setProcessEnvironment(environment);
+    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    QElapsedTimer timer;
+    timer.start();
+    child.start(QString::fromStdString(g_self), {QString::fromLatin1(VariantOption) + QString::fromStdString(variant)});
+    if (!child.waitForFinished(60000) || child.exitStatus() != QProcess::NormalExit || child.exitCode() != 0) {
+        child.kill();
+        child.waitForFinished(5000);
+        return -1;
+    }
+    return timer.nsecsElapsed() / 1e6;
+}
+
+// The two variants take turns, so that both meet the same load of a shared
+// machine; the explorer's time is the one reported per iteration.
+void BM_StartBroviaAndPlainMainWindow(benchmark::State &state)
+{
     for (auto _ : state) {
-        QProcess child;
-        child.setProcessEnvironment(environment);
-        child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        QElapsedTimer timer;
-        timer.start();
-        child.start(QString::fromStdString(g_self), {QString::fromLatin1(VariantOption) + QString::fromStdString(variant)});
-        if (!child.waitForFinished(60000) || child.exitStatus() != QProcess::NormalExit || child.exitCode() != 0) {
+        const double plain = timeVariant("plain");
+        const double brovia = timeVariant("brovia");
+        if (plain < 0 || brovia < 0) {
             state.SkipWithError("the child process failed");
-            child.kill();
-            child.waitForFinished(5000);
             return;
         }
-        const double ms = timer.nsecsElapsed() / 1e6;
-        state.SetIterationTime(ms / 1e3);
-        g_milliseconds[variant].push_back(ms);
+        g_milliseconds["plain"].push_back(plain);
+        g_milliseconds["brovia"].push_back(brovia);
+        state.SetIterationTime(brovia / 1e3);
     }
 }
 
-void BM_StartBrovia(benchmark::State &state)
-{
-    startVariant(state, "brovia");
-}
-void BM_StartPlainMainWindow(benchmark::State &state)
-{
-    startVariant(state, "plain");
-}
-
-BENCHMARK(BM_StartPlainMainWindow)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(15);
-BENCHMARK(BM_StartBrovia)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(15);
+BENCHMARK(BM_StartBroviaAndPlainMainWindow)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(21);
 
 double median(std::vector<double> values)
 {
@@ -178,7 +182,7 @@ int main(int argc, char *argv[])
     const double brovia = median(g_milliseconds["brovia"]);
     const double plain = median(g_milliseconds["plain"]);
     if (brovia > 0 && plain > 0)
-        std::printf("start-up, median: explorer %.1f ms, empty main window %.1f ms, ratio %.2f (goal <= 1.5)\n",
+        std::printf("start-up, median: explorer %.1f ms, empty main window %.1f ms\nratio explorer / empty main window: %.2f (goal <= 1.5)\n",
                     brovia, plain, brovia / plain);
     return 0;
 }
