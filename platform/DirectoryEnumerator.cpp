@@ -65,6 +65,17 @@ struct Batch
     std::array<std::atomic<bool>, ChunksPerBatch> chunkDone{};
 
     int chunkCount() const { return (count + ChunkSize - 1) / ChunkSize; }
+
+    // Ready to be filled again; the records keep their buffers, which the
+    // next descriptions reuse.
+    void reset()
+    {
+        names.clear();
+        count = 0;
+        nextChunk.store(0, std::memory_order_relaxed);
+        for (std::atomic<bool> &done : chunkDone)
+            done.store(false, std::memory_order_relaxed);
+    }
 };
 
 } // namespace
@@ -88,6 +99,7 @@ struct DirectoryEnumerator::Private
     std::mutex mutex;
     std::condition_variable helperWake; // a batch was handed back, or the end was asked for
     std::deque<std::shared_ptr<Batch>> queue; // read, not yet handed back, in directory order
+    std::vector<std::shared_ptr<Batch>> spare; // handed back, referenced by nobody else
     bool endOfDirectory = false;
     bool stopping = false;
     std::thread helper;
@@ -128,8 +140,15 @@ std::shared_ptr<Batch> DirectoryEnumerator::Private::readBatch()
 {
     if (endOfDirectory)
         return nullptr;
-    auto batch = std::make_shared<Batch>();
-    batch->names.reserve(BatchSize * 32);
+    std::shared_ptr<Batch> batch;
+    if (!spare.empty()) {
+        batch = std::move(spare.back());
+        spare.pop_back();
+        batch->reset();
+    } else {
+        batch = std::make_shared<Batch>();
+        batch->names.reserve(BatchSize * 32);
+    }
     while (batch->count < BatchSize) {
         const dirent *entry = ::readdir(dir);
         if (!entry) {
@@ -143,8 +162,10 @@ std::shared_ptr<Batch> DirectoryEnumerator::Private::readBatch()
         batch->offsets[std::size_t(batch->count++)] = quint32(batch->names.size());
         batch->names.insert(batch->names.end(), name, name + length + 1);
     }
-    if (batch->count == 0)
+    if (batch->count == 0) {
+        spare.push_back(std::move(batch));
         return nullptr;
+    }
     return batch;
 }
 
@@ -274,6 +295,13 @@ bool DirectoryEnumerator::Private::next(FindData &out, QString *decodedName)
             {
                 const std::lock_guard locker(d->mutex);
                 if (d->current) {
+                    // Kept for reuse unless the helper still holds it (it
+                    // may be about to look at its counter).
+                    if (d->queue.front().use_count() == 1) {
+                        // Pairs with the release of the helper's reference.
+                        std::atomic_thread_fence(std::memory_order_acquire);
+                        d->spare.push_back(std::move(d->queue.front()));
+                    }
                     d->queue.pop_front();
                     d->current = nullptr;
                 }

@@ -95,6 +95,7 @@ private:
 DosAttributeMemo::DosAttributeMemo(const struct statx &directory)
     : m_directory{deviceOf(directory), directory.stx_ino}
     , m_previous(Store::instance().take(m_directory))
+    , m_owner(std::this_thread::get_id())
 {
     struct timespec now;
     m_settledBefore = ::clock_gettime(CLOCK_REALTIME_COARSE, &now) == 0 ? now.tv_sec - 2 : 0;
@@ -119,6 +120,7 @@ DosAttributeMemo::~DosAttributeMemo()
     // Kept for the next listing: what this one read, and what it found again
     // (or, unfinished, everything it knew before).
     std::vector<Entry> kept = std::move(m_current);
+    kept.insert(kept.end(), m_currentElsewhere.begin(), m_currentElsewhere.end());
     for (std::size_t i = 0; i < m_previous.size(); ++i) {
         if (!m_complete || m_used[i].load(std::memory_order_relaxed))
             kept.push_back(m_previous[i]);
@@ -150,8 +152,12 @@ void DosAttributeMemo::remember(const struct statx &file, bool found, quint32 wo
         return;
     const Entry entry{file.stx_ino, file.stx_ctime.tv_sec, file.stx_ctime.tv_nsec | (found ? Entry::FoundBit : 0),
                       found ? word : 0};
+    if (std::this_thread::get_id() == m_owner) {
+        m_current.push_back(entry);
+        return;
+    }
     const std::lock_guard locker(m_mutex);
-    m_current.push_back(entry);
+    m_currentElsewhere.push_back(entry);
 }
 
 void DosAttributeMemo::forgetAll()

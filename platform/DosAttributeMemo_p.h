@@ -5,6 +5,7 @@
 #include <atomic>
 #include <memory>
 #include <mutex>
+#include <thread>
 #include <vector>
 
 #include <sys/stat.h>
@@ -75,8 +76,12 @@ private:
     int m_tableShift = 64;
     // Which entries of m_previous this listing found again (still valid).
     std::unique_ptr<std::atomic<bool>[]> m_used;
-    std::mutex m_mutex; // guards m_current
-    std::vector<Entry> m_current; // answers read by this listing
+    // Answers read by this listing: by the thread that made the memo, and,
+    // under the mutex, by any other (a listing's helper thread).
+    std::thread::id m_owner;
+    std::vector<Entry> m_current;
+    std::mutex m_mutex;
+    std::vector<Entry> m_currentElsewhere;
     qint64 m_settledBefore; // ctime seconds before which a file may be remembered
     bool m_complete = false;
 };
