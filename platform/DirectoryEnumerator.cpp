@@ -287,8 +287,8 @@ bool DirectoryEnumerator::Private::next(FindData &out, QString *decodedName)
     const auto d = this;
     if (!d->dir)
         return false;
-    if (decodedName && !d->current)
-        d->decodedNames = true; // before the helper starts: it reads the flag
+    if (decodedName && !d->helper.joinable())
+        d->decodedNames = true; // only before the helper starts: it reads the flag
     for (;;) {
         if (!d->current || d->position == d->current->count) {
             bool startHelper = false;
