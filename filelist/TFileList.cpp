@@ -53,6 +53,21 @@ QString directoryPart(const QString &path)
     return slash < 0 ? QStringLiteral("/") : path.left(slash + 1);
 }
 
+// `path` without repeated and final slashes, so that the directory a row
+// reports (the Path column, OnFileAdd) is "/tmp/", never "//" or "/tmp//".
+QString withoutExtraSlashes(const QString &path)
+{
+    QString out;
+    out.reserve(path.size());
+    for (const QChar c : path) {
+        if (c != QLatin1Char('/') || !out.endsWith(QLatin1Char('/')))
+            out += c;
+    }
+    if (out.size() > 1 && out.endsWith(QLatin1Char('/')))
+        out.chop(1);
+    return out;
+}
+
 // How many texts a row with these columns carries: the size text, always,
 // and one for each shown column after Size.
 int SubItemCount(TFileInfos columns)
@@ -410,9 +425,8 @@ TListItem *TFileList::AddFile(const QString &Path)
         return nullptr; // names no file
     // A bare or relative name is taken relative to the current directory, so
     // the row still knows the directory that holds it.
-    QString full = QDir::isAbsolutePath(Path) ? Path : platform::currentDirectory() + QLatin1Char('/') + Path;
-    while (full.size() > 1 && full.endsWith(QLatin1Char('/')))
-        full.chop(1);
+    const QString full = withoutExtraSlashes(
+        QDir::isAbsolutePath(Path) ? Path : platform::withFinalSlash(platform::currentDirectory()) + Path);
 
     platform::FindData data;
     if (!platform::describePath(platform::encodePath(full), data))

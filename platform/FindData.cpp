@@ -45,35 +45,6 @@ FileTime toFileTime(const struct statx_timestamp &t)
     return FileTime{t.tv_sec, t.tv_nsec, true};
 }
 
-// The value of "user.DOSATTRIB" begins with "0x" and the attribute word in
-// hexadecimal (Samba follows it with a binary record, after a NUL).
-bool parseDosAttributes(const char *value, qsizetype length, quint32 &word)
-{
-    if (length < 3 || value[0] != '0' || (value[1] != 'x' && value[1] != 'X'))
-        return false;
-    quint32 result = 0;
-    qsizetype digits = 0;
-    for (qsizetype i = 2; i < length; ++i, ++digits) {
-        const char c = value[i];
-        int nibble;
-        if (c >= '0' && c <= '9')
-            nibble = c - '0';
-        else if (c >= 'a' && c <= 'f')
-            nibble = c - 'a' + 10;
-        else if (c >= 'A' && c <= 'F')
-            nibble = c - 'A' + 10;
-        else
-            break;
-        if (digits == 8)
-            return false; // more than a 32-bit word: not a value we understand
-        result = (result << 4) | quint32(nibble);
-    }
-    if (digits == 0)
-        return false;
-    word = result;
-    return true;
-}
-
 #ifdef SYS_getxattrat
 struct XattrArgs
 {
@@ -162,6 +133,33 @@ quint32 attributesFromMode(mode_t mode, QByteArrayView name)
 }
 
 } // namespace
+
+bool parseDosAttributes(const char *value, qsizetype length, quint32 &word)
+{
+    if (length < 3 || value[0] != '0' || (value[1] != 'x' && value[1] != 'X'))
+        return false;
+    quint32 result = 0;
+    qsizetype digits = 0;
+    for (qsizetype i = 2; i < length; ++i, ++digits) {
+        const char c = value[i];
+        int nibble;
+        if (c >= '0' && c <= '9')
+            nibble = c - '0';
+        else if (c >= 'a' && c <= 'f')
+            nibble = c - 'a' + 10;
+        else if (c >= 'A' && c <= 'F')
+            nibble = c - 'A' + 10;
+        else
+            break;
+        if (digits == 8)
+            return false; // more than a 32-bit word: not a value we understand
+        result = (result << 4) | quint32(nibble);
+    }
+    if (digits == 0)
+        return false;
+    word = result;
+    return true;
+}
 
 bool describeAt(int dirFd, const char *name, QByteArrayView entryName, DosAttributeLookup lookup,
                 FindData &out, DosAttributeMemo *memo)

@@ -16,6 +16,12 @@ enum class DosAttributeLookup { Skip, Read };
 
 class DosAttributeMemo;
 
+// Reads the attribute word from a value of "user.DOSATTRIB": "0x" (or "0X")
+// and one to eight hex digits, ended by the value's end or by anything that
+// is not a hex digit (Samba follows the text with a NUL and a binary record).
+// False, leaving `word` untouched, for any other value.
+bool parseDosAttributes(const char *value, qsizetype length, quint32 &word);
+
 // The entries every directory but the root lists for itself and its parent.
 inline bool isDotOrDotDot(QByteArrayView name)
 {

@@ -14,6 +14,8 @@ constexpr char16_t EscapeBase = 0xDC00;
 constexpr char16_t FirstEscape = 0xDC80;
 constexpr char16_t LastEscape = 0xDCFF;
 
+constexpr QByteArrayView ByteOrderMark("\xEF\xBB\xBF");
+
 bool isContinuation(uchar byte) { return (byte & 0xC0) == 0x80; }
 
 // Decodes one well-formed UTF-8 sequence at `p` (strictly: no overlong forms,
@@ -95,10 +97,13 @@ void appendUtf8(QByteArray &out, char32_t c)
 
 QString decodePath(QByteArrayView bytes)
 {
-    // Nearly every name is ASCII or valid UTF-8: let Qt decode those.
+    // Nearly every name is ASCII or valid UTF-8: let Qt decode those. Qt's
+    // decoder drops a leading byte-order mark, which in a file name is part of
+    // the name ("<BOM>notes" and "notes" are two files): such names are
+    // decoded below, one sequence at a time.
     if (isAscii(bytes))
         return QString::fromLatin1(bytes);
-    if (bytes.isValidUtf8())
+    if (bytes.isValidUtf8() && !bytes.startsWith(ByteOrderMark))
         return QString::fromUtf8(bytes);
 
     QString out;

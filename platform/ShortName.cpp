@@ -66,6 +66,10 @@ bool isLegalShortName(QByteArrayView name)
 {
     if (name == "." || name == "..")
         return true;
+    // "A." is no 8.3 name: its short form would show an extension "." that
+    // the name does not have.
+    if (name.endsWith('.'))
+        return false;
     const qsizetype dot = name.indexOf('.');
     const QByteArrayView base = dot < 0 ? name : name.first(dot);
     const QByteArrayView ext = dot < 0 ? QByteArrayView() : name.sliced(dot + 1);

@@ -2,8 +2,11 @@
 # Installs the Debian 12 packages that building, running and testing need.
 # Skips the package manager when everything is already there.
 set -e
+# clang-14 and libclang-rt-14-dev (libFuzzer and the sanitizer runtimes) build
+# the fuzz targets; python3 lets the end-to-end check close the window.
 PACKAGES="cmake ninja-build g++ qt6-base-dev libqt6svg6 libgl-dev libbenchmark-dev \
-  adwaita-icon-theme shared-mime-info fonts-dejavu-core xvfb xauth x11-utils imagemagick xdotool tesseract-ocr tesseract-ocr-eng"
+  adwaita-icon-theme shared-mime-info fonts-dejavu-core xvfb xauth x11-utils imagemagick xdotool tesseract-ocr tesseract-ocr-eng \
+  python3 clang-14 libclang-rt-14-dev"
 missing=""
 for p in $PACKAGES; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing="$missing $p"

@@ -1,8 +1,36 @@
 #!/bin/sh
 # Installs what is missing, builds and runs every test.
+#
+#   ./scripts/test.sh              the suite, built in build/
+#   ./scripts/test.sh --sanitize   the same suite built with AddressSanitizer and
+#                                  UndefinedBehaviorSanitizer in build-asan/,
+#                                  leaks included: any report fails the run
 set -e
 cd "$(dirname "$0")/.."
+case "${1:-}" in
+    "") sanitize=0 ;;
+    --sanitize) sanitize=1 ;;
+    *) echo "usage: $0 [--sanitize]" >&2; exit 2 ;;
+esac
 ./scripts/install-deps.sh
-./scripts/build.sh
-cd build
+if [ "$sanitize" -eq 0 ]; then
+    ./scripts/build.sh
+    cd build
+else
+    # -O1 keeps the build quick and the reports' stacks readable.
+    flags="-O1 -g -fno-omit-frame-pointer -fsanitize=address,undefined -fno-sanitize-recover=undefined"
+    launcher=""
+    command -v ccache >/dev/null 2>&1 && launcher="-DCMAKE_CXX_COMPILER_LAUNCHER=ccache"
+    cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=None -DBROVIA_BUILD_BENCH=OFF $launcher \
+        -DCMAKE_CXX_FLAGS="$flags" -DCMAKE_EXE_LINKER_FLAGS="$flags" >/dev/null
+    cmake --build build-asan
+    # A report ends the process with a failure status, so the test fails;
+    # leaks are checked at every program's end. The suppressions name system
+    # libraries only.
+    ASAN_OPTIONS="detect_leaks=1:detect_stack_use_after_return=1:check_initialization_order=1:strict_init_order=1"
+    UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
+    LSAN_OPTIONS="suppressions=$PWD/tests/sanitizer/lsan.supp:print_suppressions=0"
+    export ASAN_OPTIONS UBSAN_OPTIONS LSAN_OPTIONS
+    cd build-asan
+fi
 ctest --output-on-failure --timeout 300

@@ -5,14 +5,18 @@
 # list follow, then choose View, Details by keyboard), take a screenshot and
 # check that a window came up, the picture is not blank and the list shows a
 # file without an extension ("Makefile") under "All files (*.*)", read from
-# the screenshot by OCR.
+# the screenshot by OCR. Then close the window as its user would, through the
+# window manager's close request, and check that the program ends by itself
+# with status 0 and without a sanitizer report. The program's own output is
+# shown at the end in every case.
 #
 # Usage: e2e_xvfb.sh BROVIA [SCREENSHOT.png]
 #   BROVIA      the program to start
 #   SCREENSHOT  where to keep the screenshot (default: a temporary file)
 #
-# Needs xvfb-run, xdotool, ImageMagick (import, convert) and tesseract. Every
-# wait is bounded, and the program is ended in any case.
+# Needs xvfb-run, xdotool, ImageMagick (import, convert), tesseract and python3
+# (for x11_close_window.py). Every wait is bounded, and the program is ended in
+# any case.
 
 set -u
 
@@ -33,7 +37,7 @@ fail() {
 
 # --- Outside: prepare a directory and start a virtual X server --------------
 if [ "$inside" -eq 0 ]; then
-    for tool in xvfb-run xdotool import convert tesseract; do
+    for tool in xvfb-run xdotool import convert tesseract python3; do
         command -v "$tool" >/dev/null 2>&1 || fail "$tool is not installed (scripts/install-deps.sh)"
     done
     [ -x "$BROVIA" ] || fail "no program at $BROVIA"
@@ -107,12 +111,15 @@ cleanup() {
         tries=$((tries - 1))
     done
     kill -9 "$pid" 2>/dev/null
+    if [ -s "$log" ]; then
+        echo "e2e_xvfb: the program's output:"
+        sed 's/^/    /' "$log"
+    fi
     rm -f "$log"
 }
 trap cleanup EXIT INT TERM
 
 window=$(find_window 300) || {
-    cat "$log" >&2
     fail "the program did not come up (no window named \"oru Brovia\")"
 }
 
@@ -152,4 +159,20 @@ for name in Makefile README.txt; do
         fail "\"$name\" is not shown in the list"
     }
 done
+
+# Close the window as its user would. The program must end by itself; a
+# watchdog ends it after 20 s (its output goes nowhere, so that no pipe is
+# held open after it).
+python3 "$(dirname "$0")/x11_close_window.py" "$window" || fail "cannot ask the window to close"
+(sleep 20; kill -9 "$pid") >/dev/null 2>&1 &
+watchdog=$!
+wait "$pid"
+status=$?
+kill "$watchdog" 2>/dev/null
+[ "$status" -ne 137 ] || fail "the program did not end after its window was closed"
+[ "$status" -eq 0 ] || fail "the program ended with status $status"
+if grep -qE 'ERROR: [A-Za-z]+Sanitizer|runtime error:|SUMMARY: [A-Za-z]+Sanitizer' "$log"; then
+    fail "a sanitizer reported an error (see the program's output)"
+fi
+echo "e2e_xvfb: the program ended normally after its window was closed"
 exit 0

@@ -220,19 +220,25 @@ void TestFindData::attributes_data()
     QTest::addColumn<Kind>("kind");
     QTest::addColumn<QByteArray>("name");
     QTest::addColumn<quint32>("attributes");
+    QTest::addColumn<int>("mode"); // given to the entry once made; -1 keeps the one it has
 
-    QTest::newRow("file") << Kind::File << QByteArray("plain.txt") << quint32(0x20);
-    QTest::newRow("dot file") << Kind::DotFile << QByteArray(".hidden") << quint32(0x22);
-    QTest::newRow("no write bits") << Kind::ReadOnlyFile << QByteArray("readonly.txt") << quint32(0x21);
-    QTest::newRow("fifo") << Kind::Fifo << QByteArray("pipe") << quint32(0x24);
-    QTest::newRow("socket") << Kind::Socket << QByteArray("sock") << quint32(0x24);
-    QTest::newRow("directory") << Kind::Directory << QByteArray("folder") << quint32(0x10);
-    QTest::newRow("dot directory") << Kind::Directory << QByteArray(".config") << quint32(0x12);
-    QTest::newRow("directory without write bits") << Kind::ReadOnlyDirectory << QByteArray("locked") << quint32(0x11);
-    QTest::newRow("link to a directory") << Kind::LinkToDirectory << QByteArray("link") << quint32(0x10);
-    QTest::newRow("link to a file") << Kind::LinkToFile << QByteArray("link") << quint32(0x20);
-    QTest::newRow("broken link") << Kind::BrokenLink << QByteArray("dangling") << quint32(0x20);
-    QTest::newRow("hidden broken link") << Kind::BrokenLink << QByteArray(".dangling") << quint32(0x22);
+    QTest::newRow("file") << Kind::File << QByteArray("plain.txt") << quint32(0x20) << -1;
+    QTest::newRow("dot file") << Kind::DotFile << QByteArray(".hidden") << quint32(0x22) << -1;
+    QTest::newRow("no write bits") << Kind::ReadOnlyFile << QByteArray("readonly.txt") << quint32(0x21) << -1;
+    // Read-only means that nobody may write: one write bit, whoever's, is enough.
+    QTest::newRow("owner may write") << Kind::File << QByteArray("mine.txt") << quint32(0x20) << 0644;
+    QTest::newRow("only the group may write") << Kind::File << QByteArray("group.txt") << quint32(0x20) << 0464;
+    QTest::newRow("only others may write") << Kind::File << QByteArray("others.txt") << quint32(0x20) << 0446;
+    QTest::newRow("nobody may write, all may run") << Kind::File << QByteArray("tool") << quint32(0x21) << 0555;
+    QTest::newRow("fifo") << Kind::Fifo << QByteArray("pipe") << quint32(0x24) << -1;
+    QTest::newRow("socket") << Kind::Socket << QByteArray("sock") << quint32(0x24) << -1;
+    QTest::newRow("directory") << Kind::Directory << QByteArray("folder") << quint32(0x10) << -1;
+    QTest::newRow("dot directory") << Kind::Directory << QByteArray(".config") << quint32(0x12) << -1;
+    QTest::newRow("directory without write bits") << Kind::ReadOnlyDirectory << QByteArray("locked") << quint32(0x11) << -1;
+    QTest::newRow("link to a directory") << Kind::LinkToDirectory << QByteArray("link") << quint32(0x10) << -1;
+    QTest::newRow("link to a file") << Kind::LinkToFile << QByteArray("link") << quint32(0x20) << -1;
+    QTest::newRow("broken link") << Kind::BrokenLink << QByteArray("dangling") << quint32(0x20) << -1;
+    QTest::newRow("hidden broken link") << Kind::BrokenLink << QByteArray(".dangling") << quint32(0x22) << -1;
 }
 
 void TestFindData::attributes()
@@ -240,9 +246,12 @@ void TestFindData::attributes()
     QFETCH(Kind, kind);
     QFETCH(QByteArray, name);
     QFETCH(quint32, attributes);
+    QFETCH(int, mode);
 
     TestDir dir;
     QVERIFY(create(dir, kind, name));
+    if (mode >= 0)
+        QVERIFY(dir.setMode(name, mode_t(mode)));
 
     const auto entries = listDirectory(dir.bytes());
     QVERIFY(entries.contains(name));
@@ -639,7 +648,6 @@ void TestFindData::shortNames_data()
     QTest::newRow("upper-case 8.3") << QByteArray("README.TXT") << none;
     QTest::newRow("lower-case 8.3") << QByteArray("readme.txt") << none;
     QTest::newRow("no extension") << QByteArray("Makefile") << none;
-    QTest::newRow("final dot") << QByteArray("notes.") << none;
     QTest::newRow("punctuation") << QByteArray("a~1{x}.b-_") << none;
     QTest::newRow(".") << QByteArray(".") << none;
     QTest::newRow("..") << QByteArray("..") << none;
@@ -656,6 +664,15 @@ void TestFindData::shortNames_data()
     QTest::newRow("space") << QByteArray("a b.txt") << QStringLiteral("^AB~[0-9A-F]{3}\\.TXT$");
     QTest::newRow("only dots") << QByteArray("...") << QStringLiteral("^_~[0-9A-F]{3}$");
     QTest::newRow("empty base") << QByteArray(" .txt") << QStringLiteral("^TXT~[0-9A-F]{3}\\.TXT$");
+    // A final dot is no empty extension: the short form has none either.
+    QTest::newRow("final dot") << QByteArray("notes.") << QStringLiteral("^NOTE~[0-9A-F]{3}$");
+    QTest::newRow("one letter and a dot") << QByteArray("A.") << QStringLiteral("^A~[0-9A-F]{3}$");
+    // Exact values: the Dos Name column shows them and references may be kept
+    // to them, so a change of the suffix's hash is a change users see.
+    QTest::newRow("pinned: long with spaces") << QByteArray("A very long name.txt") << QStringLiteral("^AVER~4F1\\.TXT$");
+    QTest::newRow("pinned: same start, 001") << QByteArray("photograph-001.jpeg") << QStringLiteral("^PHOT~67D\\.JPE$");
+    QTest::newRow("pinned: same start, 002") << QByteArray("photograph-002.jpeg") << QStringLiteral("^PHOT~4AD\\.JPE$");
+    QTest::newRow("pinned: dot file") << QByteArray(".bashrc") << QStringLiteral("^BASH~27D$");
     QTest::newRow("dot in the extension's place") << QByteArray("x.y.") << QStringLiteral("^XY~[0-9A-F]{3}$");
 }
 
@@ -713,6 +730,23 @@ void TestFindData::pathCodec_data()
                                   << QStringLiteral("\uFFFD\uFFFD" "A");
     QTest::newRow("cut at the end") << QByteArray("a\xe2\x82") << QStringLiteral("a\xDCE2\xDC82") << QStringLiteral("a\uFFFD\uFFFD");
     QTest::newRow("overlong") << QByteArray("\xc0\xaf") << QStringLiteral("\xDCC0\xDCAF") << QStringLiteral("\uFFFD\uFFFD");
+    // Overlong forms of every length are not UTF-8: a decoder that took one
+    // would write back the character's shortest form, another file's name.
+    QTest::newRow("overlong, three bytes") << QByteArray("\xe0\x82\x80") << QStringLiteral("\xDCE0\xDC82\xDC80")
+                                           << QStringLiteral("\uFFFD\uFFFD\uFFFD");
+    QTest::newRow("overlong, four bytes") << QByteArray("\xf0\x82\x82\xac")
+                                          << QStringLiteral("\xDCF0\xDC82\xDC82\xDCAC")
+                                          << QStringLiteral("\uFFFD\uFFFD\uFFFD\uFFFD");
+    // A byte-order mark is three bytes of the name like any others, also at
+    // its start, where text decoders like to drop it.
+    QTest::newRow("byte-order mark alone") << QByteArray("\xef\xbb\xbf") << QStringLiteral("\uFEFF")
+                                           << QStringLiteral("\uFEFF");
+    QTest::newRow("byte-order mark twice") << QByteArray("\xef\xbb\xbf\xef\xbb\xbf") << QStringLiteral("\uFEFF\uFEFF")
+                                           << QStringLiteral("\uFEFF\uFEFF");
+    QTest::newRow("byte-order mark first") << QByteArray("\xef\xbb\xbfsecret") << QStringLiteral("\uFEFFsecret")
+                                           << QStringLiteral("\uFEFFsecret");
+    QTest::newRow("byte-order mark, then no utf-8") << QByteArray("\xef\xbb\xbf\xff") << QStringLiteral("\uFEFF\xDCFF")
+                                                    << QStringLiteral("\uFEFF\uFFFD");
     QTest::newRow("encoded surrogate") << QByteArray("\xed\xb3\x80") << QStringLiteral("\xDCED\xDCB3\xDC80")
                                        << QStringLiteral("\uFFFD\uFFFD\uFFFD");
     QTest::newRow("above U+10FFFF") << QByteArray("\xf4\x90\x80\x80") << QStringLiteral("\xDCF4\xDC90\xDC80\xDC80")

@@ -10,12 +10,15 @@
 
 #include <QGuiApplication>
 #include <QHeaderView>
+#include <QScopeGuard>
 #include <QTimer>
 #include <QTreeView>
 #include <QtTest>
 
 #include <functional>
 #include <stdexcept>
+
+#include <sys/inotify.h>
 #include <unistd.h>
 
 Q_DECLARE_METATYPE(TFileTypes)
@@ -81,8 +84,10 @@ private slots:
     void unreadableDirectoryAmongReadable();
     void throwingHandlerRunsEndSteps();
     void reReadInsideReRead();
+    void reReadBetweenDirectories();
     void handlerStartsReRead();
     void oddEntries();
+    void byteOrderMarkNames();
     void vanishingEntries();
     void addFile();
     void columnsFollowRowsAfterOutsideChange_data();
@@ -653,6 +658,70 @@ void TestRefresh::reReadInsideReRead()
     QCOMPARE(list.Items()->count(), 50);
 }
 
+void TestRefresh::reReadBetweenDirectories()
+{
+    // The turn of the event loop between two directories: a newer re-read
+    // started there takes over before the second directory is read, and no row
+    // of it may join the newer listing. The second directory is a link to "/",
+    // which lists no "." first: its very first entry would be a row. (The
+    // directory list is sorted, so "first" and "second" are named to keep
+    // this order.)
+    TestDir base, b;
+    QVERIFY(base.createDir("1-first"));
+    QVERIFY(base.createFile("1-first/a.txt"));
+    QVERIFY(base.createSymlink("/", "2-root"));
+    QVERIFY(b.createFile("b.txt"));
+    LoadedList l;
+    TFileList &list = l.list;
+    list.SetFileTypes(TFileTypes{ftAll});
+    list.SetMask(QStringLiteral("*"));
+    list.SetViewColumns(TFileInfos{fiName, fiSize, fiPath});
+
+    // The listing closes the first directory right before that turn: the
+    // check runs at every turn and acts on the first one after the close.
+    const int watch = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    QVERIFY(watch >= 0);
+    const auto closeWatch = qScopeGuard([watch] { ::close(watch); });
+    QVERIFY(::inotify_add_watch(watch, (base.bytes() + "1-first").constData(), IN_CLOSE_NOWRITE) >= 0);
+    const auto firstDirectoryClosed = [watch] {
+        alignas(inotify_event) char events[4096];
+        const ssize_t length = ::read(watch, events, sizeof events);
+        for (ssize_t at = 0; at < length;) {
+            const auto *event = reinterpret_cast<const inotify_event *>(events + at);
+            if ((event->mask & IN_CLOSE_NOWRITE) && event->len == 0) // the directory itself
+                return true;
+            at += ssize_t(sizeof(inotify_event) + event->len);
+        }
+        return false;
+    };
+    QObject turns; // ends the checks with the test
+    int turnsBefore = 0;
+    bool started = false;
+    QStringList interrupted;
+    std::function<void()> check = [&] {
+        if (!firstDirectoryClosed()) {
+            ++turnsBefore;
+            QTimer::singleShot(0, &turns, check);
+            return;
+        }
+        started = true;
+        interrupted = list.DirectoryList().Entries();
+        list.SetDirectory(b.path());
+    };
+    QTimer::singleShot(0, &turns, check);
+    list.SetDirectoryList({base.path() + "1-first", base.path() + "2-root"});
+
+    QVERIFY(started);
+    QVERIFY(turnsBefore >= 1); // it did run while the first directory was read
+    QCOMPARE(interrupted, (QStringList{base.path() + "1-first/", base.path() + "2-root/"}));
+    QCOMPARE(list.Directory(), b.path());
+    QCOMPARE(sortedCaptions(list), (QStringList{"..", "b.txt"}));
+    for (int i = 0; i < list.Items()->count(); ++i)
+        QCOMPARE(list.Items()->at(i)->subItems().at(1), b.path()); // each row's directory
+    QCOMPARE(list.ViewStyle(), vsReport);
+    QCOMPARE(QGuiApplication::overrideCursor(), nullptr);
+}
+
 void TestRefresh::handlerStartsReRead()
 {
     TestDir a, b;
@@ -694,6 +763,45 @@ void TestRefresh::oddEntries()
     const int fifo = captions(l.list).indexOf("pipe.txt");
     QVERIFY(fifo >= 0);
     QVERIFY(l.list.Items()->at(fifo)->subItems().at(5).contains('S'));
+}
+
+void TestRefresh::byteOrderMarkNames()
+{
+    // A byte-order mark at the start of a name is part of the name: it tells
+    // two folders apart, and a name of nothing else is no empty name (which
+    // every mask would take).
+    const QByteArray bom("\xef\xbb\xbf");
+    TestDir dir;
+    QVERIFY(dir.createDir("secret"));
+    QVERIFY(dir.createDir(bom + "secret"));
+    QVERIFY(dir.createFile(bom));
+    QVERIFY(dir.createFile(bom + bom));
+    QVERIFY(dir.createFile("notes.txt"));
+    LoadedList l;
+    TFileList &list = l.list;
+    QList<QByteArray> names;
+    list.OnFileAdd = [&](QObject *, TListItem *, const QString &, const platform::FindData &fd) { names << fd.name; };
+
+    list.SetMask(QStringLiteral("*.TXT"));
+    list.SetDirectory(dir.path());
+    QCOMPARE(sortedCaptions(list), (QStringList{"..", "notes.txt", "secret", QStringLiteral("\uFEFFsecret")}));
+
+    names.clear();
+    list.SetMask(QStringLiteral("*"));
+    QCOMPARE(sortedCaptions(list), (QStringList{"..", "notes.txt", "secret", QStringLiteral("\uFEFF"),
+                                                QStringLiteral("\uFEFFsecret"), QStringLiteral("\uFEFF\uFEFF")}));
+    std::sort(names.begin(), names.end());
+    QCOMPARE(names, (QList<QByteArray>{"..", "notes.txt", "secret", bom, bom + "secret", bom + bom}));
+
+    // Given back as a relative name, it still names its file.
+    const QString cwd = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(dir.path()));
+    names.clear();
+    TListItem *row = list.AddFile(QStringLiteral("\uFEFF"));
+    QVERIFY(QDir::setCurrent(cwd));
+    QVERIFY(row);
+    QCOMPARE(row->caption(), QStringLiteral("\uFEFF"));
+    QCOMPARE(names, QList<QByteArray>{bom});
 }
 
 void TestRefresh::vanishingEntries()
@@ -755,6 +863,21 @@ void TestRefresh::addFile()
     QVERIFY(QDir::setCurrent(cwd));
     QVERIFY(bare);
     QCOMPARE(seenPath, dir.path());
+    // Repeated slashes name the same directory, and the row says it once.
+    QVERIFY(list.AddFile(dir.path() + "/b.txt"));
+    QCOMPARE(seenPath, dir.path());
+
+    // With the current directory deleted, a bare name is taken from "/".
+    {
+        TestDir gone;
+        QVERIFY(QDir::setCurrent(gone.path()));
+        QVERIFY(::rmdir(gone.bytes().constData()) == 0);
+        TListItem *tmp = list.AddFile("tmp");
+        QVERIFY(QDir::setCurrent(cwd));
+        QVERIFY(tmp);
+        QCOMPARE(tmp->caption(), QStringLiteral("tmp"));
+        QCOMPARE(seenPath, QStringLiteral("/"));
+    }
 
     // The next re-read drops what AddFile added.
     list.OnFileAdd = nullptr;
