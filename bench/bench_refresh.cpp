@@ -23,6 +23,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <optional>
 #include <cstring>
 #include <fcntl.h>
 #include <unistd.h>
@@ -195,9 +196,10 @@ int main(int argc, char *argv[])
         if (!std::strcmp(argv[i], "--dir"))
             dir = QString::fromLocal8Bit(argv[i + 1]);
     }
-    QTemporaryDir temp;
+    std::optional<QTemporaryDir> temp; // only when no directory is given
     if (dir.isEmpty()) {
-        dir = temp.path();
+        temp.emplace();
+        dir = temp->path();
         std::printf("making %d files in %s ...\n", files, qPrintable(dir));
         makeFiles(dir, files);
         // The DOS attribute words of files changed in the last two seconds
