@@ -145,12 +145,13 @@ std::vector<int> RowSortKeys::order() const
 // are reversed with the direction. Records that tie fall back on the whole
 // texts, and rows that compare equal keep their order, as in a stable sort:
 // the order is total, so any correct sort gives the same result.
-struct RowOrdering::Entry
+struct RowOrdering::Entry // 40 bytes a row while the order is worked out
 {
     quint64 major; // folder flag and the first characters
     quint64 middle; // the next ones, or the value
     quint64 minor; // and the next, or the name's first characters
-    RowSortKeys::Text text; // the deciding text
+    quint32 textOffset; // the deciding text, in the keys' text
+    quint32 textLength;
     int row;
 };
 
@@ -182,7 +183,8 @@ bool RowOrdering::less(const Entry &a, const Entry &b) const
         return a.middle < b.middle;
     if (a.minor != b.minor)
         return a.minor < b.minor;
-    int result = m_keys.compareWhole(a.text, b.text);
+    int result = m_keys.compareWhole(RowSortKeys::Text{0, a.textOffset, a.textLength},
+                                     RowSortKeys::Text{0, b.textOffset, b.textLength});
     if (result == 0 && m_byText)
         result = m_keys.compareTexts(m_keys.m_rows[size_t(a.row)].name, m_keys.m_rows[size_t(b.row)].name);
     if (result != 0)
@@ -221,10 +223,11 @@ bool RowOrdering::step(const QDeadlineTimer &deadline)
             Entry entry;
             if (m_keys.m_byValue) {
                 // The value's bits in unsigned order: the sign bit flipped.
-                entry = Entry{0, quint64(key.value) ^ (quint64(1) << 63), packed(0, perWord), text, int(row)};
+                entry = Entry{0, quint64(key.value) ^ (quint64(1) << 63), packed(0, perWord), text.offset,
+                              text.length, int(row)};
             } else {
                 entry = Entry{packed(0, perWord - 1), packed(perWord - 1, perWord), packed(2 * perWord - 1, perWord),
-                              text, int(row)};
+                              text.offset, text.length, int(row)};
             }
             if (m_keys.m_direction < 0) {
                 entry.major = ~entry.major & prefixBits;
