@@ -802,10 +802,14 @@ void TestFindData::largeDirectoryWithHelperThread()
             records.append(data);
         return records;
     };
+    // The times of "..", and folders' access times, are left out: other
+    // programs and the listing itself may move them meanwhile.
     const auto same = [](const FindData &a, const FindData &b) {
+        const bool parent = a.name == "..";
         return a.name == b.name && a.attributes == b.attributes && a.size == b.size && a.shortName == b.shortName
-            && a.lastWriteTime == b.lastWriteTime && a.lastAccessTime == b.lastAccessTime
-            && a.creationTime == b.creationTime;
+            && (parent || a.lastWriteTime == b.lastWriteTime)
+            && (parent || a.isDirectory() || a.lastAccessTime == b.lastAccessTime)
+            && (parent || a.creationTime == b.creationTime);
     };
 
     // Following a new link reads it, which moves its access time once.
