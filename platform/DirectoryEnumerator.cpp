@@ -5,6 +5,8 @@
 #include "PathCodec.h"
 #include "ShortName.h"
 
+#include <QScopeGuard>
+
 #include <array>
 #include <atomic>
 #include <condition_variable>
@@ -111,11 +113,12 @@ struct DirectoryEnumerator::Private
     ~Private();
     std::shared_ptr<Batch> readBatch(); // with the mutex held
     // Describes the entry `name` into `out`; false when it vanished.
-    bool describe(const char *name, QByteArrayView entryName, FindData &out);
-    void describeChunk(Batch &batch, int chunk);
+    // `dirFd` is the thread's own descriptor of the directory.
+    bool describe(int dirFd, const char *name, QByteArrayView entryName, FindData &out);
+    void describeChunk(int dirFd, Batch &batch, int chunk);
     bool next(FindData &out, QString *decodedName);
     // Describes the chunks of `batch` that nobody has taken yet.
-    void describeUnclaimed(Batch &batch);
+    void describeUnclaimed(int dirFd, Batch &batch);
     void helperLoop();
 };
 
@@ -169,23 +172,23 @@ std::shared_ptr<Batch> DirectoryEnumerator::Private::readBatch()
     return batch;
 }
 
-bool DirectoryEnumerator::Private::describe(const char *name, QByteArrayView entryName, FindData &out)
+bool DirectoryEnumerator::Private::describe(int dirFd, const char *name, QByteArrayView entryName, FindData &out)
 {
-    if (!detail::describeAt(fd, name, entryName, dosLookup, out, dosMemo ? &*dosMemo : nullptr))
+    if (!detail::describeAt(dirFd, name, entryName, dosLookup, out, dosMemo ? &*dosMemo : nullptr))
         return false;
     if (shortNames)
         out.shortName = makeShortName(entryName);
     return true;
 }
 
-void DirectoryEnumerator::Private::describeChunk(Batch &batch, int chunk)
+void DirectoryEnumerator::Private::describeChunk(int dirFd, Batch &batch, int chunk)
 {
     const int end = std::min(batch.count, (chunk + 1) * ChunkSize);
     for (int i = chunk * ChunkSize; i < end; ++i) {
         const char *name = batch.names.data() + batch.offsets[std::size_t(i)];
         Slot &slot = batch.records[std::size_t(i)];
         const QByteArrayView entryName(name, qsizetype(std::strlen(name)));
-        slot.described = describe(name, entryName, slot.data);
+        slot.described = describe(dirFd, name, entryName, slot.data);
         if (slot.described && decodedNames)
             slot.decodedName = decodePath(entryName);
     }
@@ -193,16 +196,26 @@ void DirectoryEnumerator::Private::describeChunk(Batch &batch, int chunk)
     batch.chunkDone[std::size_t(chunk)].notify_all();
 }
 
-void DirectoryEnumerator::Private::describeUnclaimed(Batch &batch)
+void DirectoryEnumerator::Private::describeUnclaimed(int dirFd, Batch &batch)
 {
     for (int chunk = batch.nextChunk.fetch_add(1, std::memory_order_relaxed); chunk < batch.chunkCount();
          chunk = batch.nextChunk.fetch_add(1, std::memory_order_relaxed)) {
-        describeChunk(batch, chunk);
+        describeChunk(dirFd, batch, chunk);
     }
 }
 
 void DirectoryEnumerator::Private::helperLoop()
 {
+    // A descriptor of its own: every call on a descriptor that two threads
+    // share updates the count of the one open directory, a cache line the
+    // two cores would pass back and forth for every entry.
+    const int ownFd = ::openat(fd, ".", O_PATH | O_DIRECTORY | O_CLOEXEC);
+    const auto closeOwnFd = qScopeGuard([ownFd] {
+        if (ownFd >= 0)
+            ::close(ownFd);
+    });
+    if (ownFd < 0)
+        return; // the caller describes every entry
     std::unique_lock locker(mutex);
     for (;;) {
         if (stopping)
@@ -223,7 +236,7 @@ void DirectoryEnumerator::Private::helperLoop()
         }
         if (work) {
             locker.unlock();
-            describeUnclaimed(*work);
+            describeUnclaimed(ownFd, *work);
             work.reset();
             locker.lock();
             continue;
@@ -334,7 +347,7 @@ bool DirectoryEnumerator::Private::next(FindData &out, QString *decodedName)
             const int i = d->position++;
             const char *name = batch.names.data() + batch.offsets[std::size_t(i)];
             const QByteArrayView entryName(name, qsizetype(std::strlen(name)));
-            if (!d->describe(name, entryName, out))
+            if (!d->describe(d->fd, name, entryName, out))
                 continue;
             if (decodedName)
                 *decodedName = decodePath(entryName);
@@ -346,7 +359,7 @@ bool DirectoryEnumerator::Private::next(FindData &out, QString *decodedName)
             // helper is on the one needed, a few entries from its end.
             const int chunk = batch.nextChunk.fetch_add(1, std::memory_order_relaxed);
             if (chunk < batch.chunkCount())
-                d->describeChunk(batch, chunk);
+                d->describeChunk(d->fd, batch, chunk);
             else
                 done.wait(false, std::memory_order_acquire);
         }
