@@ -3,14 +3,14 @@
 #include "ListItem.h"
 
 #include <QAbstractTableModel>
-
-class QTimer;
 #include <QDeadlineTimer>
 #include <QList>
 
 #include <functional>
 #include <memory>
 #include <vector>
+
+class QTimer;
 
 namespace platform {
 
@@ -27,7 +27,8 @@ struct ListColumn
 //
 // Between beginUpdate() and the matching endUpdate() rows may be added,
 // deleted and reordered without the views hearing of each row: they are told
-// once, when the outermost endUpdate() runs (repainting is suspended).
+// once, when the outermost endUpdate() runs (repainting is suspended); until
+// then rowCount() tells them of no rows, while count() and at() are exact.
 //
 // Rows are held in blocks of a few hundred, in the order they were added, so
 // a row costs its own size and no allocation of its own. Deleting many rows
