@@ -16,7 +16,10 @@ void InitAppResources()
 QIcon BroviaIcon()
 {
     InitAppResources();
-    QIcon icon(QStringLiteral(":/icons/brovia.svg"));
+    // Pictures only: the sizes the window system and the about box ask for.
+    // The scalable drawing would load Qt's SVG icon engine at start-up for
+    // nothing, as both take the nearest picture anyway.
+    QIcon icon;
     icon.addFile(QStringLiteral(":/icons/brovia-32.png"), QSize(32, 32));
     icon.addFile(QStringLiteral(":/icons/brovia-64.png"), QSize(64, 64));
     return icon;

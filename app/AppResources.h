@@ -12,8 +12,8 @@
 // Registers the resources; safe to call any number of times.
 void InitAppResources();
 
-// The program icon: the scalable drawing, with 32 and 64 pixel pictures for
-// systems that lack Qt's SVG support.
+// The program icon, in 32 and 64 pixel pictures. (The scalable drawing,
+// icons/brovia.svg, is installed for the desktop's launchers.)
 QIcon BroviaIcon();
 
 // The licence terms as shipped in the LICENSE file.

@@ -2,6 +2,7 @@
 
 #include "About.h"
 #include "ElidingLabel.h"
+#include "Forms.h"
 #include "OptFrm.h"
 #include "SeaFrm.h"
 #include "ToolbarPictures.h"
@@ -419,7 +420,7 @@ void TBrovia::ItemSearchWindowClick()
 
 void TBrovia::About1Click()
 {
-    AboutBox->exec();
+    UseAboutBox().exec();
 }
 
 // --- Drops ----------------------------------------------------------------

@@ -8,9 +8,15 @@
 void CreateForms()
 {
     Brovia = new TBrovia;
-    AboutBox = new TAboutBox(Brovia);
     SearchForm = new TSearchForm(Brovia);
     OptionsDlg = new TOptionsDlg(Brovia);
+}
+
+TAboutBox &UseAboutBox()
+{
+    if (!AboutBox)
+        AboutBox = new TAboutBox(Brovia);
+    return *AboutBox;
 }
 
 void DestroyForms()

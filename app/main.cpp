@@ -3,15 +3,13 @@
 #include "AppResources.h"
 #include "BroviaFrm.h"
 
-#include "platform/ShellInfo.h"
-
 #include <QApplication>
 
 int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
-    // The folder rows' icon and type name, taken once before any listing.
-    platform::FolderShellInfo();
+    // The folder rows' icon and type name (FolderShellInfo) are taken at the
+    // first listing: the MIME database is not needed for the first paint.
     QApplication::setApplicationName(QStringLiteral("Oru Brovia"));
     QApplication::setWindowIcon(BroviaIcon());
 

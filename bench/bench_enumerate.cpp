@@ -8,13 +8,16 @@
 //                         the find-data record, short names;
 //   FirstListing          the same with nothing remembered, so every entry's
 //                         DOS attribute is read from the file;
+//   ...OneThread          both without the helper thread: the caller alone
+//                         describes every entry;
 //   ReaddirStatx          readdir plus statx with the same mask: the floor;
 //   ReaddirStatxXattr     the floor plus one user.DOSATTRIB lookup per entry,
 //                         for reference.
 // At the end the ratios to ReaddirStatx are printed, of the fastest and of
-// the median repetition, in wall-clock and CPU time (the goal for
-// DirectoryEnumerator is at most 1.3). On a busy machine the fastest
-// repetition and the CPU times are the steadier figures.
+// the median repetition, in wall-clock and CPU time of the whole process
+// (the goals: DirectoryEnumerator at most 1.3, FirstListing at most 1.0, in
+// wall-clock time). On a busy machine the fastest repetition is the steadier
+// figure; the helper thread only pays where the second core is free.
 
 #include "platform/DirectoryEnumerator.h"
 #include "platform/DosAttributeMemo_p.h"
@@ -84,7 +87,7 @@ bool populate(const QByteArray &directory)
     return ok;
 }
 
-template<bool FirstListing>
+template<bool FirstListing, bool HelperThread = true>
 void enumerate(benchmark::State &state)
 {
     qint64 entries = 0;
@@ -95,6 +98,7 @@ void enumerate(benchmark::State &state)
             state.ResumeTiming();
         }
         platform::DirectoryEnumerator enumerator(g_directory);
+        enumerator.setHelperThread(HelperThread);
         platform::FindData data;
         quint64 sizes = 0;
         while (enumerator.next(data)) {
@@ -108,6 +112,8 @@ void enumerate(benchmark::State &state)
 
 void DirectoryEnumerator(benchmark::State &state) { enumerate<false>(state); }
 void FirstListing(benchmark::State &state) { enumerate<true>(state); }
+void DirectoryEnumeratorOneThread(benchmark::State &state) { enumerate<false, false>(state); }
+void FirstListingOneThread(benchmark::State &state) { enumerate<true, false>(state); }
 
 template<bool WithXattr>
 void readdirStatx(benchmark::State &state)
@@ -151,13 +157,20 @@ double fastest(const std::vector<double> &times)
 
 void configure(benchmark::internal::Benchmark *benchmark)
 {
-    benchmark->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(9)->ComputeStatistics("min", fastest);
+    // CPU time of the whole process: the helper thread's share counts too.
+    benchmark->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime()->Repetitions(9)->ComputeStatistics(
+        "min", fastest);
 }
 
 BENCHMARK(DirectoryEnumerator)->Apply(configure);
 BENCHMARK(FirstListing)->Apply(configure);
+BENCHMARK(DirectoryEnumeratorOneThread)->Apply(configure);
+BENCHMARK(FirstListingOneThread)->Apply(configure);
 BENCHMARK(ReaddirStatx)->Apply(configure);
 BENCHMARK(ReaddirStatxXattr)->Apply(configure);
+
+constexpr const char *Names[] = {"DirectoryEnumerator", "FirstListing", "DirectoryEnumeratorOneThread",
+                                 "FirstListingOneThread", "ReaddirStatxXattr"};
 
 // The console report, keeping the median times for the ratio at the end.
 class RatioReporter : public benchmark::ConsoleReporter
@@ -177,13 +190,17 @@ public:
 
     void printRatios() const
     {
-        std::printf("\nRatio to ReaddirStatx      fastest: real   CPU    median: real   CPU\n");
-        for (const char *name : {"DirectoryEnumerator", "FirstListing", "ReaddirStatxXattr"}) {
-            std::printf("  %-24s %14.3f %6.3f %14.3f %6.3f\n", name, ratio(name, "min", &Times::real),
+        std::printf("\nRatio to ReaddirStatx            fastest: real   CPU    median: real   CPU\n");
+        for (const char *name : Names) {
+            std::printf("  %-30s %14.3f %6.3f %14.3f %6.3f\n", name, ratio(name, "min", &Times::real),
                         ratio(name, "min", &Times::cpu), ratio(name, "median", &Times::real),
                         ratio(name, "median", &Times::cpu));
         }
-        std::printf("Goal: DirectoryEnumerator <= 1.3\n");
+        // The stable summary: the median wall-clock time over ReaddirStatx.
+        std::printf("\nratio to ReaddirStatx (median wall-clock time):\n");
+        for (const char *name : Names)
+            std::printf("%s %.2f\n", name, ratio(name, "median", &Times::real));
+        std::printf("Goals: DirectoryEnumerator <= 1.3, FirstListing <= 1.0\n");
     }
 
 private:

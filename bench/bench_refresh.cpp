@@ -2,11 +2,15 @@
 // default columns (icons, type names, times, sorted by name), from the write
 // of Directory to the rows in place, against `ls -l` of the same directory and
 // a listing with QFileSystemModel (all rows fetched, type and date read,
-// sorted), in the same run. Also reports resident memory per row.
+// sorted; up to 300,000 files), in the same run: listing again and a first
+// listing (nothing remembered of the files' DOS attributes). Also reports
+// resident memory per row, and the gaps between event-loop turns during a
+// re-read (a 1 ms timer records the turns).
 //
 //   bench_refresh [--files N] [--dir PATH]     (default 100000, a temp dir)
 
 #include "filelist/FileList.h"
+#include "platform/DosAttributeMemo_p.h"
 
 #include <QApplication>
 #include <QDir>
@@ -14,9 +18,12 @@
 #include <QFileSystemModel>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QThread>
+#include <QTimer>
 
 #include <algorithm>
 #include <cstdio>
+#include <optional>
 #include <cstring>
 #include <fcntl.h>
 #include <unistd.h>
@@ -105,6 +112,74 @@ double timeFileSystemModel(const QString &dir)
     return ms;
 }
 
+// Records the event-loop turns: a 1 ms timer fires at the first turn after
+// each millisecond, so a gap between its calls longer than that is a time
+// the window could not answer.
+class GapRecorder : public QObject
+{
+public:
+    void start()
+    {
+        m_stamps.clear();
+        m_clock.start();
+        m_stamps.push_back(0);
+        m_timer = startTimer(1, Qt::PreciseTimer);
+    }
+    void stop()
+    {
+        m_stamps.push_back(m_clock.nsecsElapsed());
+        killTimer(m_timer);
+    }
+    std::vector<double> gapsMs() const
+    {
+        std::vector<double> gaps;
+        for (size_t i = 1; i < m_stamps.size(); ++i)
+            gaps.push_back((m_stamps[i] - m_stamps[i - 1]) / 1e6);
+        return gaps;
+    }
+
+protected:
+    void timerEvent(QTimerEvent *) override { m_stamps.push_back(m_clock.nsecsElapsed()); }
+
+private:
+    QElapsedTimer m_clock;
+    std::vector<qint64> m_stamps;
+    int m_timer = 0;
+};
+
+// A re-read of `dir` with the gaps between event-loop turns recorded, from
+// the write of Directory until the views have settled (a second of event
+// loop afterwards, for the layouts the views defer).
+void measureGaps(TFileList &list, const QString &dir)
+{
+    GapRecorder recorder;
+    recorder.start();
+    QElapsedTimer t;
+    t.start();
+    list.SetDirectory(dir);
+    const double readMs = t.nsecsElapsed() / 1e6;
+    QEventLoop settle;
+    QTimer::singleShot(1000, &settle, &QEventLoop::quit);
+    settle.exec();
+    recorder.stop();
+    std::vector<double> gaps = recorder.gapsMs();
+    std::sort(gaps.begin(), gaps.end());
+    const double p99 = gaps[std::min(gaps.size() - 1, size_t(gaps.size() * 0.99))];
+    std::printf("event-loop gaps during a re-read of %d rows (%.0f ms) and 1 s after: %zu turns\n",
+                list.Items()->count(), readMs, gaps.size());
+    std::printf("longest gap: %.1f ms\n", gaps.back());
+    std::printf("99th percentile gap: %.1f ms\n", p99);
+}
+
+// Runs the event loop for `ms` milliseconds: the views finish what they
+// defer (layouts in batches).
+void settle(int ms)
+{
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -121,15 +196,20 @@ int main(int argc, char *argv[])
         if (!std::strcmp(argv[i], "--dir"))
             dir = QString::fromLocal8Bit(argv[i + 1]);
     }
-    QTemporaryDir temp;
+    std::optional<QTemporaryDir> temp; // only when no directory is given
     if (dir.isEmpty()) {
-        dir = temp.path();
+        temp.emplace();
+        dir = temp->path();
         std::printf("making %d files in %s ...\n", files, qPrintable(dir));
         makeFiles(dir, files);
+        // The DOS attribute words of files changed in the last two seconds
+        // are read on every listing: let these settle, as the files of a
+        // directory a user lists again mostly have.
+        QThread::sleep(3);
     }
 
     // Memory first, in a fresh process state: an empty, shown file list, then
-    // the rows in place.
+    // the rows in place and the views settled.
     auto *list = new TFileList;
     list->Loaded();
     list->SetViewStyle(vsReport);
@@ -138,36 +218,47 @@ int main(int argc, char *argv[])
     QCoreApplication::processEvents();
     const long rssBefore = statusKiB("VmRSS:");
     timeFileList(*list, dir);
-    QCoreApplication::processEvents();
+    settle(1000);
     const long rssAfter = statusKiB("VmRSS:");
     const long hwm = statusKiB("VmHWM:");
     const int rows = list->Items()->count();
     std::printf("rows: %d\n", rows);
-    std::printf("memory: %.0f bytes/row resident after, %.0f bytes/row at peak (minus the empty list)\n",
-                (rssAfter - rssBefore) * 1024.0 / rows, (hwm - rssBefore) * 1024.0 / rows);
+    std::printf("memory: %.0f bytes/row\n", (rssAfter - rssBefore) * 1024.0 / rows);
+    std::printf("memory at peak: %.0f bytes/row\n", (hwm - rssBefore) * 1024.0 / rows);
+    std::printf("(resident memory with the rows in place and at its highest, minus the empty list)\n");
 
-    const int runs = 9;
-    std::vector<double> ours, ls, fsm;
+    measureGaps(*list, dir);
+
+    // Listing again (the DOS attribute words remembered), a first listing
+    // (nothing remembered), `ls -l` and QFileSystemModel, taking turns.
+    const int runs = files > 300000 ? 5 : 9;
+    const bool withFileSystemModel = !onlyFileList && files <= 300000;
+    std::vector<double> again, first, ls, fsm;
     for (int i = 0; i < runs; ++i) {
-        ours.push_back(timeFileList(*list, dir));
+        again.push_back(timeFileList(*list, dir));
+        QCoreApplication::processEvents();
+        platform::detail::DosAttributeMemo::forgetAll();
+        first.push_back(timeFileList(*list, dir));
         QCoreApplication::processEvents();
         if (onlyFileList)
             continue;
         ls.push_back(timeLs(dir));
-        if (i < 3)
+        if (withFileSystemModel && i < 3)
             fsm.push_back(timeFileSystemModel(dir));
     }
-    if (onlyFileList) {
-        std::printf("re-read (TFileList, details view): %8.1f ms\n", median(ours));
-        delete list;
-        return 0;
+    const double a = median(again), fl = median(first);
+    std::printf("re-read (TFileList, details view), listing again: %8.1f ms, %.2f us/row\n", a, a * 1000 / rows);
+    std::printf("re-read (TFileList, details view), first listing: %8.1f ms, %.2f us/row\n", fl, fl * 1000 / rows);
+    if (!onlyFileList) {
+        const double l = median(ls);
+        std::printf("ls -l > /dev/null:                                 %8.1f ms\n", l);
+        if (withFileSystemModel)
+            std::printf("QFileSystemModel:                                  %8.1f ms\n", median(fsm));
+        std::printf("ratio TFileList / ls -l: %.2f\n", a / l);
+        std::printf("ratio TFileList first listing / ls -l: %.2f\n", fl / l);
+        if (withFileSystemModel)
+            std::printf("ratio TFileList / QFileSystemModel: %.2f\n", a / median(fsm));
     }
-    const double o = median(ours), l = median(ls), f = median(fsm);
-    std::printf("re-read (TFileList, details view): %8.1f ms\n", o);
-    std::printf("ls -l > /dev/null:                  %8.1f ms\n", l);
-    std::printf("QFileSystemModel:                   %8.1f ms\n", f);
-    std::printf("ratio TFileList / ls -l:            %8.2f\n", o / l);
-    std::printf("ratio TFileList / QFileSystemModel: %8.2f\n", o / f);
     delete list;
     return 0;
 }

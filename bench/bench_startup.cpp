@@ -7,8 +7,10 @@
 //
 //   bench_startup                       # both variants and their ratio
 //   bench_startup --benchmark_repetitions=5
+//   QT_QPA_PLATFORM=offscreen bench_startup --variant=steps   # one start, step by step
 
 #include "BroviaFrm.h"
+#include "AppResources.h"
 #include "Forms.h"
 
 #include "platform/ShellInfo.h"
@@ -47,15 +49,54 @@ void showAndSettle(QWidget *window)
     QCoreApplication::processEvents();
 }
 
+// The program's start as main() does it, up to the running event loop.
+void startProgram()
+{
+    QApplication::setApplicationName(QStringLiteral("Oru Brovia"));
+    QApplication::setWindowIcon(BroviaIcon());
+    CreateForms();
+    showAndSettle(Brovia);
+}
+
+// The explorer's start in steps, each timed: where start-up time goes. Then
+// what start-up leaves to the first use, for comparison.
+int runSteps(int argc, char *argv[])
+{
+    QElapsedTimer timer;
+    timer.start();
+    std::vector<std::pair<const char *, double>> steps;
+    double last = 0;
+    const auto step = [&](const char *name) {
+        const double now = timer.nsecsElapsed() / 1e6;
+        steps.emplace_back(name, now - last);
+        last = now;
+    };
+    QApplication app(argc, argv);
+    step("QApplication");
+    QApplication::setApplicationName(QStringLiteral("Oru Brovia"));
+    QApplication::setWindowIcon(BroviaIcon());
+    step("window icon");
+    CreateForms();
+    step("forms");
+    showAndSettle(Brovia);
+    step("shown and idle");
+    platform::FolderShellInfo();
+    step("later: folder info");
+    UseAboutBox();
+    step("later: about box");
+    DestroyForms();
+    for (const auto &[name, ms] : steps)
+        std::printf("  %-20s %6.1f ms\n", name, ms);
+    return 0;
+}
+
 int runVariant(const std::string &variant, int argc, char *argv[])
 {
+    if (variant == "steps")
+        return runSteps(argc, argv);
     QApplication app(argc, argv);
     if (variant == "brovia") {
-        // The program's own start, up to the running event loop.
-        platform::FolderShellInfo();
-        QApplication::setApplicationName(QStringLiteral("Oru Brovia"));
-        CreateForms();
-        showAndSettle(Brovia);
+        startProgram();
         DestroyForms();
         return 0;
     }
@@ -74,40 +115,44 @@ int runVariant(const std::string &variant, int argc, char *argv[])
 std::string g_self;
 std::map<std::string, std::vector<double>> g_milliseconds;
 
-void startVariant(benchmark::State &state, const std::string &variant)
+// Starts this program with --variant=`variant` and returns the milliseconds
+// until it ended, or a negative number when it failed.
+double timeVariant(const std::string &variant)
 {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    QProcess child;
+    child.setProcessEnvironment(environment);
+    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    QElapsedTimer timer;
+    timer.start();
+    child.start(QString::fromStdString(g_self), {QString::fromLatin1(VariantOption) + QString::fromStdString(variant)});
+    if (!child.waitForFinished(60000) || child.exitStatus() != QProcess::NormalExit || child.exitCode() != 0) {
+        child.kill();
+        child.waitForFinished(5000);
+        return -1;
+    }
+    return timer.nsecsElapsed() / 1e6;
+}
+
+// The two variants take turns, so that both meet the same load of a shared
+// machine; the explorer's time is the one reported per iteration.
+void BM_StartBroviaAndPlainMainWindow(benchmark::State &state)
+{
     for (auto _ : state) {
-        QProcess child;
-        child.setProcessEnvironment(environment);
-        child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        QElapsedTimer timer;
-        timer.start();
-        child.start(QString::fromStdString(g_self), {QString::fromLatin1(VariantOption) + QString::fromStdString(variant)});
-        if (!child.waitForFinished(60000) || child.exitStatus() != QProcess::NormalExit || child.exitCode() != 0) {
+        const double plain = timeVariant("plain");
+        const double brovia = timeVariant("brovia");
+        if (plain < 0 || brovia < 0) {
             state.SkipWithError("the child process failed");
-            child.kill();
-            child.waitForFinished(5000);
             return;
         }
-        const double ms = timer.nsecsElapsed() / 1e6;
-        state.SetIterationTime(ms / 1e3);
-        g_milliseconds[variant].push_back(ms);
+        g_milliseconds["plain"].push_back(plain);
+        g_milliseconds["brovia"].push_back(brovia);
+        state.SetIterationTime(brovia / 1e3);
     }
 }
 
-void BM_StartBrovia(benchmark::State &state)
-{
-    startVariant(state, "brovia");
-}
-void BM_StartPlainMainWindow(benchmark::State &state)
-{
-    startVariant(state, "plain");
-}
-
-BENCHMARK(BM_StartPlainMainWindow)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(15);
-BENCHMARK(BM_StartBrovia)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(15);
+BENCHMARK(BM_StartBroviaAndPlainMainWindow)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(21);
 
 double median(std::vector<double> values)
 {
@@ -137,7 +182,7 @@ int main(int argc, char *argv[])
     const double brovia = median(g_milliseconds["brovia"]);
     const double plain = median(g_milliseconds["plain"]);
     if (brovia > 0 && plain > 0)
-        std::printf("start-up, median: explorer %.1f ms, empty main window %.1f ms, ratio %.2f (goal <= 1.5)\n",
+        std::printf("start-up, median: explorer %.1f ms, empty main window %.1f ms\nratio explorer / empty main window: %.2f (goal <= 1.5)\n",
                     brovia, plain, brovia / plain);
     return 0;
 }

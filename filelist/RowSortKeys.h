@@ -2,6 +2,7 @@
 
 #include "FileListExport.h"
 
+#include <QDeadlineTimer>
 #include <QStringView>
 
 #include <vector>
@@ -26,6 +27,12 @@ class FILELIST_TEST_EXPORT RowSortKeys
 public:
     // Reads SortDescending and the time columns' ColumnDefs entries now.
     RowSortKeys(const platform::ListItemModel &items, int param);
+    // No keys yet: they are made a slice at a time by addRows(), for a
+    // caller that lets the event loop run in between.
+    explicit RowSortKeys(int param);
+
+    // Makes the keys of the rows from count() up to `end` (exclusive).
+    void addRows(const platform::ListItemModel &items, int end);
 
     // -1, 0 or 1, as CompareItems(items.at(row1), items.at(row2), param).
     int compare(int row1, int row2) const
@@ -52,6 +59,7 @@ public:
     std::vector<int> order() const;
 
 private:
+    friend class RowOrdering;
     struct Text
     {
         quint64 prefix = 0; // first four units, ranked by code point, 0-padded
@@ -77,9 +85,47 @@ private:
 
     std::vector<Key> m_rows;
     std::vector<char16_t> m_text; // every key's text, back to back
+    int m_param = -1;
     bool m_byColumn = false;
     int m_valueSlot = -1; // the row value sorted by, -1 for the column's text
     bool m_byValue = false;
     bool m_asciiOnly = true; // every key text is ASCII
     int m_direction = 1; // -1 reverses the column or name result
+};
+
+// The order of RowSortKeys::order(), worked out in steps: each call of
+// step() does a share of the work and returns when its deadline has passed,
+// so that a caller can let the event loop run in between. The keys are
+// sorted in runs, and the runs merged at once into the order (the rows'
+// numbers: no second copy of the keys); the result is the same as sorting
+// them all at once. The keys must stay as they are meanwhile.
+class RowOrdering
+{
+public:
+    explicit RowOrdering(const RowSortKeys &keys);
+    ~RowOrdering();
+
+    // Works until `deadline` has expired (checked every few thousand rows)
+    // or the order is known; true when it is.
+    bool step(const QDeadlineTimer &deadline);
+
+    // The order, once step() returned true; as RowSortKeys::order().
+    std::vector<int> takeOrder();
+
+private:
+    struct Entry;
+    bool less(const Entry &a, const Entry &b) const;
+
+    enum class Phase { Entries, Runs, Merge, Done };
+    const RowSortKeys &m_keys;
+    std::vector<Entry> m_entries;
+    Phase m_phase = Phase::Entries;
+    std::size_t m_next = 0; // next row to make an entry for, or next run to sort
+    // The merge: each run's next entry, and a heap of the runs that have
+    // entries left, the run with the first of them on top.
+    std::vector<std::size_t> m_heads;
+    std::vector<std::size_t> m_heap;
+    std::vector<int> m_order;
+    int m_bits = 8;
+    bool m_byText = false;
 };

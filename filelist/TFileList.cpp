@@ -3,18 +3,21 @@
 #include "AttributeFilter.h"
 #include "FileDetails.h"
 #include "MaskMatch.h"
+#include "RowSortKeys.h"
 #include "Sorting.h"
 #include "platform/DirectoryEnumerator.h"
 #include "platform/PathCodec.h"
 #include "platform/ShellInfo.h"
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QGuiApplication>
 #include <QScopeGuard>
 
 #include <algorithm>
 #include <bit>
+#include <optional>
 
 namespace {
 
@@ -23,6 +26,12 @@ namespace {
 // to the user and keeps a huge directory from being dominated by event
 // processing. After every directory the loop always runs.
 constexpr qint64 YieldIntervalMs = 4;
+
+// The sort at the end of a re-read runs in steps of a few milliseconds, with
+// the event loop in between, once the rows are more than a moment's work.
+constexpr int SortAtOnceRows = 20000;
+constexpr qint64 SortStepMs = 8;
+constexpr int SortKeysPerStep = 8192;
 
 const TFileInfos InitialViewColumns{fiName, fiSize, fiType, fiModified};
 
@@ -259,10 +268,11 @@ void TFileList::UpdateFileList()
     QGuiApplication::setOverrideCursor(Qt::WaitCursor);
 
     // Runs also when a row maker or an OnFileAdd handler throws.
-    const auto endSteps = qScopeGuard([this, generation] {
+    bool sorted = false;
+    const auto endSteps = qScopeGuard([this, generation, &sorted] {
         // A re-read that a newer one interrupted leaves the rows to it: they
         // are the newer listing's, already sorted.
-        if (generation == m_refreshGeneration)
+        if (generation == m_refreshGeneration && !sorted)
             SortRows();
         if (--m_refreshDepth == 0)
             TFileListView::SetViewStyle(m_savedViewStyle);
@@ -273,11 +283,10 @@ void TFileList::UpdateFileList()
     // A copy: a handler that runs while this re-read yields may rewrite the list.
     const QStringList directories = m_directoryList.Entries();
     for (const QString &dir : directories) {
-        if (!ScanDirectory(dir, generation))
-            break;
-        if (!YieldToEventLoop(generation, /*always=*/true))
-            break;
+        if (!ScanDirectory(dir, generation) || !YieldToEventLoop(generation, /*always=*/true))
+            return; // a newer re-read took over
     }
+    sorted = SortRowsInSteps(generation);
 }
 
 bool TFileList::ScanDirectory(const QString &Dir, quint64 generation)
@@ -290,7 +299,12 @@ bool TFileList::ScanDirectory(const QString &Dir, quint64 generation)
     const TFileInfos columns = RowColumns();
     enumerator.setShortNames(OnFileAdd || IsColumnShown(columns, fiDosName) || IsColumnShown(columns, fiDosExt));
     platform::FindData entry;
-    while (enumerator.next(entry)) {
+    QString decoded;
+    // The enumerator decodes the names too, on its helper thread where it
+    // has one: the name is known decoded before the row is made.
+    while (enumerator.next(entry, decoded)) {
+        m_decodedNameBytes = entry.name;
+        m_decodedName = std::move(decoded);
         if (MatchAttributes(entry.attributes, m_fileTypes)) {
             if (entry.isDirectory()) {
                 const bool isSelf = entry.name == ".";
@@ -320,7 +334,9 @@ bool TFileList::ScanDirectory(const QString &Dir, quint64 generation)
                     break;
                 }
                 if (matches) {
-                    TListItem *item = TFileListView::AddFile(Dir + name);
+                    // The base row maker, as for the path Dir + name, without
+                    // making that path: the name alone decides the row.
+                    TListItem *item = AddFileNamed(name);
                     FillDetails(item, Dir, entry);
                     if (generation != m_refreshGeneration)
                         return false;
@@ -433,6 +449,63 @@ TListItem *TFileList::AddFile(const QString &Path)
 void TFileList::SortRows()
 {
     SortFileListRows(Items(), ColumnDefs[m_sortColumn].ListIndex);
+}
+
+bool TFileList::SortRowsInSteps(quint64 generation)
+{
+    for (;;) {
+        const int param = ColumnDefs[m_sortColumn].ListIndex;
+        const bool descending = SortDescending;
+        const int rows = Items()->count();
+        const quint64 orderChanges = Items()->orderChanges();
+        if (rows <= SortAtOnceRows) {
+            SortRows();
+            return true;
+        }
+        RowSortKeys keys(param);
+        std::optional<RowOrdering> ordering;
+        bool known = false;
+        bool changed = false;
+        while (!known) {
+            // A slice of the keys, or a step of the ordering that ends at
+            // its deadline; then the event loop.
+            if (keys.count() < rows) {
+                keys.addRows(*Items(), std::min(rows, keys.count() + SortKeysPerStep));
+            } else {
+                if (!ordering)
+                    ordering.emplace(keys);
+                known = ordering->step(QDeadlineTimer(SortStepMs));
+            }
+            if (!YieldToEventLoop(generation, /*always=*/true))
+                return false; // a newer re-read took over: its rows
+            // A handler may have asked for another order, or sorted or
+            // deleted the rows: begin again.
+            changed = param != ColumnDefs[m_sortColumn].ListIndex || descending != SortDescending
+                || Items()->orderChanges() != orderChanges;
+            if (changed)
+                break;
+        }
+        if (changed)
+            continue;
+
+        std::vector<int> order = ordering->takeOrder();
+        // Rows a handler added meanwhile (AddFile) stay after the sorted
+        // ones, unsorted, as AddFile leaves them.
+        for (int row = rows; row < Items()->count(); ++row)
+            order.push_back(row);
+        // The rows go into their order at once; learning their new positions
+        // (a write to every row, all over the heap) takes steps.
+        bool numbered = Items()->reorderRowsInSteps(order, QDeadlineTimer(SortStepMs));
+        const quint64 ordered = Items()->orderChanges();
+        while (!numbered) {
+            if (!YieldToEventLoop(generation, /*always=*/true))
+                return false;
+            if (Items()->orderChanges() != ordered)
+                return true; // a handler sorted the rows itself: its order stands
+            numbered = Items()->reorderRowsInSteps(order, QDeadlineTimer(SortStepMs));
+        }
+        return true;
+    }
 }
 
 void TFileList::SetSortColumn(TFileInfo Value)

@@ -100,6 +100,9 @@ private:
     const QString &DecodedName(const QByteArray &name);
     const QString &DisplayedPath(const QString &path);
     void SortRows();
+    // The sort at the end of a re-read, in steps with the event loop run in
+    // between; false when a newer re-read took over meanwhile.
+    bool SortRowsInSteps(quint64 generation);
     bool YieldToEventLoop(quint64 generation, bool always);
 
     TFileTypes m_fileTypes;

@@ -12,13 +12,12 @@ TFileListView::TFileListView(QWidget *parent)
 
 TFileListView::~TFileListView() = default;
 
-// The rows' icons come from the process-wide icon list, shared by every view;
-// taking the folder information here makes sure the list is set up (and the
-// folder icon registered) before the first row needs it.
+// The rows' icons come from the process-wide icon list, shared by every view.
+// The folder information (FolderShellInfo) is taken by the first folder row:
+// it asks the MIME database, which an empty list does not need.
 void TFileListView::InitImageLists()
 {
     platform::SystemImageList::instance();
-    platform::FolderShellInfo();
 }
 
 void TFileListView::Loaded()
@@ -39,6 +38,15 @@ TListItem *TFileListView::AddFile(const QString &Path)
 {
     TListItem *item = Items()->add();
     const platform::ShellFileInfo info = platform::fileShellInfo(Path);
+    item->setCaption(info.displayName);
+    item->setImageIndex(info.iconIndex);
+    return item;
+}
+
+TListItem *TFileListView::AddFileNamed(const QString &FileName)
+{
+    TListItem *item = Items()->add();
+    const platform::ShellFileInfo info = platform::fileNameShellInfo(FileName);
     item->setCaption(info.displayName);
     item->setImageIndex(info.iconIndex);
     return item;

@@ -47,6 +47,11 @@ public:
 
     void Loaded() override;
 
+protected:
+    // The row AddFile() makes, from the file's name alone (no directory):
+    // the name is all that decides the row's caption and icon.
+    TListItem *AddFileNamed(const QString &FileName);
+
 signals:
     // The Qt form of OnFileDrop, raised right after it.
     void filesDropped(const QStringList &files, const QPoint &position);

@@ -2,10 +2,22 @@
 
 #include "DosAttributeMemo_p.h"
 #include "FindData_p.h"
+#include "PathCodec.h"
 #include "ShortName.h"
 
+#include <QScopeGuard>
+
+#include <array>
+#include <atomic>
+#include <condition_variable>
 #include <cstring>
+#include <deque>
+#include <memory>
+#include <mutex>
 #include <optional>
+#include <system_error>
+#include <thread>
+#include <vector>
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -15,6 +27,16 @@
 namespace platform {
 
 namespace {
+
+// Entries are read from the directory a batch at a time; each batch is
+// described in chunks, by the caller or by the helper thread, whichever
+// takes the chunk first. A directory whose first batch is not full is
+// described by the caller alone: no thread for a small directory.
+constexpr int BatchSize = 512;
+constexpr int ChunkSize = 16;
+constexpr int ChunksPerBatch = BatchSize / ChunkSize;
+// How far the helper thread reads ahead of the caller, in batches.
+constexpr std::size_t MaxBatchesAhead = 8;
 
 // The root directory is the one that is its own parent. Decided by identity,
 // not by the text of the path, so that "//" or a link to "/" count too.
@@ -27,17 +49,203 @@ bool isRootDirectory(int dirFd, const struct statx &self)
         && self.stx_dev_minor == parent.stx_dev_minor;
 }
 
+struct Slot
+{
+    FindData data;
+    QString decodedName;
+    bool described = false; // false: the entry vanished before it was described
+};
+
+// Names read from the directory in one go, and their records once described.
+struct Batch
+{
+    std::vector<char> names; // NUL-terminated, back to back
+    std::array<quint32, BatchSize> offsets{};
+    std::array<Slot, BatchSize> records;
+    int count = 0;
+    std::atomic<int> nextChunk{0};
+    std::array<std::atomic<bool>, ChunksPerBatch> chunkDone{};
+
+    int chunkCount() const { return (count + ChunkSize - 1) / ChunkSize; }
+
+    // Ready to be filled again; the records keep their buffers, which the
+    // next descriptions reuse.
+    void reset()
+    {
+        names.clear();
+        count = 0;
+        nextChunk.store(0, std::memory_order_relaxed);
+        for (std::atomic<bool> &done : chunkDone)
+            done.store(false, std::memory_order_relaxed);
+    }
+};
+
 } // namespace
 
+// What the caller and the helper thread share. Reading the directory and the
+// queue of batches are guarded by the mutex; the chunks of a batch are
+// claimed through its atomic counter and published through its flags. Each
+// thread holds its own reference to the batch it works on, so a batch the
+// caller is done with lives on while the helper still looks at its counter.
 struct DirectoryEnumerator::Private
 {
     DIR *dir = nullptr;
     int fd = -1;
     bool skipDotEntries = false;
     bool shortNames = true;
+    bool decodedNames = false; // set by the first next() that asks for them
+    bool helperAllowed = true;
     detail::DosAttributeLookup dosLookup = detail::DosAttributeLookup::Skip;
     std::optional<detail::DosAttributeMemo> dosMemo;
+
+    std::mutex mutex;
+    std::condition_variable helperWake; // a batch was handed back, or the end was asked for
+    std::deque<std::shared_ptr<Batch>> queue; // read, not yet handed back, in directory order
+    std::vector<std::shared_ptr<Batch>> spare; // handed back, referenced by nobody else
+    bool endOfDirectory = false;
+    bool stopping = false;
+    std::thread helper;
+
+    // The caller's place: the front batch of the queue and the entry in it.
+    Batch *current = nullptr;
+    int position = 0;
+
+    ~Private();
+    std::shared_ptr<Batch> readBatch(); // with the mutex held
+    // Describes the entry `name` into `out`; false when it vanished.
+    // `dirFd` is the thread's own descriptor of the directory.
+    bool describe(int dirFd, const char *name, QByteArrayView entryName, FindData &out);
+    void describeChunk(int dirFd, Batch &batch, int chunk);
+    bool next(FindData &out, QString *decodedName);
+    // Describes the chunks of `batch` that nobody has taken yet.
+    void describeUnclaimed(int dirFd, Batch &batch);
+    void helperLoop();
 };
+
+DirectoryEnumerator::Private::~Private()
+{
+    if (helper.joinable()) {
+        {
+            const std::lock_guard locker(mutex);
+            stopping = true;
+        }
+        helperWake.notify_all();
+        helper.join(); // finishes its chunk: it uses the directory's descriptor
+    }
+    if (dir)
+        ::closedir(dir); // closes the descriptor too
+    // The memo learns the end only when every entry was handed out.
+    if (dosMemo && endOfDirectory && queue.empty())
+        dosMemo->setComplete();
+}
+
+std::shared_ptr<Batch> DirectoryEnumerator::Private::readBatch()
+{
+    if (endOfDirectory)
+        return nullptr;
+    std::shared_ptr<Batch> batch;
+    if (!spare.empty()) {
+        batch = std::move(spare.back());
+        spare.pop_back();
+        batch->reset();
+    } else {
+        batch = std::make_shared<Batch>();
+        batch->names.reserve(BatchSize * 32);
+    }
+    while (batch->count < BatchSize) {
+        const dirent *entry = ::readdir(dir);
+        if (!entry) {
+            endOfDirectory = true;
+            break;
+        }
+        const char *name = entry->d_name;
+        const std::size_t length = std::strlen(name);
+        if (skipDotEntries && detail::isDotOrDotDot(QByteArrayView(name, qsizetype(length))))
+            continue;
+        batch->offsets[std::size_t(batch->count++)] = quint32(batch->names.size());
+        batch->names.insert(batch->names.end(), name, name + length + 1);
+    }
+    if (batch->count == 0) {
+        spare.push_back(std::move(batch));
+        return nullptr;
+    }
+    return batch;
+}
+
+bool DirectoryEnumerator::Private::describe(int dirFd, const char *name, QByteArrayView entryName, FindData &out)
+{
+    if (!detail::describeAt(dirFd, name, entryName, dosLookup, out, dosMemo ? &*dosMemo : nullptr))
+        return false;
+    if (shortNames)
+        out.shortName = makeShortName(entryName);
+    return true;
+}
+
+void DirectoryEnumerator::Private::describeChunk(int dirFd, Batch &batch, int chunk)
+{
+    const int end = std::min(batch.count, (chunk + 1) * ChunkSize);
+    for (int i = chunk * ChunkSize; i < end; ++i) {
+        const char *name = batch.names.data() + batch.offsets[std::size_t(i)];
+        Slot &slot = batch.records[std::size_t(i)];
+        const QByteArrayView entryName(name, qsizetype(std::strlen(name)));
+        slot.described = describe(dirFd, name, entryName, slot.data);
+        if (slot.described && decodedNames)
+            slot.decodedName = decodePath(entryName);
+    }
+    batch.chunkDone[std::size_t(chunk)].store(true, std::memory_order_release);
+    batch.chunkDone[std::size_t(chunk)].notify_all();
+}
+
+void DirectoryEnumerator::Private::describeUnclaimed(int dirFd, Batch &batch)
+{
+    for (int chunk = batch.nextChunk.fetch_add(1, std::memory_order_relaxed); chunk < batch.chunkCount();
+         chunk = batch.nextChunk.fetch_add(1, std::memory_order_relaxed)) {
+        describeChunk(dirFd, batch, chunk);
+    }
+}
+
+void DirectoryEnumerator::Private::helperLoop()
+{
+    // A descriptor of its own: every call on a descriptor that two threads
+    // share updates the count of the one open directory, a cache line the
+    // two cores would pass back and forth for every entry.
+    const int ownFd = ::openat(fd, ".", O_PATH | O_DIRECTORY | O_CLOEXEC);
+    const auto closeOwnFd = qScopeGuard([ownFd] {
+        if (ownFd >= 0)
+            ::close(ownFd);
+    });
+    if (ownFd < 0)
+        return; // the caller describes every entry
+    std::unique_lock locker(mutex);
+    for (;;) {
+        if (stopping)
+            return;
+        // Work first on a batch already read that still has chunks to take,
+        // the oldest first, as the caller will want it first.
+        std::shared_ptr<Batch> work;
+        for (const std::shared_ptr<Batch> &batch : queue) {
+            if (batch->nextChunk.load(std::memory_order_relaxed) < batch->chunkCount()) {
+                work = batch;
+                break;
+            }
+        }
+        if (!work && queue.size() < MaxBatchesAhead && !endOfDirectory) {
+            work = readBatch();
+            if (work)
+                queue.push_back(work);
+        }
+        if (work) {
+            locker.unlock();
+            describeUnclaimed(ownFd, *work);
+            work.reset();
+            locker.lock();
+            continue;
+        }
+        if (endOfDirectory)
+            return; // everything is read and taken
+        helperWake.wait(locker);
+    }
+}
 
 DirectoryEnumerator::DirectoryEnumerator(const QByteArray &directoryPath)
     : d(new Private)
@@ -69,8 +277,6 @@ DirectoryEnumerator::DirectoryEnumerator(const QByteArray &directoryPath)
 
 DirectoryEnumerator::~DirectoryEnumerator()
 {
-    if (d->dir)
-        ::closedir(d->dir); // closes the descriptor too
     delete d; // hands what the listing learnt of DOS attributes back
 }
 
@@ -81,26 +287,101 @@ bool DirectoryEnumerator::isOpen() const
 
 bool DirectoryEnumerator::next(FindData &out)
 {
+    return d->next(out, nullptr);
+}
+
+bool DirectoryEnumerator::next(FindData &out, QString &decodedName)
+{
+    return d->next(out, &decodedName);
+}
+
+bool DirectoryEnumerator::Private::next(FindData &out, QString *decodedName)
+{
+    const auto d = this;
     if (!d->dir)
         return false;
-    while (const dirent *entry = ::readdir(d->dir)) {
-        const char *name = entry->d_name;
-        const QByteArrayView entryName(name, qsizetype(std::strlen(name)));
-        if (d->skipDotEntries && detail::isDotOrDotDot(entryName))
-            continue;
-        // An entry that vanished since it was read is skipped.
-        if (detail::describeAt(d->fd, name, entryName, d->dosLookup, out, d->dosMemo ? &*d->dosMemo : nullptr)) {
-            if (d->shortNames)
-                out.shortName = makeShortName(entryName);
+    if (decodedName && !d->helper.joinable())
+        d->decodedNames = true; // only before the helper starts: it reads the flag
+    for (;;) {
+        if (!d->current || d->position == d->current->count) {
+            bool startHelper = false;
+            {
+                const std::lock_guard locker(d->mutex);
+                if (d->current) {
+                    // Kept for reuse unless the helper still holds it (it
+                    // may be about to look at its counter).
+                    if (d->queue.front().use_count() == 1) {
+                        // Pairs with the release of the helper's reference.
+                        std::atomic_thread_fence(std::memory_order_acquire);
+                        d->spare.push_back(std::move(d->queue.front()));
+                    }
+                    d->queue.pop_front();
+                    d->current = nullptr;
+                }
+                if (d->queue.empty()) {
+                    std::shared_ptr<Batch> batch = d->readBatch();
+                    if (!batch)
+                        return false;
+                    d->queue.push_back(std::move(batch));
+                    // A full first batch: a large directory, worth a helper.
+                    startHelper = d->helperAllowed && !d->helper.joinable() && !d->endOfDirectory;
+                }
+                d->current = d->queue.front().get();
+                d->position = 0;
+            }
+            if (startHelper) {
+                try {
+                    d->helper = std::thread([p = d] { p->helperLoop(); });
+                } catch (const std::system_error &) {
+                    // No thread to be had: the caller describes every entry.
+                }
+            } else {
+                d->helperWake.notify_one(); // room to read ahead again
+            }
+        }
+
+        Batch &batch = *d->current;
+        if (!d->helper.joinable()) {
+            // Alone: each entry is described when it is asked for, so one
+            // that vanishes before that is not listed.
+            const int i = d->position++;
+            const char *name = batch.names.data() + batch.offsets[std::size_t(i)];
+            const QByteArrayView entryName(name, qsizetype(std::strlen(name)));
+            if (!d->describe(d->fd, name, entryName, out))
+                continue;
+            if (decodedName)
+                *decodedName = decodePath(entryName);
             return true;
         }
+        std::atomic<bool> &done = batch.chunkDone[std::size_t(d->position / ChunkSize)];
+        while (!done.load(std::memory_order_acquire)) {
+            // Take a chunk of this batch nobody has started; otherwise the
+            // helper is on the one needed, a few entries from its end.
+            const int chunk = batch.nextChunk.fetch_add(1, std::memory_order_relaxed);
+            if (chunk < batch.chunkCount())
+                d->describeChunk(d->fd, batch, chunk);
+            else
+                done.wait(false, std::memory_order_acquire);
+        }
+        Slot &slot = batch.records[std::size_t(d->position++)];
+        if (!slot.described)
+            continue; // an entry that vanished since it was read is skipped
+        // The caller's old record goes into the slot, which is not used again.
+        std::swap(out, slot.data);
+        if (decodedName)
+            std::swap(*decodedName, slot.decodedName);
+        return true;
     }
-    return false;
 }
 
 void DirectoryEnumerator::setShortNames(bool wanted)
 {
     d->shortNames = wanted;
+}
+
+void DirectoryEnumerator::setHelperThread(bool allowed)
+{
+    d->helperAllowed = allowed;
 }
 
 } // namespace platform

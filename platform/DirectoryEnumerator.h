@@ -4,6 +4,7 @@
 #include "PlatformExport.h"
 
 #include <QByteArray>
+#include <QString>
 
 namespace platform {
 
@@ -17,6 +18,14 @@ namespace platform {
 // system supports user attributes, an entry also costs one extended-attribute
 // lookup, unless the directory's last listing already read it and the file
 // has not changed since. Never opens an entry, so a FIFO never blocks.
+//
+// A directory of more than a few hundred entries is described by two
+// threads: a helper thread reads and describes entries ahead of the caller
+// (up to a few thousand), and the caller describes what the helper has not
+// reached when it asks for it. The records come out in the directory's order
+// all the same, and only the thread that calls next() sees them. An entry
+// is described when it is read, which may be a little before next() hands it
+// out. The helper is stopped and waited for when the enumerator is destroyed.
 class PLATFORM_EXPORT DirectoryEnumerator
 {
 public:
@@ -29,11 +38,19 @@ public:
     bool isOpen() const;
 
     // Whether records carry their short (8.3) name; on by default. A caller
-    // that shows no short names saves making one per entry.
+    // that shows no short names saves making one per entry. Set before the
+    // first next().
     void setShortNames(bool wanted);
+
+    // Whether a large directory may be described by a helper thread too;
+    // on by default. Set before the first next().
+    void setHelperThread(bool allowed);
 
     // Fills `out` with the next entry; false when there are no more.
     bool next(FindData &out);
+    // The same, with the entry's name decoded into `decodedName` as
+    // decodePath() gives it: made by whichever thread describes the entry.
+    bool next(FindData &out, QString &decodedName);
 
 private:
     struct Private;

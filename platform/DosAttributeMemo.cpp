@@ -3,6 +3,7 @@
 #include <QMutex>
 
 #include <algorithm>
+#include <bit>
 #include <ctime>
 #include <list>
 #include <utility>
@@ -12,10 +13,7 @@ namespace platform::detail {
 namespace {
 
 constexpr std::size_t MaxDirectories = 16;
-constexpr std::size_t MaxEntries = 1 << 19; // over all directories: some 20 MB at most
-// How far ahead of the expected place a file is looked for, when entries were
-// removed or added since the last listing.
-constexpr std::size_t ResyncWindow = 16;
+constexpr std::size_t MaxEntries = 1 << 21; // over all directories: some 48 MB at most
 
 quint64 deviceOf(const struct statx &st)
 {
@@ -25,7 +23,13 @@ quint64 deviceOf(const struct statx &st)
 bool sameFile(const DosAttributeMemo::Entry &entry, const struct statx &st)
 {
     return entry.inode == st.stx_ino && entry.ctimeSeconds == st.stx_ctime.tv_sec
-        && entry.ctimeNanoseconds == st.stx_ctime.tv_nsec && entry.device == deviceOf(st);
+        && (entry.ctimeNanoseconds & ~DosAttributeMemo::Entry::FoundBit) == st.stx_ctime.tv_nsec;
+}
+
+std::size_t slotOf(quint64 inode, int shift)
+{
+    // Fibonacci hashing: inodes of one directory are often consecutive.
+    return shift >= 64 ? 0 : std::size_t((inode * 0x9E3779B97F4A7C15ull) >> shift);
 }
 
 // The directories listed last, the most recent first.
@@ -91,30 +95,51 @@ private:
 DosAttributeMemo::DosAttributeMemo(const struct statx &directory)
     : m_directory{deviceOf(directory), directory.stx_ino}
     , m_previous(Store::instance().take(m_directory))
+    , m_owner(std::this_thread::get_id())
 {
     struct timespec now;
     m_settledBefore = ::clock_gettime(CLOCK_REALTIME_COARSE, &now) == 0 ? now.tv_sec - 2 : 0;
-    m_current.reserve(m_previous.size());
+    if (m_previous.empty())
+        return;
+
+    // At most half full, so a look-up probes one or two slots.
+    const std::size_t size = std::bit_ceil(2 * m_previous.size());
+    m_tableShift = 64 - std::countr_zero(size);
+    m_table.assign(size, 0);
+    for (std::size_t i = 0; i < m_previous.size(); ++i) {
+        std::size_t slot = slotOf(m_previous[i].inode, m_tableShift);
+        while (m_table[slot] != 0)
+            slot = (slot + 1) & (size - 1);
+        m_table[slot] = quint32(i + 1);
+    }
+    m_used = std::make_unique<std::atomic<bool>[]>(m_previous.size());
 }
 
 DosAttributeMemo::~DosAttributeMemo()
 {
-    // A listing given up half-way still knows the rest from before.
-    if (m_cursor < m_previous.size())
-        m_current.insert(m_current.end(), m_previous.begin() + qsizetype(m_cursor), m_previous.end());
-    Store::instance().put(m_directory, std::move(m_current));
+    // Kept for the next listing: what this one read, and what it found again
+    // (or, unfinished, everything it knew before).
+    std::vector<Entry> kept = std::move(m_current);
+    kept.insert(kept.end(), m_currentElsewhere.begin(), m_currentElsewhere.end());
+    for (std::size_t i = 0; i < m_previous.size(); ++i) {
+        if (!m_complete || m_used[i].load(std::memory_order_relaxed))
+            kept.push_back(m_previous[i]);
+    }
+    Store::instance().put(m_directory, std::move(kept));
 }
 
 bool DosAttributeMemo::find(const struct statx &file, bool &found, quint32 &word)
 {
-    const std::size_t end = std::min(m_previous.size(), m_cursor + ResyncWindow);
-    for (std::size_t i = m_cursor; i < end; ++i) {
-        const Entry &entry = m_previous[i];
+    if (m_table.empty() || deviceOf(file) != m_directory.device)
+        return false;
+    const std::size_t mask = m_table.size() - 1;
+    for (std::size_t slot = slotOf(file.stx_ino, m_tableShift); m_table[slot] != 0; slot = (slot + 1) & mask) {
+        const std::size_t index = m_table[slot] - 1;
+        const Entry &entry = m_previous[index];
         if (sameFile(entry, file)) {
-            m_cursor = i + 1;
-            found = entry.found;
+            m_used[index].store(true, std::memory_order_relaxed);
+            found = entry.ctimeNanoseconds & Entry::FoundBit;
             word = entry.word;
-            m_current.push_back(entry);
             return true;
         }
     }
@@ -123,9 +148,16 @@ bool DosAttributeMemo::find(const struct statx &file, bool &found, quint32 &word
 
 void DosAttributeMemo::remember(const struct statx &file, bool found, quint32 word)
 {
-    if (file.stx_ctime.tv_sec >= m_settledBefore)
+    if (file.stx_ctime.tv_sec >= m_settledBefore || deviceOf(file) != m_directory.device)
         return;
-    m_current.push_back(Entry{deviceOf(file), file.stx_ino, file.stx_ctime.tv_sec, file.stx_ctime.tv_nsec, word, found});
+    const Entry entry{file.stx_ino, file.stx_ctime.tv_sec, file.stx_ctime.tv_nsec | (found ? Entry::FoundBit : 0),
+                      found ? word : 0};
+    if (std::this_thread::get_id() == m_owner) {
+        m_current.push_back(entry);
+        return;
+    }
+    const std::lock_guard locker(m_mutex);
+    m_currentElsewhere.push_back(entry);
 }
 
 void DosAttributeMemo::forgetAll()

@@ -4,6 +4,10 @@
 
 #include <QtGlobal>
 
+#include <atomic>
+#include <memory>
+#include <mutex>
+#include <thread>
 #include <vector>
 
 #include <sys/stat.h>
@@ -21,11 +25,10 @@ namespace platform::detail {
 // seconds is not remembered, as a change still to come could fall in the same
 // coarse clock tick and leave its ctime as it was.
 //
-// The same directory is listed again and again (every change of a filter
-// re-reads it), in the same order: the answers are kept in listing order and
-// matched by walking them alongside the new listing, which costs a comparison
-// per entry where a hash lookup would miss the cache on every one. A few
-// directories are kept process-wide, the most recently listed ones.
+// The answers of the last listing are found by inode in a hash table made
+// when the listing starts, so files may be described in any order and by
+// several threads at once: find() and remember() may be called concurrently.
+// A few directories are kept process-wide, the most recently listed ones.
 class PLATFORM_TEST_EXPORT DosAttributeMemo
 {
 public:
@@ -38,22 +41,27 @@ public:
     DosAttributeMemo &operator=(const DosAttributeMemo &) = delete;
 
     // True when the answer for the file `file` is known: `found` and `word`
-    // then hold it. Call in listing order, once per file.
+    // then hold it. Once per file and listing.
     bool find(const struct statx &file, bool &found, quint32 &word);
     // Records the answer just read for the file `file`.
     void remember(const struct statx &file, bool found, quint32 word);
+    // The listing saw every entry: answers it did not use again belong to
+    // files that are gone or changed, and are dropped. An unfinished listing
+    // keeps them for the files it did not reach.
+    void setComplete() { m_complete = true; }
 
     // Forgets every directory (for measurements of a first listing).
     static void forgetAll();
 
+    // One answer, 24 bytes. The device is the directory's: answers for files
+    // on other devices (mount points in the directory) are not kept.
     struct Entry
     {
-        quint64 device;
+        static constexpr quint32 FoundBit = 0x8000'0000; // in ctimeNanoseconds, which stays below 2^30
         quint64 inode;
         qint64 ctimeSeconds;
-        quint32 ctimeNanoseconds;
+        quint32 ctimeNanoseconds; // with FoundBit when the file has a word
         quint32 word;
-        bool found;
     };
     struct Directory
     {
@@ -65,9 +73,19 @@ public:
 private:
     Directory m_directory;
     std::vector<Entry> m_previous;
-    std::size_t m_cursor = 0;
+    // Open addressing over m_previous by inode: index + 1, 0 for a free slot.
+    std::vector<quint32> m_table;
+    int m_tableShift = 64;
+    // Which entries of m_previous this listing found again (still valid).
+    std::unique_ptr<std::atomic<bool>[]> m_used;
+    // Answers read by this listing: by the thread that made the memo, and,
+    // under the mutex, by any other (a listing's helper thread).
+    std::thread::id m_owner;
     std::vector<Entry> m_current;
+    std::mutex m_mutex;
+    std::vector<Entry> m_currentElsewhere;
     qint64 m_settledBefore; // ctime seconds before which a file may be remembered
+    bool m_complete = false;
 };
 
 } // namespace platform::detail

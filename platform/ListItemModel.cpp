@@ -2,25 +2,58 @@
 
 #include "SystemImageList.h"
 
+#include <QTimer>
+
 #include <algorithm>
 
 namespace platform {
+
+namespace {
+
+// A clear() of fewer rows frees them at once.
+constexpr std::size_t FreeAtOnceRows = 20000;
+// Time the event loop spends freeing deleted rows per turn.
+constexpr qint64 FreeSliceMs = 4;
+
+} // namespace
+
+struct ListItemModel::Block
+{
+    alignas(ListItem) unsigned char storage[BlockSize * sizeof(ListItem)];
+    ListItem *at(std::size_t i) { return reinterpret_cast<ListItem *>(storage) + i; }
+};
+
+void ListItemModel::BlockDeleter::operator()(Block *block) const
+{
+    delete block;
+}
 
 ListItemModel::ListItemModel(QObject *parent)
     : QAbstractTableModel(parent)
 {
 }
 
-ListItemModel::~ListItemModel() = default;
+ListItemModel::~ListItemModel()
+{
+    destroyRows(m_blocks, m_lastBlockCount, QDeadlineTimer(QDeadlineTimer::Forever));
+    destroyRows(m_discarded, m_discardedLastCount, QDeadlineTimer(QDeadlineTimer::Forever));
+}
 
 ListItem *ListItemModel::add()
 {
     const int row = count();
     if (!isUpdating())
         beginInsertRows({}, row, row);
-    m_rows.push_back(std::unique_ptr<ListItem>(new ListItem(this)));
-    ListItem *item = m_rows.back().get();
+    if (m_lastBlockCount == BlockSize) {
+        m_blocks.push_back(BlockPointer(new Block));
+        m_lastBlockCount = 0;
+    }
+    ListItem *item = new (m_blocks.back()->at(m_lastBlockCount)) ListItem(this);
+    ++m_lastBlockCount;
+    m_rows.push_back(item);
     item->m_row = row;
+    if (m_renumberFrom == size_t(row))
+        ++m_renumberFrom; // (otherwise a renumbering in steps is under way)
     if (!isUpdating())
         endInsertRows();
     if (m_insertHook)
@@ -28,21 +61,60 @@ ListItem *ListItemModel::add()
     return item;
 }
 
+void ListItemModel::destroyRows(std::vector<BlockPointer> &blocks, std::size_t &lastCount,
+                                const QDeadlineTimer &deadline)
+{
+    while (!blocks.empty()) {
+        Block *block = blocks.back().get();
+        for (std::size_t i = lastCount; i > 0; --i)
+            block->at(i - 1)->~ListItem();
+        blocks.pop_back();
+        lastCount = BlockSize;
+        if (deadline.hasExpired())
+            break;
+    }
+    if (blocks.empty())
+        lastCount = 0;
+}
+
+void ListItemModel::freeDiscardedSlice()
+{
+    destroyRows(m_discarded, m_discardedLastCount, QDeadlineTimer(FreeSliceMs));
+    if (!m_discarded.empty())
+        m_discardTimer->start();
+}
+
 void ListItemModel::clear()
 {
     if (m_deleteHook) {
-        for (const std::unique_ptr<ListItem> &row : m_rows)
-            m_deleteHook(row.get());
+        for (ListItem *row : m_rows)
+            m_deleteHook(row);
     }
-    if (isUpdating()) {
-        m_rows.clear();
-        return;
+    ++m_orderChanges;
+    const bool announce = !isUpdating() && !m_rows.empty();
+    if (announce)
+        beginResetModel();
+    if (m_rows.size() < FreeAtOnceRows || !m_discarded.empty()) {
+        // Few rows, or the event loop still frees the last large list (the
+        // two piles are not merged): at once.
+        destroyRows(m_blocks, m_lastBlockCount, QDeadlineTimer(QDeadlineTimer::Forever));
+    } else {
+        m_discarded = std::move(m_blocks);
+        m_discardedLastCount = m_lastBlockCount;
+        if (!m_discardTimer) {
+            m_discardTimer = new QTimer(this);
+            m_discardTimer->setSingleShot(true);
+            m_discardTimer->setInterval(0);
+            connect(m_discardTimer, &QTimer::timeout, this, &ListItemModel::freeDiscardedSlice);
+        }
+        m_discardTimer->start();
     }
-    if (m_rows.empty())
-        return;
-    beginResetModel();
+    m_blocks.clear();
+    m_lastBlockCount = BlockSize;
     m_rows.clear();
-    endResetModel();
+    m_renumberFrom = 0;
+    if (announce)
+        endResetModel();
 }
 
 void ListItemModel::beginUpdate()
@@ -55,57 +127,94 @@ void ListItemModel::endUpdate()
 {
     if (m_updateCount == 0)
         return; // unbalanced call: nothing was suspended
-    if (--m_updateCount == 0)
+    if (--m_updateCount == 0) {
+        renumberRows(QDeadlineTimer(QDeadlineTimer::Forever)); // what a sort in steps left
         endResetModel();
+    }
 }
 
 void ListItemModel::sortRows(const std::function<bool(const ListItem *, const ListItem *)> &less)
 {
     changeRowOrder([this, &less] {
         std::stable_sort(m_rows.begin(), m_rows.end(),
-                         [&less](const std::unique_ptr<ListItem> &a, const std::unique_ptr<ListItem> &b) {
-                             return less(a.get(), b.get());
-                         });
+                         [&less](const ListItem *a, const ListItem *b) { return less(a, b); });
     });
+}
+
+bool ListItemModel::isPermutation(const std::vector<int> &order) const
+{
+    const size_t n = m_rows.size();
+    if (order.size() != n)
+        return false;
+    std::vector<bool> taken(n, false);
+    for (int row : order) {
+        if (row < 0 || size_t(row) >= n || taken[size_t(row)])
+            return false;
+        taken[size_t(row)] = true;
+    }
+    return true;
+}
+
+void ListItemModel::putInOrder(const std::vector<int> &order)
+{
+    std::vector<ListItem *> reordered;
+    reordered.reserve(m_rows.size());
+    for (int row : order)
+        reordered.push_back(m_rows[size_t(row)]);
+    m_rows = std::move(reordered);
 }
 
 void ListItemModel::reorderRows(const std::vector<int> &order)
 {
-    const size_t n = m_rows.size();
-    if (order.size() != n)
+    if (!isPermutation(order))
         return;
-    std::vector<bool> taken(n, false);
-    for (int row : order) {
-        if (row < 0 || size_t(row) >= n || taken[size_t(row)])
-            return;
-        taken[size_t(row)] = true;
-    }
-    changeRowOrder([this, &order] {
-        std::vector<std::unique_ptr<ListItem>> reordered;
-        reordered.reserve(m_rows.size());
-        for (int row : order)
-            reordered.push_back(std::move(m_rows[size_t(row)]));
-        m_rows = std::move(reordered);
-    });
+    changeRowOrder([this, &order] { putInOrder(order); });
 }
 
-void ListItemModel::renumberRows()
+bool ListItemModel::reorderRowsInSteps(const std::vector<int> &order, const QDeadlineTimer &deadline)
+{
+    if (!isUpdating()) {
+        reorderRows(order);
+        return true;
+    }
+    if (m_renumberFrom == m_rows.size()) {
+        if (!isPermutation(order))
+            return true;
+        ++m_orderChanges;
+        putInOrder(order);
+        m_renumberFrom = 0;
+    }
+    renumberRows(deadline);
+    return m_renumberFrom == m_rows.size();
+}
+
+void ListItemModel::renumberRows(const QDeadlineTimer &deadline)
 {
     // The rows now lie in a new order all over the heap: fetch a few ahead.
     constexpr size_t ahead = 8;
+    constexpr size_t slice = 8192;
     const size_t n = m_rows.size();
-    for (size_t row = 0; row < n; ++row) {
-        if (row + ahead < n)
-            __builtin_prefetch(m_rows[row + ahead].get(), 1);
-        m_rows[row]->m_row = int(row);
+    while (m_renumberFrom < n) {
+        const size_t end = std::min(n, m_renumberFrom + slice);
+        for (size_t row = m_renumberFrom; row < end; ++row) {
+            if (row + ahead < n)
+                __builtin_prefetch(m_rows[row + ahead], 1);
+            m_rows[row]->m_row = int(row);
+        }
+        m_renumberFrom = end;
+        if (deadline.hasExpired())
+            break;
     }
 }
 
 void ListItemModel::changeRowOrder(const std::function<void()> &reorder)
 {
+    ++m_orderChanges;
+    renumberRows(QDeadlineTimer(QDeadlineTimer::Forever)); // what a sort in steps left
     if (isUpdating()) {
         reorder();
-        renumberRows();
+        m_renumberFrom = 0;
+        renumberRows(QDeadlineTimer(QDeadlineTimer::Forever));
         return;
     }
 
@@ -120,7 +229,8 @@ void ListItemModel::changeRowOrder(const std::function<void()> &reorder)
         anchors.emplace_back(at(index.row()), index.column());
 
     reorder();
-    renumberRows();
+    m_renumberFrom = 0;
+    renumberRows(QDeadlineTimer(QDeadlineTimer::Forever));
 
     QModelIndexList after;
     after.reserve(before.size());
@@ -163,7 +273,11 @@ void ListItemModel::setColumnWidth(int column, int width)
 
 int ListItemModel::rowCount(const QModelIndex &parent) const
 {
-    return parent.isValid() ? 0 : count();
+    // While an update runs the views have been told of a reset, and hear of
+    // the rows when it ends: until then they see none. A view shown
+    // meanwhile (the details view coming back at the end of a re-read) would
+    // otherwise lay out every row once before the reset and once after it.
+    return parent.isValid() || isUpdating() ? 0 : count();
 }
 
 int ListItemModel::columnCount(const QModelIndex &parent) const

@@ -4,11 +4,14 @@
 #include "PlatformExport.h"
 
 #include <QAbstractTableModel>
+#include <QDeadlineTimer>
 #include <QList>
 
 #include <functional>
 #include <memory>
 #include <vector>
+
+class QTimer;
 
 namespace platform {
 
@@ -25,7 +28,12 @@ struct ListColumn
 //
 // Between beginUpdate() and the matching endUpdate() rows may be added,
 // deleted and reordered without the views hearing of each row: they are told
-// once, when the outermost endUpdate() runs (repainting is suspended).
+// once, when the outermost endUpdate() runs (repainting is suspended); until
+// then rowCount() tells them of no rows, while count() and at() are exact.
+//
+// Rows are held in blocks of a few hundred, in the order they were added, so
+// a row costs its own size and no allocation of its own. Deleting many rows
+// at once hands them to the event loop, which frees them a slice at a time.
 class PLATFORM_EXPORT ListItemModel : public QAbstractTableModel
 {
     Q_OBJECT
@@ -35,11 +43,16 @@ public:
 
     // Appends a new, empty row. O(1) amortised.
     ListItem *add();
-    // Deletes every row; pointers to them become invalid.
+    // Deletes every row; pointers to them become invalid. The memory of a
+    // large list is freed in slices by the event loop (a few milliseconds a
+    // turn), so deleting a million rows never holds the window up.
     void clear();
 
     int count() const { return int(m_rows.size()); }
-    ListItem *at(int row) const { return m_rows[size_t(row)].get(); }
+    // Counts the reorders and deletions of rows (not the appends), so that a
+    // caller that works out an order in steps can tell whether it still fits.
+    quint64 orderChanges() const { return m_orderChanges; }
+    ListItem *at(int row) const { return m_rows[size_t(row)]; }
 
     void beginUpdate();
     void endUpdate();
@@ -52,6 +65,13 @@ public:
     // order itself: O(n), no comparisons. Does nothing unless `order` is a
     // permutation of 0 .. count()-1.
     void reorderRows(const std::vector<int> &order);
+    // The same in steps, for a caller inside an update that lets the event
+    // loop run in between: the first call puts the rows in the order, and
+    // it and later calls (with the same order) number them anew until
+    // `deadline`; true once every row knows its position. Until then index()
+    // of some rows is out of date; endUpdate() and any other reorder finish
+    // the numbering first. Outside an update: reorderRows() at once.
+    bool reorderRowsInSteps(const std::vector<int> &order, const QDeadlineTimer &deadline);
 
     void setColumns(const QList<ListColumn> &columns);
     const QList<ListColumn> &columns() const { return m_columns; }
@@ -83,9 +103,34 @@ private:
     // Runs `reorder` on m_rows, renumbers the rows and lets views and
     // persistent indexes follow them.
     void changeRowOrder(const std::function<void()> &reorder);
-    void renumberRows();
+    bool isPermutation(const std::vector<int> &order) const;
+    void putInOrder(const std::vector<int> &order);
+    // Numbers the rows from m_renumberFrom on with their positions, until
+    // `deadline` has expired.
+    void renumberRows(const QDeadlineTimer &deadline);
 
-    std::vector<std::unique_ptr<ListItem>> m_rows;
+    // The storage of rows, BlockSize at a time, in the order of adding.
+    static constexpr std::size_t BlockSize = 256;
+    struct Block;
+    struct BlockDeleter
+    {
+        void operator()(Block *block) const;
+    };
+    using BlockPointer = std::unique_ptr<Block, BlockDeleter>;
+    // Destroys the rows of `blocks` (all full but the last, which holds
+    // `lastCount`) from the back, while `deadline` has not expired.
+    static void destroyRows(std::vector<BlockPointer> &blocks, std::size_t &lastCount, const QDeadlineTimer &deadline);
+    void freeDiscardedSlice();
+
+    std::vector<ListItem *> m_rows;
+    std::size_t m_renumberFrom = 0; // rows before it know their position
+    quint64 m_orderChanges = 0;
+    std::vector<BlockPointer> m_blocks;
+    std::size_t m_lastBlockCount = BlockSize; // rows in the last block
+    // Rows deleted by clear(), freed a slice at a time.
+    std::vector<BlockPointer> m_discarded;
+    std::size_t m_discardedLastCount = 0;
+    QTimer *m_discardTimer = nullptr;
     QList<ListColumn> m_columns;
     int m_updateCount = 0;
     bool m_readOnly = true;

@@ -1,6 +1,9 @@
 #include "ShellInfo.h"
 
+#include <algorithm>
+#include <array>
 #include <optional>
+#include <utility>
 
 #include "PathCodec.h"
 #include "SystemImageList.h"
@@ -406,11 +409,19 @@ private:
         // (".txt", or ".tar.gz" where such a suffix matches) share a type.
         // The ending is kept in its letter case: "*.C" and "*.c" differ.
         const QStringView extension = fileName.sliced(dot);
-        m_key.resize(0);
-        m_key.append(extension);
-        auto entry = m_byExtension.find(m_key);
-        if (entry == m_byExtension.end())
-            entry = m_byExtension.insert(m_key, Ending{globs().longSuffixesEndingIn(extension.sliced(1)), {}, false});
+        Ending *entry = recentEnding(extension);
+        if (!entry) {
+            m_key.resize(0);
+            m_key.append(extension);
+            auto found = m_byExtension.find(m_key);
+            if (found == m_byExtension.end()) {
+                found = m_byExtension.insert(m_key, Ending{globs().longSuffixesEndingIn(extension.sliced(1)), {}, false});
+                m_recent = {}; // the table may have moved its entries
+            }
+            entry = &found.value();
+            m_recent[m_recentNext] = {m_key, entry};
+            m_recentNext = (m_recentNext + 1) % m_recent.size();
+        }
         qsizetype longest = 0;
         for (const QString &suffix : std::as_const(entry->longSuffixes)) {
             if (suffix.size() > longest && fileName.endsWith(suffix, Qt::CaseInsensitive))
@@ -511,6 +522,18 @@ private:
         bool known = false;
     };
     QHash<QString, Ending> m_byExtension;
+    // The endings looked up last, found by comparing a few short texts
+    // rather than by hashing: a directory holds few kinds of files.
+    std::array<std::pair<QString, Ending *>, 8> m_recent{};
+    std::size_t m_recentNext = 0;
+    Ending *recentEnding(QStringView ending) const
+    {
+        for (const auto &[text, entry] : m_recent) {
+            if (entry && text == ending)
+                return entry;
+        }
+        return nullptr;
+    }
     QHash<QString, TypeInfo> m_byLongEnding;
     static constexpr qsizetype MaxNamesRemembered = 20000;
     QHash<QString, TypeInfo> m_byName;
@@ -538,6 +561,21 @@ ShellFileInfo fileShellInfo(const QString &path)
 {
     const QStringView fileName = fileNamePart(path);
     return shellInfoOf(fileName, ShellTypeCache::instance().lookUp(fileName));
+}
+
+ShellFileInfo fileNameShellInfo(const QString &fileName)
+{
+    const TypeInfo &type = ShellTypeCache::instance().lookUp(fileName);
+    // A byte that is not UTF-8 is kept as a lone low surrogate: a name
+    // without any low surrogate is shown as it is, and shares its text.
+    const bool plain = std::none_of(fileName.cbegin(), fileName.cend(), [](QChar c) { return c.isLowSurrogate(); });
+    if (!plain)
+        return shellInfoOf(fileName, type);
+    ShellFileInfo info;
+    info.displayName = fileName;
+    info.iconIndex = type.iconIndex;
+    info.typeName = type.typeName;
+    return info;
 }
 
 ShellFileInfo directoryShellInfo(const QString &path)

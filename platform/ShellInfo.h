@@ -22,6 +22,9 @@ struct ShellFileInfo
 // type from the MIME type its name suggests. Repeated look-ups of names with
 // the same type cost a hash look-up, not a new MIME query.
 PLATFORM_EXPORT ShellFileInfo fileShellInfo(const QString &path);
+// The same for a file name without its directory; the display name shares
+// the name's text where the two are the same.
+PLATFORM_EXPORT ShellFileInfo fileNameShellInfo(const QString &fileName);
 
 // Shell information of a directory: the folder icon and the directory type
 // name, the same for every directory. `path` supplies the display name.

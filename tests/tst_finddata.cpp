@@ -208,6 +208,7 @@ private slots:
     void shortNamesTellApart();
     void pathCodec_data();
     void pathCodec();
+    void largeDirectoryWithHelperThread();
     void dosAttributeMemo_data();
     void dosAttributeMemo();
     void dosAttributeMemoAfterAnUnfinishedListing();
@@ -766,6 +767,78 @@ void TestFindData::pathCodec()
     QCOMPARE(platform::decodePath(bytes), decoded);
     QCOMPARE(platform::encodePath(decoded), bytes);
     QCOMPARE(platform::displayText(decoded), display);
+}
+
+void TestFindData::largeDirectoryWithHelperThread()
+{
+    // Enough entries for the helper thread to describe some of them, of every
+    // kind, DOS attribute words included: the records, their order and the
+    // short names are those of a listing by the calling thread alone.
+    TestDir dir;
+    bool dosAttributes = true;
+    for (int i = 0; i < 2500; ++i) {
+        const QByteArray number = QByteArray::number(i);
+        switch (i % 8) {
+        case 0: QVERIFY(dir.createFile("plain " + number + ".txt", QByteArray(i % 50, 'x'))); break;
+        case 1: QVERIFY(dir.createFile(".hidden" + number)); break;
+        case 2: QVERIFY(dir.createFile("read-only" + number) && dir.setMode("read-only" + number, 0444)); break;
+        case 3: QVERIFY(dir.createDir("folder" + number)); break;
+        case 4: QVERIFY(dir.createFifo("fifo" + number)); break;
+        case 5: QVERIFY(dir.createSymlink("nowhere", "broken" + number)); break;
+        case 6: QVERIFY(dir.createFile("caf\xe9 " + number)); break;
+        default:
+            QVERIFY(dir.createFile("dos" + number + ".doc"));
+            dosAttributes = dosAttributes && dir.setDosAttributes("dos" + number + ".doc", "0x" + QByteArray::number(i % 0x40, 16));
+            break;
+        }
+    }
+    const auto list = [&dir](bool helper, bool shortNames, int stopAfter = -1) {
+        QList<FindData> records;
+        DirectoryEnumerator enumerator(dir.bytes());
+        enumerator.setHelperThread(helper);
+        enumerator.setShortNames(shortNames);
+        FindData data;
+        while (records.size() != stopAfter && enumerator.next(data))
+            records.append(data);
+        return records;
+    };
+    // The times of "..", and folders' access times, are left out: other
+    // programs and the listing itself may move them meanwhile.
+    const auto same = [](const FindData &a, const FindData &b) {
+        const bool parent = a.name == "..";
+        return a.name == b.name && a.attributes == b.attributes && a.size == b.size && a.shortName == b.shortName
+            && (parent || a.lastWriteTime == b.lastWriteTime)
+            && (parent || a.isDirectory() || a.lastAccessTime == b.lastAccessTime)
+            && (parent || a.creationTime == b.creationTime);
+    };
+
+    // Following a new link reads it, which moves its access time once.
+    list(false, false);
+    const QList<FindData> alone = list(false, true);
+    QCOMPARE(alone.size(), 2502); // with "." and ".."
+    if (dosAttributes) {
+        const auto dos = std::find_if(alone.begin(), alone.end(), [](const FindData &d) { return d.name == "dos7.doc"; });
+        QVERIFY(dos != alone.end());
+        QCOMPARE(dos->attributes, quint32(0x7));
+    }
+    for (int run = 0; run < 3; ++run) {
+        const QList<FindData> helped = list(true, true);
+        QCOMPARE(helped.size(), alone.size());
+        for (qsizetype i = 0; i < alone.size(); ++i)
+            QVERIFY2(same(helped.at(i), alone.at(i)), alone.at(i).name.constData());
+    }
+    // Without short names there are none, whichever thread made the record.
+    const QList<FindData> unnamed = list(true, false);
+    QCOMPARE(unnamed.size(), alone.size());
+    QVERIFY(std::all_of(unnamed.begin(), unnamed.end(), [](const FindData &d) { return d.shortName.isEmpty(); }));
+
+    // Given up half-way while the helper reads ahead: it is stopped, and the
+    // next listing is whole.
+    QCOMPARE(list(true, true, 700).size(), 700);
+    const QList<FindData> again = list(true, true);
+    QCOMPARE(again.size(), alone.size());
+    for (qsizetype i = 0; i < alone.size(); ++i)
+        QVERIFY2(same(again.at(i), alone.at(i)), alone.at(i).name.constData());
 }
 
 void TestFindData::dosAttributeMemo_data()

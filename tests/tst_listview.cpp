@@ -99,6 +99,7 @@ private slots:
     // Row model
     void modelPassesTheModelTester();
     void rowPointersSurviveSortsAndKnowTheirRow();
+    void largeClearsLeaveAConsistentModel();
     void cellTexts();
     void editChangesOnlyTheCaption();
 
@@ -187,6 +188,41 @@ void TestListView::rowPointersSurviveSortsAndKnowTheirRow()
     QCOMPARE(items[2]->index(), 0);
     for (int row = 0; row < model.count(); ++row)
         QCOMPARE(model.at(row)->index(), row);
+}
+
+void TestListView::largeClearsLeaveAConsistentModel()
+{
+    // A large list's rows are freed by the event loop after clear(); the
+    // model is empty at once, takes new rows, and survives a second large
+    // clear while the first is still being freed, and its own end.
+    auto model = std::make_unique<ListItemModel>();
+    QAbstractItemModelTester tester(model.get(), QAbstractItemModelTester::FailureReportingMode::QtTest);
+    QSignalSpy resets(model.get(), &QAbstractItemModel::modelReset);
+    const auto fill = [&model](int rows, const QString &prefix) {
+        model->beginUpdate();
+        for (int i = 0; i < rows; ++i) {
+            ListItem *item = model->add();
+            item->setCaption(prefix + QString::number(i));
+            item->appendSubItem(QStringLiteral("text"));
+        }
+        model->endUpdate();
+    };
+    fill(50'000, QStringLiteral("first "));
+    model->clear();
+    QCOMPARE(model->rowCount(), 0);
+    QCOMPARE(resets.count(), 2); // the update's and the clear's
+    fill(30'000, QStringLiteral("second "));
+    QCOMPARE(model->at(29'999)->caption(), QStringLiteral("second 29999"));
+    QCOMPARE(model->at(29'999)->index(), 29'999);
+    QCoreApplication::processEvents(); // frees a slice of the first list
+    model->clear();
+    QCOMPARE(model->rowCount(), 0);
+    fill(3, QStringLiteral("third "));
+    QCOMPARE(captions(model.get()), (QStringList{"third 0", "third 1", "third 2"}));
+    model->clear();
+    fill(25'000, QStringLiteral("fourth "));
+    model->clear(); // left to the event loop, and then to the destructor
+    model.reset();
 }
 
 void TestListView::cellTexts()

@@ -5,6 +5,7 @@
 
 #include "TestDir.h"
 #include "filelist/FileList.h"
+#include "platform/DirectoryEnumerator.h"
 #include "platform/ShellInfo.h"
 
 #include <QGuiApplication>
@@ -91,6 +92,7 @@ private slots:
     void addFile();
     void columnsFollowRowsAfterOutsideChange_data();
     void columnsFollowRowsAfterOutsideChange();
+    void largeDirectory();
 };
 
 void TestRefresh::folderRules_data()
@@ -921,6 +923,75 @@ void TestRefresh::columnsFollowRowsAfterOutsideChange()
     QCOMPARE(model.data(model.index(0, 1)).toString().trimmed(), QStringLiteral("3"));
     QCOMPARE(model.data(model.index(0, 2)).toString(), QStringLiteral("A"));
     QCOMPARE(model.data(model.index(0, 3)).toString(), dir.path());
+}
+
+void TestRefresh::largeDirectory()
+{
+    // A directory large enough for the helper thread to describe entries and
+    // for the final sort to run in steps with the event loop in between.
+    TestDir big, small;
+    const int files = 24'000;
+    for (int i = 0; i < files; ++i)
+        QVERIFY(big.createFile("f" + QByteArray::number(i * 7919 % 100'003) + ".txt", QByteArray(i % 13, 'x')));
+    QVERIFY(small.createFile("only.txt"));
+    LoadedList l;
+    TFileList &list = l.list;
+    list.SetDisplayDirectory(false);
+    list.show();
+
+    // OnFileAdd once per row, in the order of the directory.
+    QList<QByteArray> added;
+    list.OnFileAdd = [&](QObject *, TListItem *, const QString &, const platform::FindData &fd) { added << fd.name; };
+    list.SetDirectory(big.path());
+    list.OnFileAdd = nullptr;
+    QList<QByteArray> listed;
+    platform::DirectoryEnumerator enumerator(big.bytes());
+    enumerator.setHelperThread(false);
+    for (platform::FindData fd; enumerator.next(fd);)
+        if (!fd.isDirectory())
+            listed << fd.name;
+    QCOMPARE(added, listed);
+
+    const auto isSorted = [&list](int rows) {
+        for (int i = 1; i < rows; ++i)
+            if (CompareItems(list.Items()->at(i - 1), list.Items()->at(i), ColumnDefs[list.SortColumn()].ListIndex) > 0)
+                return false;
+        return true;
+    };
+    QCOMPARE(list.Items()->count(), files);
+    QVERIFY(isSorted(files));
+
+    // Something a user does while the rows are sorted: runs once every row
+    // is read, at the second turn of the event loop after that.
+    const auto whileSorting = [&](const std::function<void()> &action) {
+        int turns = 0;
+        QTimer timer;
+        timer.setInterval(0);
+        connect(&timer, &QTimer::timeout, &list, [&] {
+            if (list.Items()->count() == files && ++turns == 2) {
+                timer.stop();
+                action();
+            }
+        });
+        timer.start();
+        list.SetDirectory(big.path());
+        return turns >= 2;
+    };
+    // Another sort column: the rows come out in its order.
+    QVERIFY(whileSorting([&] { list.SetSortColumn(fiSize); }));
+    QCOMPARE(list.SortColumn(), fiSize);
+    QVERIFY(isSorted(files));
+    // A row added by path stays at the end, after the sorted rows.
+    QVERIFY(whileSorting([&] { list.AddFile(small.path() + "only.txt"); }));
+    QCOMPARE(list.Items()->count(), files + 1);
+    QCOMPARE(list.Items()->at(files)->caption(), QStringLiteral("only.txt"));
+    QVERIFY(isSorted(files));
+    // A newer re-read: its rows alone.
+    QVERIFY(whileSorting([&] { list.SetDirectory(small.path()); }));
+    QCOMPARE(captions(list), QStringList{"only.txt"});
+    QCOMPARE(QGuiApplication::overrideCursor(), nullptr);
+    QVERIFY(!list.Items()->isUpdating());
+    QCOMPARE(list.CurrentView(), static_cast<QAbstractItemView *>(list.ReportView()));
 }
 
 QTEST_MAIN(TestRefresh)

@@ -134,6 +134,8 @@ private slots:
     void sortsSizesAndTimesByValue();
     void keyedSortEqualsCompareItems_data();
     void keyedSortEqualsCompareItems();
+    void sortInStepsEqualsStableSort_data();
+    void sortInStepsEqualsStableSort();
 };
 
 void tst_Rules::init()
@@ -643,6 +645,57 @@ void tst_Rules::keyedSortEqualsCompareItems()
         QCOMPARE(model.at(row), expectedOrder[size_t(row)]);
         QCOMPARE(model.at(row)->index(), row);
     }
+}
+
+void tst_Rules::sortInStepsEqualsStableSort_data()
+{
+    QTest::addColumn<int>("param");
+    QTest::addColumn<bool>("descending");
+    QTest::newRow("by name") << 0 << false;
+    QTest::newRow("by size, descending") << 1 << true;
+    QTest::newRow("by type") << 2 << false;
+    QTest::newRow("by modified") << 3 << false;
+}
+
+void tst_Rules::sortInStepsEqualsStableSort()
+{
+    // More rows than one sorted run, an odd number of runs, many ties: the
+    // order worked out in steps (each stopped by an expired deadline, so
+    // every phase is left and resumed many times) and all at once are the
+    // order of a stable sort by CompareItems.
+    QFETCH(int, param);
+    QFETCH(bool, descending);
+    showDefaultColumns();
+    SortDescending = descending;
+    QRandomGenerator random(77u + quint32(param));
+    platform::ListItemModel model;
+    const int rowCount = 40'000;
+    for (int i = 0; i < rowCount; ++i) {
+        TListItem *item = model.add();
+        item->setCaption(QStringLiteral("name %1").arg(random.bounded(5000)));
+        const bool folder = random.bounded(10) == 0;
+        item->appendSubItem(folder ? QString() : QStringLiteral("%1").arg(random.bounded(100), 10));
+        item->appendSubItem(QStringLiteral("type %1").arg(random.bounded(20)));
+        item->appendSubItem(QStringLiteral("time"));
+        for (int slot = 0; slot < TListItem::SortValueCount; ++slot)
+            item->setSortValue(slot, folder ? 0 : random.bounded(300));
+    }
+    std::vector<int> expected(static_cast<size_t>(rowCount));
+    for (int i = 0; i < rowCount; ++i)
+        expected[size_t(i)] = i;
+    std::stable_sort(expected.begin(), expected.end(),
+                     [&](int a, int b) { return CompareItems(model.at(a), model.at(b), param) < 0; });
+
+    RowSortKeys keys(param);
+    while (keys.count() < rowCount)
+        keys.addRows(model, std::min(rowCount, keys.count() + 999));
+    RowOrdering ordering(keys);
+    int steps = 1;
+    while (!ordering.step(QDeadlineTimer(0)))
+        ++steps;
+    QVERIFY(steps > 10);
+    QVERIFY(ordering.takeOrder() == expected);
+    QVERIFY(RowSortKeys(model, param).order() == expected);
 }
 
 QTEST_GUILESS_MAIN(tst_Rules)
