@@ -8,6 +8,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <functional>
+
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -81,3 +83,33 @@ private:
 
     QTemporaryDir m_dir;
 };
+
+// Creates `depth` nested directories named `component` under `base`, and the
+// file "deep.txt" in the innermost; returns the innermost directory's path.
+// The chain is made relative to open descriptors, as its path is too long for
+// one call. `cleanup` removes it again.
+inline QByteArray makeDeepDirectory(const QByteArray &base, const QByteArray &component, int depth,
+                             std::function<void()> &cleanup)
+{
+    QList<int> fds{::open(base.constData(), O_PATH | O_DIRECTORY | O_CLOEXEC)};
+    QByteArray path = base;
+    for (int i = 0; i < depth && fds.last() >= 0; ++i) {
+        if (::mkdirat(fds.last(), component.constData(), 0755) != 0)
+            break;
+        fds.append(::openat(fds.last(), component.constData(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+        path += '/' + component;
+    }
+    const int fileFd = ::openat(fds.last(), "deep.txt", O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+    if (fileFd >= 0) {
+        (void)::write(fileFd, "deep", 4);
+        ::close(fileFd);
+    }
+    cleanup = [fds, component] {
+        ::unlinkat(fds.last(), "deep.txt", 0);
+        for (qsizetype i = fds.size() - 1; i > 0; --i)
+            ::unlinkat(fds.at(i - 1), component.constData(), AT_REMOVEDIR);
+        for (const int fd : fds)
+            ::close(fd);
+    };
+    return fds.size() == depth + 1 && fds.last() >= 0 ? path : QByteArray();
+}

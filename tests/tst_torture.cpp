@@ -59,34 +59,13 @@ bool makeSocket(const QByteArray &path)
     return ok;
 }
 
-// A chain of directories named `component` below `base`, longer than
-// PATH_MAX, with "deep.txt" at the bottom; made relative to open descriptors.
-// Returns the innermost directory's path; `cleanup` removes the chain.
+// A chain of 200-character directory names below `base`, longer than
+// PATH_MAX, with "deep.txt" at the bottom. Returns the innermost directory's
+// path; `cleanup` removes the chain.
 QByteArray makeDeepChain(const QByteArray &base, std::function<void()> &cleanup)
 {
     const QByteArray component(200, 'd');
-    const int depth = PATH_MAX / component.size() + 2;
-    QList<int> fds{::open(base.constData(), O_PATH | O_DIRECTORY | O_CLOEXEC)};
-    QByteArray path = base;
-    for (int i = 0; i < depth && fds.last() >= 0; ++i) {
-        if (::mkdirat(fds.last(), component.constData(), 0755) != 0)
-            break;
-        fds.append(::openat(fds.last(), component.constData(), O_PATH | O_DIRECTORY | O_CLOEXEC));
-        path += '/' + component;
-    }
-    const int fileFd = ::openat(fds.last(), "deep.txt", O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
-    if (fileFd >= 0) {
-        (void)::write(fileFd, "deep", 4);
-        ::close(fileFd);
-    }
-    cleanup = [fds, component] {
-        ::unlinkat(fds.last(), "deep.txt", 0);
-        for (qsizetype i = fds.size() - 1; i > 0; --i)
-            ::unlinkat(fds.at(i - 1), component.constData(), AT_REMOVEDIR);
-        for (const int fd : fds)
-            ::close(fd);
-    };
-    return fds.size() == depth + 1 && fds.last() >= 0 ? path : QByteArray();
+    return makeDeepDirectory(base, component, PATH_MAX / int(component.size()) + 2, cleanup);
 }
 
 // Opens a directory of any path length for reading, one component at a
