@@ -7,13 +7,13 @@
 #include "SeaFrm.h"
 #include "ToolbarPictures.h"
 
+#include "components/DirTree.h"
+#include "components/FilterComboBox.h"
+#include "components/PathComboBox.h"
 #include "filelist/FileListTypes.h"
 #include "filelist/TFileList.h"
 #include "platform/Beep.h"
-#include "components/DirTree.h"
-#include "components/FilterComboBox.h"
 #include "platform/PathCodec.h"
-#include "components/PathComboBox.h"
 #include "platform/SingleLineText.h"
 
 #include <QAction>

@@ -37,7 +37,6 @@ RowSortKeys::RowSortKeys(int param)
     : m_param(param)
     , m_byColumn(param >= 1)
     , m_valueSlot(SortValueOfColumn(param))
-    , m_byValue(m_valueSlot >= 0)
 {
     m_direction = (SortDescending ? -1 : 1) * (isTimeColumn(param) ? -1 : 1);
 }
@@ -47,7 +46,7 @@ void RowSortKeys::addRows(const platform::ListItemModel &items, int end)
     const int param = m_param;
     const int rowCount = end;
     const int first = count();
-    const bool byText = m_byColumn && !m_byValue;
+    const bool byText = this->byText();
     if (first == 0) {
         // Room for every row's keys at once: growing in slices would copy
         // them again and again.
@@ -79,7 +78,7 @@ void RowSortKeys::addRows(const platform::ListItemModel &items, int end)
         // Sub-item 0 is the size text, empty exactly for folders.
         key.folder = subItems.isEmpty() || subItems.first().isEmpty();
         key.name = appendUpper(item->caption());
-        if (m_byValue)
+        if (byValue())
             key.value = item->sortValue(m_valueSlot);
         else if (m_byColumn)
             key.column = appendUpper(param - 1 < subItems.size() ? QStringView(subItems.at(param - 1)) : QStringView());
@@ -169,7 +168,7 @@ RowOrdering::RowOrdering(const RowSortKeys &keys)
     // ASCII texts (the usual case) take 8 bits a character, so 23 characters
     // fit, enough for a whole time text; others take 16 bits, 11 characters.
     , m_bits(keys.m_asciiOnly ? 8 : 16)
-    , m_byText(keys.m_byColumn && !keys.m_byValue)
+    , m_byText(keys.byText())
 {
 }
 
@@ -221,7 +220,7 @@ bool RowOrdering::step(const QDeadlineTimer &deadline)
                 return word;
             };
             Entry entry;
-            if (m_keys.m_byValue) {
+            if (m_keys.byValue()) {
                 // The value's bits in unsigned order: the sign bit flipped.
                 entry = Entry{0, quint64(key.value) ^ (quint64(1) << 63), packed(0, perWord), text.offset,
                               text.length, int(row)};

@@ -13,9 +13,10 @@ class ListItemModel;
 
 // The sort keys of every row of a file list, made once before a sort: the
 // folder flag, the upper-cased caption and the sort column's value (Size and
-// the times) or upper-cased text (the other columns). compare() gives exactly the result of CompareItems for the same two
-// rows and parameter without upper-casing anything again, so a sort of n rows
-// upper-cases n texts instead of 2 n log n.
+// the times) or upper-cased text (the other columns). compare() gives exactly
+// the result of CompareItems for the same two rows and parameter without
+// upper-casing anything again, so a sort of n rows upper-cases n texts
+// instead of 2 n log n.
 //
 // Each key also holds its first four characters packed into one integer in
 // code point order, which decides most comparisons without reading the texts.
@@ -43,7 +44,7 @@ public:
         if (a.folder != b.folder)
             return a.folder ? -1 : 1;
         int result = 0;
-        if (m_byValue)
+        if (byValue())
             result = a.value == b.value ? 0 : (a.value < b.value ? -1 : 1);
         else if (m_byColumn)
             result = compareTexts(a.column, b.column);
@@ -85,10 +86,14 @@ private:
 
     std::vector<Key> m_rows;
     std::vector<char16_t> m_text; // every key's text, back to back
+    // By a row value (Size, the times) rather than a text.
+    bool byValue() const { return m_valueSlot >= 0; }
+    // By the column's text rather than the name alone.
+    bool byText() const { return m_byColumn && !byValue(); }
+
     int m_param = -1;
     bool m_byColumn = false;
     int m_valueSlot = -1; // the row value sorted by, -1 for the column's text
-    bool m_byValue = false;
     bool m_asciiOnly = true; // every key text is ASCII
     int m_direction = 1; // -1 reverses the column or name result
 };

@@ -25,9 +25,9 @@ using TFlInsertEvent = std::function<void(QObject *Sender, TListItem *Item, cons
 // Every write of Directory or Mask re-reads the list; FileTypes,
 // DisplayDirectory, DisplayParentDir and (in the details view) ViewColumns
 // re-read it on a real change; so does switching to the details view after
-// ViewColumns changed in another view style. A re-read lets the event loop run while it
-// reads, so a handler may start another re-read inside it: the interrupted
-// one then stops reading and leaves the rows to the newer one.
+// ViewColumns changed in another view style. A re-read lets the event loop
+// run while it reads, so a handler may start another re-read inside it: the
+// interrupted one then stops reading and leaves the rows to the newer one.
 class FILELIST_EXPORT TFileList : public TFileListView
 {
     Q_OBJECT

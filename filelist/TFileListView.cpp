@@ -36,19 +36,19 @@ void TFileListView::SetAcceptFiles(bool accept)
 
 TListItem *TFileListView::AddFile(const QString &Path)
 {
-    TListItem *item = Items()->add();
-    const platform::ShellFileInfo info = platform::fileShellInfo(Path);
-    item->setCaption(info.displayName);
-    item->setImageIndex(info.iconIndex);
-    return item;
+    return AddShellRow(platform::fileShellInfo(Path));
 }
 
 TListItem *TFileListView::AddFileNamed(const QString &FileName)
 {
+    return AddShellRow(platform::fileNameShellInfo(FileName));
+}
+
+TListItem *TFileListView::AddShellRow(const platform::ShellFileInfo &Info)
+{
     TListItem *item = Items()->add();
-    const platform::ShellFileInfo info = platform::fileNameShellInfo(FileName);
-    item->setCaption(info.displayName);
-    item->setImageIndex(info.iconIndex);
+    item->setCaption(Info.displayName);
+    item->setImageIndex(Info.iconIndex);
     return item;
 }
 

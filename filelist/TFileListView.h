@@ -7,6 +7,10 @@
 
 #include <functional>
 
+namespace platform {
+struct ShellFileInfo;
+}
+
 using TListItem = platform::ListItem;
 using platform::TViewStyle;
 using platform::vsIcon;
@@ -61,5 +65,7 @@ protected:
 
 private:
     void InitImageLists();
+    // A row captioned and drawn as the desktop shows the entry.
+    TListItem *AddShellRow(const platform::ShellFileInfo &Info);
     bool m_acceptFiles = false;
 };

@@ -67,6 +67,12 @@ struct Batch
     std::array<std::atomic<bool>, ChunksPerBatch> chunkDone{};
 
     int chunkCount() const { return (count + ChunkSize - 1) / ChunkSize; }
+    // The name of entry `i`, NUL-terminated where it ends.
+    QByteArrayView name(int i) const
+    {
+        const char *text = names.data() + offsets[std::size_t(i)];
+        return QByteArrayView(text, qsizetype(std::strlen(text)));
+    }
 
     // Ready to be filled again; the records keep their buffers, which the
     // next descriptions reuse.
@@ -112,9 +118,9 @@ struct DirectoryEnumerator::Private
 
     ~Private();
     std::shared_ptr<Batch> readBatch(); // with the mutex held
-    // Describes the entry `name` into `out`; false when it vanished.
-    // `dirFd` is the thread's own descriptor of the directory.
-    bool describe(int dirFd, const char *name, QByteArrayView entryName, FindData &out);
+    // Describes the entry `entryName` (NUL-terminated) into `out`; false
+    // when it vanished. `dirFd` is the thread's own descriptor of the directory.
+    bool describe(int dirFd, QByteArrayView entryName, FindData &out);
     void describeChunk(int dirFd, Batch &batch, int chunk);
     bool next(FindData &out, QString *decodedName);
     // Describes the chunks of `batch` that nobody has taken yet.
@@ -172,9 +178,10 @@ std::shared_ptr<Batch> DirectoryEnumerator::Private::readBatch()
     return batch;
 }
 
-bool DirectoryEnumerator::Private::describe(int dirFd, const char *name, QByteArrayView entryName, FindData &out)
+bool DirectoryEnumerator::Private::describe(int dirFd, QByteArrayView entryName, FindData &out)
 {
-    if (!detail::describeAt(dirFd, name, entryName, dosLookup, out, dosMemo ? &*dosMemo : nullptr))
+    // The batch keeps each name NUL-terminated: its bytes serve as a C string.
+    if (!detail::describeAt(dirFd, entryName.data(), entryName, dosLookup, out, dosMemo ? &*dosMemo : nullptr))
         return false;
     if (shortNames)
         out.shortName = makeShortName(entryName);
@@ -185,10 +192,9 @@ void DirectoryEnumerator::Private::describeChunk(int dirFd, Batch &batch, int ch
 {
     const int end = std::min(batch.count, (chunk + 1) * ChunkSize);
     for (int i = chunk * ChunkSize; i < end; ++i) {
-        const char *name = batch.names.data() + batch.offsets[std::size_t(i)];
         Slot &slot = batch.records[std::size_t(i)];
-        const QByteArrayView entryName(name, qsizetype(std::strlen(name)));
-        slot.described = describe(dirFd, name, entryName, slot.data);
+        const QByteArrayView entryName = batch.name(i);
+        slot.described = describe(dirFd, entryName, slot.data);
         if (slot.described && decodedNames)
             slot.decodedName = decodePath(entryName);
     }
@@ -297,73 +303,70 @@ bool DirectoryEnumerator::next(FindData &out, QString &decodedName)
 
 bool DirectoryEnumerator::Private::next(FindData &out, QString *decodedName)
 {
-    const auto d = this;
-    if (!d->dir)
+    if (!dir)
         return false;
-    if (decodedName && !d->helper.joinable())
-        d->decodedNames = true; // only before the helper starts: it reads the flag
+    if (decodedName && !helper.joinable())
+        decodedNames = true; // only before the helper starts: it reads the flag
     for (;;) {
-        if (!d->current || d->position == d->current->count) {
+        if (!current || position == current->count) {
             bool startHelper = false;
             {
-                const std::lock_guard locker(d->mutex);
-                if (d->current) {
+                const std::lock_guard locker(mutex);
+                if (current) {
                     // Kept for reuse unless the helper still holds it (it
                     // may be about to look at its counter).
-                    if (d->queue.front().use_count() == 1) {
+                    if (queue.front().use_count() == 1) {
                         // Pairs with the release of the helper's reference.
                         std::atomic_thread_fence(std::memory_order_acquire);
-                        d->spare.push_back(std::move(d->queue.front()));
+                        spare.push_back(std::move(queue.front()));
                     }
-                    d->queue.pop_front();
-                    d->current = nullptr;
+                    queue.pop_front();
+                    current = nullptr;
                 }
-                if (d->queue.empty()) {
-                    std::shared_ptr<Batch> batch = d->readBatch();
+                if (queue.empty()) {
+                    std::shared_ptr<Batch> batch = readBatch();
                     if (!batch)
                         return false;
-                    d->queue.push_back(std::move(batch));
+                    queue.push_back(std::move(batch));
                     // A full first batch: a large directory, worth a helper.
-                    startHelper = d->helperAllowed && !d->helper.joinable() && !d->endOfDirectory;
+                    startHelper = helperAllowed && !helper.joinable() && !endOfDirectory;
                 }
-                d->current = d->queue.front().get();
-                d->position = 0;
+                current = queue.front().get();
+                position = 0;
             }
             if (startHelper) {
                 try {
-                    d->helper = std::thread([p = d] { p->helperLoop(); });
+                    helper = std::thread([this] { helperLoop(); });
                 } catch (const std::system_error &) {
                     // No thread to be had: the caller describes every entry.
                 }
             } else {
-                d->helperWake.notify_one(); // room to read ahead again
+                helperWake.notify_one(); // room to read ahead again
             }
         }
 
-        Batch &batch = *d->current;
-        if (!d->helper.joinable()) {
+        Batch &batch = *current;
+        if (!helper.joinable()) {
             // Alone: each entry is described when it is asked for, so one
             // that vanishes before that is not listed.
-            const int i = d->position++;
-            const char *name = batch.names.data() + batch.offsets[std::size_t(i)];
-            const QByteArrayView entryName(name, qsizetype(std::strlen(name)));
-            if (!d->describe(d->fd, name, entryName, out))
+            const QByteArrayView entryName = batch.name(position++);
+            if (!describe(fd, entryName, out))
                 continue;
             if (decodedName)
                 *decodedName = decodePath(entryName);
             return true;
         }
-        std::atomic<bool> &done = batch.chunkDone[std::size_t(d->position / ChunkSize)];
+        std::atomic<bool> &done = batch.chunkDone[std::size_t(position / ChunkSize)];
         while (!done.load(std::memory_order_acquire)) {
             // Take a chunk of this batch nobody has started; otherwise the
             // helper is on the one needed, a few entries from its end.
             const int chunk = batch.nextChunk.fetch_add(1, std::memory_order_relaxed);
             if (chunk < batch.chunkCount())
-                d->describeChunk(d->fd, batch, chunk);
+                describeChunk(fd, batch, chunk);
             else
                 done.wait(false, std::memory_order_acquire);
         }
-        Slot &slot = batch.records[std::size_t(d->position++)];
+        Slot &slot = batch.records[std::size_t(position++)];
         if (!slot.described)
             continue; // an entry that vanished since it was read is skipped
         // The caller's old record goes into the slot, which is not used again.

@@ -135,10 +135,7 @@ void ListItemModel::endUpdate()
 
 void ListItemModel::sortRows(const std::function<bool(const ListItem *, const ListItem *)> &less)
 {
-    changeRowOrder([this, &less] {
-        std::stable_sort(m_rows.begin(), m_rows.end(),
-                         [&less](const ListItem *a, const ListItem *b) { return less(a, b); });
-    });
+    changeRowOrder([this, &less] { std::stable_sort(m_rows.begin(), m_rows.end(), less); });
 }
 
 bool ListItemModel::isPermutation(const std::vector<int> &order) const
@@ -209,8 +206,9 @@ void ListItemModel::renumberRows(const QDeadlineTimer &deadline)
 
 void ListItemModel::changeRowOrder(const std::function<void()> &reorder)
 {
+    // Every row is numbered anew below, also those a renumbering in steps
+    // had not reached.
     ++m_orderChanges;
-    renumberRows(QDeadlineTimer(QDeadlineTimer::Forever)); // what a sort in steps left
     if (isUpdating()) {
         reorder();
         m_renumberFrom = 0;

@@ -46,6 +46,24 @@ void guarded(Handler &&handler)
     }
 }
 
+// The rows that the ranges of `selections` touch, each once, in order; with
+// `captionsOnly`, only ranges that hold the caption cell (column 0).
+std::vector<int> rowsOf(std::initializer_list<QItemSelection> selections, bool captionsOnly)
+{
+    std::vector<int> rows;
+    for (const QItemSelection &selection : selections) {
+        for (const QItemSelectionRange &range : selection) {
+            if (captionsOnly && range.left() > 0)
+                continue;
+            for (int row = range.top(); row <= range.bottom(); ++row)
+                rows.push_back(row);
+        }
+    }
+    std::sort(rows.begin(), rows.end());
+    rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
+    return rows;
+}
+
 } // namespace
 
 // The delegate of both views. The cells of the icon, small-icon and list
@@ -172,7 +190,7 @@ ListViewBase::ListViewBase(QWidget *parent)
             emit itemDeleting(item);
     });
 
-    for (QAbstractItemView *view : {static_cast<QAbstractItemView *>(m_listView), static_cast<QAbstractItemView *>(m_treeView)}) {
+    for (QAbstractItemView *view : views()) {
         view->setDragDropMode(QAbstractItemView::NoDragDrop);
         // Moves without a button held reach OnMouseMove too.
         view->viewport()->setMouseTracking(true);
@@ -191,7 +209,7 @@ ListViewBase::~ListViewBase()
     // No more events from the views while they are taken apart: the filter
     // looks at the views, which are then only half there. The rows' delete
     // events are not raised for a list that is going away.
-    for (QAbstractItemView *view : {static_cast<QAbstractItemView *>(m_listView), static_cast<QAbstractItemView *>(m_treeView)}) {
+    for (QAbstractItemView *view : views()) {
         view->viewport()->removeEventFilter(this);
         view->removeEventFilter(this);
     }
@@ -211,6 +229,11 @@ void ListViewBase::SetViewStyle(TViewStyle style)
 {
     m_viewStyle = style;
     applyViewStyle();
+}
+
+std::array<QAbstractItemView *, 2> ListViewBase::views() const
+{
+    return {m_listView, m_treeView};
 }
 
 void ListViewBase::applyViewStyle()
@@ -379,7 +402,7 @@ void ListViewBase::FilesDropped(const QStringList &, const QPoint &)
 
 bool ListViewBase::eventFilter(QObject *watched, QEvent *event)
 {
-    for (QAbstractItemView *view : {static_cast<QAbstractItemView *>(m_listView), static_cast<QAbstractItemView *>(m_treeView)}) {
+    for (QAbstractItemView *view : views()) {
         if (watched == view->viewport())
             return viewportEvent(view, event) || QWidget::eventFilter(watched, event);
         if (watched == view)
@@ -719,16 +742,7 @@ std::vector<int> ListViewBase::selectedRows() const
 {
     // A row counts as selected when its caption cell is: the icon views
     // select that cell alone, the details view the whole row.
-    std::vector<int> rows;
-    for (const QItemSelectionRange &range : m_listView->selectionModel()->selection()) {
-        if (range.left() > 0)
-            continue;
-        for (int row = range.top(); row <= range.bottom(); ++row)
-            rows.push_back(row);
-    }
-    std::sort(rows.begin(), rows.end());
-    rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
-    return rows;
+    return rowsOf({m_listView->selectionModel()->selection()}, /*captionsOnly=*/true);
 }
 
 ListItem *ListViewBase::Selected() const
@@ -797,15 +811,7 @@ void ListViewBase::selectionChanged(const QItemSelection &selected, const QItemS
         return;
     QScopedValueRollback inEvent(m_inSelectionEvent, true);
 
-    std::vector<int> rows;
-    for (const QItemSelection *ranges : {&selected, &deselected}) {
-        for (const QItemSelectionRange &range : *ranges) {
-            for (int row = range.top(); row <= range.bottom(); ++row)
-                rows.push_back(row);
-        }
-    }
-    std::sort(rows.begin(), rows.end());
-    rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
+    const std::vector<int> rows = rowsOf({selected, deselected}, /*captionsOnly=*/false);
 
     QItemSelectionModel *selection = m_listView->selectionModel();
     for (int row : rows) {

@@ -9,6 +9,7 @@
 #include <QStringList>
 #include <QWidget>
 
+#include <array>
 #include <functional>
 #include <vector>
 
@@ -227,6 +228,8 @@ protected:
 private:
     friend class ListViewDelegate;
 
+    // The two inner views: the icon and list styles', and the details view.
+    std::array<QAbstractItemView *, 2> views() const;
     void applyViewStyle();
     void applyColumnWidths();
     void applySelectionMode();

@@ -162,6 +162,15 @@ QString displayText(QStringView decodedPath)
     return out;
 }
 
+QString displayText(const QString &decodedPath)
+{
+    for (qsizetype i = 0; i < decodedPath.size(); ++i) {
+        if (isEscape(decodedPath, i))
+            return displayText(QStringView(decodedPath));
+    }
+    return decodedPath;
+}
+
 QString withFinalSlash(QString path)
 {
     if (!path.isEmpty() && !path.endsWith(QLatin1Char('/')))

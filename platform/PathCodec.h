@@ -24,6 +24,9 @@ PLATFORM_EXPORT QString currentDirectory();
 // The readable form of a decoded path for display: escaped bytes shown as
 // U+FFFD. Never pass the result back to the file system.
 PLATFORM_EXPORT QString displayText(QStringView decodedPath);
+// The same; a path without escaped bytes (nearly every one) is given back as
+// it is, sharing its text.
+PLATFORM_EXPORT QString displayText(const QString &decodedPath);
 
 // A directory path in the form the path selector, the tree and the drive list
 // compare: ending in "/". The empty path stays empty.

@@ -545,11 +545,12 @@ private:
     bool m_lastValid = false;
 };
 
-// What a listing shows of the entry `name`, of the type `type`.
-ShellFileInfo shellInfoOf(QStringView name, const TypeInfo &type)
+// What a listing shows of an entry with the display name `displayName`, of
+// the type `type`.
+ShellFileInfo shellInfoOf(QString displayName, const TypeInfo &type)
 {
     ShellFileInfo info;
-    info.displayName = displayText(name);
+    info.displayName = std::move(displayName);
     info.iconIndex = type.iconIndex;
     info.typeName = type.typeName;
     return info;
@@ -560,22 +561,14 @@ ShellFileInfo shellInfoOf(QStringView name, const TypeInfo &type)
 ShellFileInfo fileShellInfo(const QString &path)
 {
     const QStringView fileName = fileNamePart(path);
-    return shellInfoOf(fileName, ShellTypeCache::instance().lookUp(fileName));
+    return shellInfoOf(displayText(fileName), ShellTypeCache::instance().lookUp(fileName));
 }
 
 ShellFileInfo fileNameShellInfo(const QString &fileName)
 {
-    const TypeInfo &type = ShellTypeCache::instance().lookUp(fileName);
-    // A byte that is not UTF-8 is kept as a lone low surrogate: a name
-    // without any low surrogate is shown as it is, and shares its text.
-    const bool plain = std::none_of(fileName.cbegin(), fileName.cend(), [](QChar c) { return c.isLowSurrogate(); });
-    if (!plain)
-        return shellInfoOf(fileName, type);
-    ShellFileInfo info;
-    info.displayName = fileName;
-    info.iconIndex = type.iconIndex;
-    info.typeName = type.typeName;
-    return info;
+    // The display name shares the name's text unless it holds bytes that
+    // are not UTF-8.
+    return shellInfoOf(displayText(fileName), ShellTypeCache::instance().lookUp(fileName));
 }
 
 ShellFileInfo directoryShellInfo(const QString &path)
@@ -585,7 +578,7 @@ ShellFileInfo directoryShellInfo(const QString &path)
         name.chop(1);
     if (name != u"/")
         name = fileNamePart(name);
-    return shellInfoOf(name, ShellTypeCache::instance().directory());
+    return shellInfoOf(displayText(name), ShellTypeCache::instance().directory());
 }
 
 QString typeNameForFileName(const QString &fileName)

@@ -8,12 +8,15 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <cstring>
 #include <functional>
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/time.h>
+#include <sys/un.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
@@ -42,6 +45,22 @@ public:
     }
     bool createDir(const QByteArray &name) const { return ::mkdir((bytes() + name).constData(), 0755) == 0; }
     bool createFifo(const QByteArray &name) const { return ::mkfifo((bytes() + name).constData(), 0644) == 0; }
+    // A UNIX socket bound to `name`; the socket file stays once it is closed.
+    bool createSocket(const QByteArray &name) const
+    {
+        const QByteArray path = bytes() + name;
+        sockaddr_un address{};
+        if (size_t(path.size()) >= sizeof address.sun_path)
+            return false;
+        const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        if (fd < 0)
+            return false;
+        address.sun_family = AF_UNIX;
+        std::memcpy(address.sun_path, path.constData(), size_t(path.size()));
+        const bool ok = ::bind(fd, reinterpret_cast<sockaddr *>(&address), sizeof address) == 0;
+        ::close(fd);
+        return ok;
+    }
     bool createSymlink(const QByteArray &target, const QByteArray &name) const
     {
         return ::symlink(target.constData(), (bytes() + name).constData()) == 0;

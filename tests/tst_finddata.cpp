@@ -22,8 +22,6 @@
 #include <functional>
 
 #include <sys/inotify.h>
-#include <sys/socket.h>
-#include <sys/un.h>
 
 using platform::DirectoryEnumerator;
 using platform::FindData;
@@ -50,23 +48,6 @@ QMap<QByteArray, FindData> listDirectory(const QByteArray &directory, bool *open
 
 enum class Kind { File, DotFile, ReadOnlyFile, Fifo, Socket, Directory, ReadOnlyDirectory, LinkToDirectory, LinkToFile, BrokenLink };
 
-bool makeSocket(const QByteArray &path)
-{
-    const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
-    if (fd < 0)
-        return false;
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    if (size_t(path.size()) >= sizeof address.sun_path) {
-        ::close(fd);
-        return false;
-    }
-    std::memcpy(address.sun_path, path.constData(), size_t(path.size()));
-    const bool ok = ::bind(fd, reinterpret_cast<sockaddr *>(&address), sizeof address) == 0;
-    ::close(fd); // the socket file stays
-    return ok;
-}
-
 bool create(const TestDir &dir, Kind kind, const QByteArray &name)
 {
     switch (kind) {
@@ -78,7 +59,7 @@ bool create(const TestDir &dir, Kind kind, const QByteArray &name)
     case Kind::Fifo:
         return dir.createFifo(name);
     case Kind::Socket:
-        return makeSocket(dir.bytes() + name);
+        return dir.createSocket(name);
     case Kind::Directory:
         return dir.createDir(name);
     case Kind::ReadOnlyDirectory:
@@ -736,7 +717,9 @@ void TestFindData::pathCodec()
 
     QCOMPARE(platform::decodePath(bytes), decoded);
     QCOMPARE(platform::encodePath(decoded), bytes);
+    // A whole string and a part of one give the same text.
     QCOMPARE(platform::displayText(decoded), display);
+    QCOMPARE(platform::displayText(QStringView(decoded)), display);
 }
 
 void TestFindData::largeDirectoryWithHelperThread()

@@ -29,9 +29,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/inotify.h>
-#include <sys/socket.h>
 #include <sys/stat.h>
-#include <sys/un.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
@@ -41,23 +39,6 @@ namespace {
 // is the unprivileged pass.
 constexpr char UnprivilegedPassVariable[] = "BROVIA_TORTURE_UNPRIVILEGED";
 constexpr char UnprivilegedPassBanner[] = "torture: unprivileged pass as uid ";
-
-bool makeSocket(const QByteArray &path)
-{
-    const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
-    if (fd < 0)
-        return false;
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    if (size_t(path.size()) >= sizeof address.sun_path) {
-        ::close(fd);
-        return false;
-    }
-    std::memcpy(address.sun_path, path.constData(), size_t(path.size()));
-    const bool ok = ::bind(fd, reinterpret_cast<sockaddr *>(&address), sizeof address) == 0;
-    ::close(fd); // the socket file stays
-    return ok;
-}
 
 // A chain of 200-character directory names below `base`, longer than
 // PATH_MAX, with "deep.txt" at the bottom. Returns the innermost directory's
@@ -217,7 +198,7 @@ void fillTortureDirectory(Fixture &f)
     const QByteArray bom("\xef\xbb\xbf");
     QVERIFY(d.createFifo("fifo"));
     QVERIFY(d.createFifo(".hidden-fifo"));
-    QVERIFY(makeSocket(d.bytes() + "socket"));
+    QVERIFY(d.createSocket("socket"));
     QVERIFY(d.createSymlink("no-such-target", "broken"));
     QVERIFY(d.createSymlink("loop-b", "loop-a"));
     QVERIFY(d.createSymlink("loop-a", "loop-b"));
