@@ -59,29 +59,20 @@ void RowSortKeys::addRows(const platform::ListItemModel &items, int end)
         // heap: ask for them a few rows ahead, one level deeper each time.
         if (row + 16 < rowCount)
             __builtin_prefetch(items.at(row + 16));
-        if (row + 8 < rowCount) {
-            const TListItem *ahead = items.at(row + 8);
-            __builtin_prefetch(ahead->caption().constData());
-            __builtin_prefetch(ahead->subItems().constData());
-        }
-        if (row + 4 < rowCount) {
-            const QStringList &aheadSubItems = items.at(row + 4)->subItems();
-            if (!aheadSubItems.isEmpty())
-                __builtin_prefetch(aheadSubItems.constFirst().constData());
-            if (byText && param - 1 < aheadSubItems.size())
-                __builtin_prefetch(aheadSubItems.at(param - 1).constData());
-        }
+        if (row + 8 < rowCount)
+            __builtin_prefetch(items.at(row + 8)->caption().constData());
+        if (byText && row + 4 < rowCount)
+            __builtin_prefetch(items.at(row + 4)->subItem(param - 1).constData());
 
         const TListItem *item = items.at(row);
-        const QStringList &subItems = item->subItems();
         Key &key = m_rows[size_t(row)];
         // Sub-item 0 is the size text, empty exactly for folders.
-        key.folder = subItems.isEmpty() || subItems.first().isEmpty();
+        key.folder = item->subItem(0).isEmpty();
         key.name = appendUpper(item->caption());
         if (byValue())
             key.value = item->sortValue(m_valueSlot);
         else if (m_byColumn)
-            key.column = appendUpper(param - 1 < subItems.size() ? QStringView(subItems.at(param - 1)) : QStringView());
+            key.column = appendUpper(item->subItem(param - 1));
     }
 }
 

@@ -29,8 +29,7 @@ char16_t asciiUpper(char16_t c)
 
 QStringView subItemOrEmpty(const TListItem *item, int index)
 {
-    const QStringList &subItems = item->subItems();
-    return index < subItems.size() ? QStringView(subItems.at(index)) : QStringView();
+    return index < item->subItemCount() ? QStringView(item->subItem(index)) : QStringView();
 }
 
 bool isFolderRow(const TListItem *item)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "PlatformExport.h"
+#include "SubItemRange.h"
 
 #include <QString>
 #include <QStringList>
@@ -13,6 +14,8 @@ class ListItemModel;
 
 // One row of a list view: its caption, the index of its icon in the shared
 // SystemImageList and its sub-items (sub-item k-1 is the text of column k).
+// A row takes 80 bytes and 4 more a sub-item; texts that rows share are held
+// once by the model.
 // Rows are owned by their ListItemModel; a pointer to one stays valid until
 // the row is deleted (ListItemModel::clear), also across sorts.
 class PLATFORM_EXPORT ListItem
@@ -24,11 +27,16 @@ public:
     int imageIndex() const { return m_imageIndex; }
     void setImageIndex(int index);
 
-    const QStringList &subItems() const { return m_subItems; }
+    int subItemCount() const { return m_subItems.count; }
+    // Sub-item `index`; a null string unless 0 <= index < subItemCount().
+    const QString &subItem(int index) const;
+    // A copy of every sub-item, in order.
+    QStringList subItems() const;
+    // Up to 65,535 sub-items a row; more are ignored.
     void appendSubItem(const QString &text);
-    // Room for `count` sub-items in one allocation: a row that knows how many
-    // texts it will get saves the list's growth steps (memory and time).
-    void reserveSubItems(int count) { m_subItems.reserve(count); }
+    // Room for `count` sub-items at once: a row that knows how many texts it
+    // will get saves the growth steps (memory and time).
+    void reserveSubItems(int count);
 
     // Numbers the owner keeps with the row to order it by, such as a size or
     // a time, so that the order does not depend on how their texts are
@@ -46,10 +54,11 @@ private:
 
     ListItemModel *m_owner;
     QString m_caption;
-    QStringList m_subItems;
     std::array<qint64, SortValueCount> m_sortValues{};
     int m_imageIndex = -1;
     int m_row = 0;
+    // The texts themselves are held by the model, shared between rows.
+    SubItemRange m_subItems;
 };
 
 } // namespace platform

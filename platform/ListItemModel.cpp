@@ -1,10 +1,12 @@
 #include "ListItemModel.h"
 
+#include "SubItemTexts_p.h"
 #include "SystemImageList.h"
 
 #include <QTimer>
 
 #include <algorithm>
+#include <utility>
 
 namespace platform {
 
@@ -30,6 +32,7 @@ void ListItemModel::BlockDeleter::operator()(Block *block) const
 
 ListItemModel::ListItemModel(QObject *parent)
     : QAbstractTableModel(parent)
+    , m_subItemTexts(std::make_unique<detail::SubItemTexts>())
 {
 }
 
@@ -79,9 +82,13 @@ void ListItemModel::destroyRows(std::vector<BlockPointer> &blocks, std::size_t &
 
 void ListItemModel::freeDiscardedSlice()
 {
-    destroyRows(m_discarded, m_discardedLastCount, QDeadlineTimer(FreeSliceMs));
-    if (!m_discarded.empty())
+    const QDeadlineTimer deadline(FreeSliceMs);
+    destroyRows(m_discarded, m_discardedLastCount, deadline);
+    // The texts once no row refers to them.
+    if (!m_discarded.empty() || (m_discardedTexts && !m_discardedTexts->release(deadline)))
         m_discardTimer->start();
+    else
+        m_discardedTexts.reset();
 }
 
 void ListItemModel::clear()
@@ -94,13 +101,15 @@ void ListItemModel::clear()
     const bool announce = !isUpdating() && !m_rows.empty();
     if (announce)
         beginResetModel();
-    if (m_rows.size() < FreeAtOnceRows || !m_discarded.empty()) {
+    if (m_rows.size() < FreeAtOnceRows || !m_discarded.empty() || m_discardedTexts) {
         // Few rows, or the event loop still frees the last large list (the
         // two piles are not merged): at once.
         destroyRows(m_blocks, m_lastBlockCount, QDeadlineTimer(QDeadlineTimer::Forever));
+        m_subItemTexts->release(QDeadlineTimer(QDeadlineTimer::Forever));
     } else {
         m_discarded = std::move(m_blocks);
         m_discardedLastCount = m_lastBlockCount;
+        m_discardedTexts = std::exchange(m_subItemTexts, std::make_unique<detail::SubItemTexts>());
         if (!m_discardTimer) {
             m_discardTimer = new QTimer(this);
             m_discardTimer->setSingleShot(true);
@@ -294,9 +303,7 @@ QVariant ListItemModel::data(const QModelIndex &index, int role) const
     case Qt::DisplayRole:
         if (column == 0)
             return item->caption();
-        if (column - 1 < item->subItems().size())
-            return item->subItems().at(column - 1);
-        return QString();
+        return item->subItem(column - 1);
     case Qt::EditRole:
         if (column == 0)
             return item->caption();

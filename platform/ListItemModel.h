@@ -15,6 +15,10 @@ class QTimer;
 
 namespace platform {
 
+namespace detail {
+class SubItemTexts;
+}
+
 // One column of the details view.
 struct ListColumn
 {
@@ -32,7 +36,8 @@ struct ListColumn
 // then rowCount() tells them of no rows, while count() and at() are exact.
 //
 // Rows are held in blocks of a few hundred, in the order they were added, so
-// a row costs its own size and no allocation of its own. Deleting many rows
+// a row costs its own size and no allocation of its own; their sub-item texts
+// are held by the model, each text that rows share once. Deleting many rows
 // at once hands them to the event loop, which frees them a slice at a time.
 class PLATFORM_EXPORT ListItemModel : public QAbstractTableModel
 {
@@ -127,9 +132,11 @@ private:
     quint64 m_orderChanges = 0;
     std::vector<BlockPointer> m_blocks;
     std::size_t m_lastBlockCount = BlockSize; // rows in the last block
-    // Rows deleted by clear(), freed a slice at a time.
+    std::unique_ptr<detail::SubItemTexts> m_subItemTexts;
+    // Rows deleted by clear(), and their texts, freed a slice at a time.
     std::vector<BlockPointer> m_discarded;
     std::size_t m_discardedLastCount = 0;
+    std::unique_ptr<detail::SubItemTexts> m_discardedTexts;
     QTimer *m_discardTimer = nullptr;
     QList<ListColumn> m_columns;
     int m_updateCount = 0;
