@@ -6,6 +6,7 @@
 #include "platform/ListItemModel.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace {
 
@@ -49,14 +50,20 @@ void RowSortKeys::addRows(const platform::ListItemModel &items, int end)
     const bool byText = this->byText();
     if (first == 0) {
         // Room for every row's keys at once: growing in slices would copy
-        // them again and again.
-        m_rows.reserve(size_t(items.count()));
-        m_text.reserve(size_t(items.count()) * (byText ? 48 : 32));
+        // them again and again. Room not written to costs no memory, so the
+        // texts get plenty.
+        const size_t n = size_t(items.count());
+        m_names.reserve(n);
+        if (byText)
+            m_columns.reserve(n);
+        if (byValue())
+            m_values.reserve(n);
+        m_folders.reserve(n);
+        m_narrow.reserve(n * (byText ? 96 : 64));
     }
-    m_rows.resize(size_t(rowCount));
     for (int row = first; row < rowCount; ++row) {
-        // The rows, their sub-item lists and their texts lie all over the
-        // heap: ask for them a few rows ahead, one level deeper each time.
+        // The rows and their texts lie all over the heap: ask for them a few
+        // rows ahead, one level deeper each time.
         if (row + 16 < rowCount)
             __builtin_prefetch(items.at(row + 16));
         if (row + 8 < rowCount)
@@ -65,21 +72,18 @@ void RowSortKeys::addRows(const platform::ListItemModel &items, int end)
             __builtin_prefetch(items.at(row + 4)->subItem(param - 1).constData());
 
         const TListItem *item = items.at(row);
-        Key &key = m_rows[size_t(row)];
         // Sub-item 0 is the size text, empty exactly for folders.
-        key.folder = item->subItem(0).isEmpty();
-        key.name = appendUpper(item->caption());
+        m_folders.push_back(item->subItem(0).isEmpty());
+        m_names.push_back(appendUpper(item->caption()));
         if (byValue())
-            key.value = item->sortValue(m_valueSlot);
+            m_values.push_back(item->sortValue(m_valueSlot));
         else if (m_byColumn)
-            key.column = appendUpper(item->subItem(param - 1));
+            m_columns.push_back(appendUpper(item->subItem(param - 1)));
     }
 }
 
 RowSortKeys::Text RowSortKeys::appendUpper(QStringView text)
 {
-    Text key;
-    key.offset = quint32(m_text.size());
     const char16_t *units = text.utf16();
     const qsizetype size = text.size();
     bool ascii = true;
@@ -89,35 +93,58 @@ RowSortKeys::Text RowSortKeys::appendUpper(QStringView text)
             break;
         }
     }
+    Text key;
+    key.wide = !ascii;
     if (ascii) {
         // The same as toUpper() for ASCII, without a string per row.
-        m_text.resize(m_text.size() + size_t(size));
-        char16_t *out = m_text.data() + key.offset;
+        key.offset = quint32(m_narrow.size());
+        m_narrow.resize(m_narrow.size() + size_t(size));
+        char *out = m_narrow.data() + key.offset;
         for (qsizetype i = 0; i < size; ++i) {
             const char16_t c = units[i];
-            out[i] = char16_t(c - u'a') < 26 ? char16_t(c - 0x20) : c;
+            out[i] = char(char16_t(c - u'a') < 26 ? c - 0x20 : c);
         }
+        key.length = quint32(size);
     } else {
         const QString upper = text.toString().toUpper();
-        const QStringView view(upper);
-        m_text.insert(m_text.end(), view.utf16(), view.utf16() + view.size());
-    }
-    key.length = quint32(m_text.size() - key.offset);
-    m_asciiOnly = m_asciiOnly && ascii;
-
-    // Padding with 0 puts a shorter text first; a real U+0000 ties with the
-    // padding and is left to compareWhole().
-    for (quint32 i = 0; i < 4; ++i) {
-        const quint64 rank = i < key.length ? codePointRank(m_text[key.offset + i]) : 0;
-        key.prefix |= rank << (48 - 16 * i);
+        key.offset = quint32(m_wide.size());
+        m_wide.insert(m_wide.end(), upper.utf16(), upper.utf16() + upper.size());
+        key.length = quint32(upper.size());
     }
     return key;
 }
 
-int RowSortKeys::compareWhole(const Text &a, const Text &b) const
+quint64 RowSortKeys::rank(const Text &text, quint32 i) const
 {
-    return CompareCodePoints(QStringView(m_text.data() + a.offset, qsizetype(a.length)),
-                             QStringView(m_text.data() + b.offset, qsizetype(b.length)));
+    if (i >= text.length)
+        return 0;
+    if (!text.wide)
+        return quint8(m_narrow[text.offset + i]);
+    return codePointRank(m_wide[text.offset + i]);
+}
+
+int RowSortKeys::compareTexts(const Text &a, const Text &b) const
+{
+    if (!a.wide && !b.wide) {
+        // ASCII: byte order is code point order.
+        const quint32 common = std::min<quint32>(a.length, b.length);
+        const int result = std::memcmp(m_narrow.data() + a.offset, m_narrow.data() + b.offset, common);
+        if (result != 0)
+            return result < 0 ? -1 : 1;
+    } else if (a.wide && b.wide) {
+        return CompareCodePoints(QStringView(m_wide.data() + a.offset, qsizetype(a.length)),
+                                 QStringView(m_wide.data() + b.offset, qsizetype(b.length)));
+    } else {
+        const quint32 common = std::min<quint32>(a.length, b.length);
+        for (quint32 i = 0; i < common; ++i) {
+            const quint64 ra = rank(a, i), rb = rank(b, i);
+            if (ra != rb)
+                return ra < rb ? -1 : 1;
+        }
+    }
+    if (a.length == b.length)
+        return 0;
+    return a.length < b.length ? -1 : 1;
 }
 
 std::vector<int> RowSortKeys::order() const
@@ -135,13 +162,11 @@ std::vector<int> RowSortKeys::order() const
 // are reversed with the direction. Records that tie fall back on the whole
 // texts, and rows that compare equal keep their order, as in a stable sort:
 // the order is total, so any correct sort gives the same result.
-struct RowOrdering::Entry // 40 bytes a row while the order is worked out
+struct RowOrdering::Entry // 32 bytes a row while the order is worked out
 {
     quint64 major; // folder flag and the first characters
     quint64 middle; // the next ones, or the value
     quint64 minor; // and the next, or the name's first characters
-    quint32 textOffset; // the deciding text, in the keys' text
-    quint32 textLength;
     int row;
 };
 
@@ -158,7 +183,7 @@ RowOrdering::RowOrdering(const RowSortKeys &keys)
     : m_keys(keys)
     // ASCII texts (the usual case) take 8 bits a character, so 23 characters
     // fit, enough for a whole time text; others take 16 bits, 11 characters.
-    , m_bits(keys.m_asciiOnly ? 8 : 16)
+    , m_bits(keys.m_wide.empty() ? 8 : 16)
     , m_byText(keys.byText())
 {
 }
@@ -173,10 +198,11 @@ bool RowOrdering::less(const Entry &a, const Entry &b) const
         return a.middle < b.middle;
     if (a.minor != b.minor)
         return a.minor < b.minor;
-    int result = m_keys.compareWhole(RowSortKeys::Text{0, a.textOffset, a.textLength},
-                                     RowSortKeys::Text{0, b.textOffset, b.textLength});
+    // The records tie: the whole deciding texts, then the names.
+    const auto &texts = m_byText ? m_keys.m_columns : m_keys.m_names;
+    int result = m_keys.compareTexts(texts[size_t(a.row)], texts[size_t(b.row)]);
     if (result == 0 && m_byText)
-        result = m_keys.compareTexts(m_keys.m_rows[size_t(a.row)].name, m_keys.m_rows[size_t(b.row)].name);
+        result = m_keys.compareTexts(m_keys.m_names[size_t(a.row)], m_keys.m_names[size_t(b.row)]);
     if (result != 0)
         return result * m_keys.m_direction < 0;
     return a.row < b.row;
@@ -184,7 +210,7 @@ bool RowOrdering::less(const Entry &a, const Entry &b) const
 
 bool RowOrdering::step(const QDeadlineTimer &deadline)
 {
-    const std::size_t n = m_keys.m_rows.size();
+    const std::size_t n = m_keys.m_names.size();
     const int bits = m_bits;
     const quint32 perWord = 64 / quint32(bits);
     constexpr quint64 prefixBits = (quint64(1) << 63) - 1;
@@ -200,31 +226,27 @@ bool RowOrdering::step(const QDeadlineTimer &deadline)
     while (m_phase == Phase::Entries) {
         const std::size_t end = std::min(n, m_next + Slice);
         for (std::size_t row = m_next; row < end; ++row) {
-            const RowSortKeys::Key &key = m_keys.m_rows[row];
-            const RowSortKeys::Text &text = m_byText ? key.column : key.name;
+            const RowSortKeys::Text &text = m_byText ? m_keys.m_columns[row] : m_keys.m_names[row];
             const auto packed = [this, &text, bits](quint32 first, quint32 count) {
                 quint64 word = 0;
-                for (quint32 i = first; i < first + count; ++i) {
-                    const quint64 rank = i < text.length ? codePointRank(m_keys.m_text[text.offset + i]) : 0;
-                    word = (word << bits) | rank;
-                }
+                for (quint32 i = first; i < first + count; ++i)
+                    word = (word << bits) | m_keys.rank(text, i);
                 return word;
             };
             Entry entry;
             if (m_keys.byValue()) {
                 // The value's bits in unsigned order: the sign bit flipped.
-                entry = Entry{0, quint64(key.value) ^ (quint64(1) << 63), packed(0, perWord), text.offset,
-                              text.length, int(row)};
+                entry = Entry{0, quint64(m_keys.m_values[row]) ^ (quint64(1) << 63), packed(0, perWord), int(row)};
             } else {
                 entry = Entry{packed(0, perWord - 1), packed(perWord - 1, perWord), packed(2 * perWord - 1, perWord),
-                              text.offset, text.length, int(row)};
+                              int(row)};
             }
             if (m_keys.m_direction < 0) {
                 entry.major = ~entry.major & prefixBits;
                 entry.middle = ~entry.middle;
                 entry.minor = ~entry.minor;
             }
-            if (!key.folder)
+            if (!m_keys.m_folders[row])
                 entry.major |= ~prefixBits;
             m_entries[row] = entry;
         }

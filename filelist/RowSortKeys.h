@@ -4,6 +4,7 @@
 
 #include <QDeadlineTimer>
 #include <QStringView>
+#include <QtGlobal>
 
 #include <vector>
 
@@ -18,8 +19,10 @@ class ListItemModel;
 // upper-casing anything again, so a sort of n rows upper-cases n texts
 // instead of 2 n log n.
 //
-// Each key also holds its first four characters packed into one integer in
-// code point order, which decides most comparisons without reading the texts.
+// The keys are made for a large list and live only for its sort, but their
+// size adds to the list's at its highest: a key takes 8 bytes (12 or 16 when
+// sorting by another column) and its text a byte a character (two for texts
+// beyond ASCII).
 //
 // Rows are named by their position in the model when the keys were made; the
 // keys describe a snapshot and must be made again after rows change.
@@ -38,22 +41,21 @@ public:
     // -1, 0 or 1, as CompareItems(items.at(row1), items.at(row2), param).
     int compare(int row1, int row2) const
     {
-        const Key &a = m_rows[size_t(row1)];
-        const Key &b = m_rows[size_t(row2)];
+        const size_t a = size_t(row1), b = size_t(row2);
         // Folders first, whatever the direction.
-        if (a.folder != b.folder)
-            return a.folder ? -1 : 1;
+        if (m_folders[a] != m_folders[b])
+            return m_folders[a] ? -1 : 1;
         int result = 0;
         if (byValue())
-            result = a.value == b.value ? 0 : (a.value < b.value ? -1 : 1);
+            result = m_values[a] == m_values[b] ? 0 : (m_values[a] < m_values[b] ? -1 : 1);
         else if (m_byColumn)
-            result = compareTexts(a.column, b.column);
+            result = compareTexts(m_columns[a], m_columns[b]);
         if (result == 0)
-            result = compareTexts(a.name, b.name);
+            result = compareTexts(m_names[a], m_names[b]);
         return result * m_direction;
     }
 
-    int count() const { return int(m_rows.size()); }
+    int count() const { return int(m_names.size()); }
 
     // The rows' positions in the stable order of compare(): element k is
     // the row that goes to position k.
@@ -61,31 +63,26 @@ public:
 
 private:
     friend class RowOrdering;
+    // An upper-cased text: ASCII ones one byte a character in m_narrow,
+    // others UTF-16 in m_wide.
     struct Text
     {
-        quint64 prefix = 0; // first four units, ranked by code point, 0-padded
-        quint32 offset = 0; // into m_text
-        quint32 length = 0;
-    };
-    struct Key
-    {
-        Text name;
-        Text column;
-        qint64 value = 0;
-        bool folder = false;
+        quint32 offset = 0;
+        quint32 length : 31;
+        quint32 wide : 1;
     };
 
     Text appendUpper(QStringView text);
-    int compareTexts(const Text &a, const Text &b) const
-    {
-        if (a.prefix != b.prefix)
-            return a.prefix < b.prefix ? -1 : 1;
-        return compareWhole(a, b);
-    }
-    int compareWhole(const Text &a, const Text &b) const;
+    int compareTexts(const Text &a, const Text &b) const;
+    // The place in code point order of the text's unit `i` (0 past its end).
+    quint64 rank(const Text &text, quint32 i) const;
 
-    std::vector<Key> m_rows;
-    std::vector<char16_t> m_text; // every key's text, back to back
+    std::vector<Text> m_names;
+    std::vector<Text> m_columns; // by the column's text only
+    std::vector<qint64> m_values; // by a value only
+    std::vector<bool> m_folders;
+    std::vector<char> m_narrow;
+    std::vector<char16_t> m_wide;
     // By a row value (Size, the times) rather than a text.
     bool byValue() const { return m_valueSlot >= 0; }
     // By the column's text rather than the name alone.
@@ -94,7 +91,6 @@ private:
     int m_param = -1;
     bool m_byColumn = false;
     int m_valueSlot = -1; // the row value sorted by, -1 for the column's text
-    bool m_asciiOnly = true; // every key text is ASCII
     int m_direction = 1; // -1 reverses the column or name result
 };
 
