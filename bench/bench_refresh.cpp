@@ -222,9 +222,17 @@ int main(int argc, char *argv[])
     const long rssAfter = statusKiB("VmRSS:");
     const long hwm = statusKiB("VmHWM:");
     const int rows = list->Items()->count();
+    // The same after a re-read, which replaces a list as large as itself.
+    timeFileList(*list, dir);
+    settle(1000);
+    const long rssReread = statusKiB("VmRSS:");
+    const long hwmReread = statusKiB("VmHWM:");
+    const auto perRow = [&](long kib) { return (kib - rssBefore) * 1024.0 / rows; };
     std::printf("rows: %d\n", rows);
-    std::printf("memory: %.0f bytes/row\n", (rssAfter - rssBefore) * 1024.0 / rows);
-    std::printf("memory at peak: %.0f bytes/row\n", (hwm - rssBefore) * 1024.0 / rows);
+    std::printf("memory: %.0f bytes/row\n", perRow(rssAfter));
+    std::printf("memory at peak: %.0f bytes/row\n", perRow(hwm));
+    std::printf("memory after a re-read: %.0f bytes/row\n", perRow(rssReread));
+    std::printf("memory at peak with a re-read: %.0f bytes/row\n", perRow(hwmReread));
     std::printf("(resident memory with the rows in place and at its highest, minus the empty list)\n");
 
     measureGaps(*list, dir);

@@ -44,107 +44,116 @@ RowSortKeys::RowSortKeys(int param)
 
 void RowSortKeys::addRows(const platform::ListItemModel &items, int end)
 {
-    const int param = m_param;
-    const int rowCount = end;
+    m_items = &items;
     const int first = count();
     const bool byText = this->byText();
     if (first == 0) {
         // Room for every row's keys at once: growing in slices would copy
-        // them again and again. Room not written to costs no memory, so the
-        // texts get plenty.
+        // them again and again.
         const size_t n = size_t(items.count());
-        m_names.reserve(n);
+        m_folders.reserve(n);
+        m_wideName.reserve(n);
         if (byText)
-            m_columns.reserve(n);
+            m_wideColumn.reserve(n);
         if (byValue())
             m_values.reserve(n);
-        m_folders.reserve(n);
-        m_narrow.reserve(n * (byText ? 96 : 64));
     }
-    for (int row = first; row < rowCount; ++row) {
+    for (int row = first; row < end; ++row) {
         // The rows and their texts lie all over the heap: ask for them a few
         // rows ahead, one level deeper each time.
-        if (row + 16 < rowCount)
+        if (row + 16 < end)
             __builtin_prefetch(items.at(row + 16));
-        if (row + 8 < rowCount)
+        if (row + 8 < end)
             __builtin_prefetch(items.at(row + 8)->caption().constData());
-        if (byText && row + 4 < rowCount)
-            __builtin_prefetch(items.at(row + 4)->subItem(param - 1).constData());
+        if (byText && row + 4 < end)
+            __builtin_prefetch(subItem(row + 4).constData());
 
         const TListItem *item = items.at(row);
         // Sub-item 0 is the size text, empty exactly for folders.
         m_folders.push_back(item->subItem(0).isEmpty());
-        m_names.push_back(appendUpper(item->caption()));
+        addText(row, item->caption(), m_wideName, m_wideNames);
         if (byValue())
             m_values.push_back(item->sortValue(m_valueSlot));
-        else if (m_byColumn)
-            m_columns.push_back(appendUpper(item->subItem(param - 1)));
+        else if (byText)
+            addText(row, subItem(row), m_wideColumn, m_wideColumns);
     }
 }
 
-RowSortKeys::Text RowSortKeys::appendUpper(QStringView text)
+const QString &RowSortKeys::caption(int row) const
 {
-    const char16_t *units = text.utf16();
+    return m_items->at(row)->caption();
+}
+
+const QString &RowSortKeys::subItem(int row) const
+{
+    return m_items->at(row)->subItem(m_param - 1);
+}
+
+void RowSortKeys::addText(int row, const QString &text, std::vector<bool> &isWide, std::vector<WideText> &wide)
+{
+    const char16_t *units = QStringView(text).utf16();
     const qsizetype size = text.size();
     bool ascii = true;
-    for (qsizetype i = 0; i < size; ++i) {
-        if (units[i] >= 0x80) {
-            ascii = false;
-            break;
-        }
-    }
-    Text key;
-    key.wide = !ascii;
-    if (ascii) {
-        // The same as toUpper() for ASCII, without a string per row.
-        key.offset = quint32(m_narrow.size());
-        m_narrow.resize(m_narrow.size() + size_t(size));
-        char *out = m_narrow.data() + key.offset;
-        for (qsizetype i = 0; i < size; ++i) {
-            const char16_t c = units[i];
-            out[i] = char(char16_t(c - u'a') < 26 ? c - 0x20 : c);
-        }
-        key.length = quint32(size);
-    } else {
-        const QString upper = text.toString().toUpper();
-        key.offset = quint32(m_wide.size());
-        m_wide.insert(m_wide.end(), upper.utf16(), upper.utf16() + upper.size());
-        key.length = quint32(upper.size());
-    }
-    return key;
+    for (qsizetype i = 0; i < size && ascii; ++i)
+        ascii = units[i] < 0x80;
+    isWide.push_back(!ascii);
+    if (ascii)
+        return; // read from the row and upper-cased as compared
+    const QString upper = text.toUpper();
+    wide.push_back(WideText{row, quint32(m_wide.size()), quint32(upper.size())});
+    const QStringView view(upper);
+    m_wide.insert(m_wide.end(), view.utf16(), view.utf16() + view.size());
 }
 
-quint64 RowSortKeys::rank(const Text &text, quint32 i) const
+RowSortKeys::Text RowSortKeys::text(int row, const std::vector<bool> &isWide, const std::vector<WideText> &wide,
+                                    const QString &live) const
+{
+    if (!isWide[size_t(row)])
+        return Text{QStringView(live).utf16(), live.size(), false};
+    const auto it = std::lower_bound(wide.begin(), wide.end(), row,
+                                     [](const WideText &text, int row) { return text.row < row; });
+    return Text{m_wide.data() + it->offset, qsizetype(it->length), true};
+}
+
+quint64 RowSortKeys::rank(const Text &text, qsizetype i)
 {
     if (i >= text.length)
         return 0;
-    if (!text.wide)
-        return quint8(m_narrow[text.offset + i]);
-    return codePointRank(m_wide[text.offset + i]);
+    const char16_t c = text.units[i];
+    if (text.upper)
+        return codePointRank(c);
+    return char16_t(c - u'a') < 26 ? c - 0x20 : c;
 }
 
-int RowSortKeys::compareTexts(const Text &a, const Text &b) const
+int RowSortKeys::compareTexts(const Text &a, const Text &b)
 {
-    if (!a.wide && !b.wide) {
-        // ASCII: byte order is code point order.
-        const quint32 common = std::min<quint32>(a.length, b.length);
-        const int result = std::memcmp(m_narrow.data() + a.offset, m_narrow.data() + b.offset, common);
-        if (result != 0)
-            return result < 0 ? -1 : 1;
-    } else if (a.wide && b.wide) {
-        return CompareCodePoints(QStringView(m_wide.data() + a.offset, qsizetype(a.length)),
-                                 QStringView(m_wide.data() + b.offset, qsizetype(b.length)));
-    } else {
-        const quint32 common = std::min<quint32>(a.length, b.length);
-        for (quint32 i = 0; i < common; ++i) {
-            const quint64 ra = rank(a, i), rb = rank(b, i);
-            if (ra != rb)
-                return ra < rb ? -1 : 1;
-        }
+    if (a.upper && b.upper)
+        return CompareCodePoints(QStringView(a.units, a.length), QStringView(b.units, b.length));
+    const qsizetype common = std::min(a.length, b.length);
+    for (qsizetype i = 0; i < common; ++i) {
+        const quint64 ra = rank(a, i), rb = rank(b, i);
+        if (ra != rb)
+            return ra < rb ? -1 : 1;
     }
     if (a.length == b.length)
         return 0;
     return a.length < b.length ? -1 : 1;
+}
+
+int RowSortKeys::compare(int row1, int row2) const
+{
+    const size_t a = size_t(row1), b = size_t(row2);
+    // Folders first, whatever the direction.
+    if (m_folders[a] != m_folders[b])
+        return m_folders[a] ? -1 : 1;
+    int result = 0;
+    if (byValue())
+        result = m_values[a] == m_values[b] ? 0 : (m_values[a] < m_values[b] ? -1 : 1);
+    else if (m_byColumn)
+        result = compareTexts(column(row1), column(row2));
+    if (result == 0)
+        result = compareTexts(name(row1), name(row2));
+    return result * m_direction;
 }
 
 std::vector<int> RowSortKeys::order() const
@@ -162,11 +171,11 @@ std::vector<int> RowSortKeys::order() const
 // are reversed with the direction. Records that tie fall back on the whole
 // texts, and rows that compare equal keep their order, as in a stable sort:
 // the order is total, so any correct sort gives the same result.
-struct RowOrdering::Entry // 32 bytes a row while the order is worked out
+struct RowOrdering::Entry // 24 bytes a row while the order is worked out
 {
     quint64 major; // folder flag and the first characters
     quint64 middle; // the next ones, or the value
-    quint64 minor; // and the next, or the name's first characters
+    quint32 minor; // and the next, or the name's first characters
     int row;
 };
 
@@ -181,8 +190,8 @@ constexpr std::size_t Slice = 4096;
 
 RowOrdering::RowOrdering(const RowSortKeys &keys)
     : m_keys(keys)
-    // ASCII texts (the usual case) take 8 bits a character, so 23 characters
-    // fit, enough for a whole time text; others take 16 bits, 11 characters.
+    // ASCII texts (the usual case) take 8 bits a character, so 19 characters
+    // fit, enough for most names; others take 16 bits, 9 characters.
     , m_bits(keys.m_wide.empty() ? 8 : 16)
     , m_byText(keys.byText())
 {
@@ -199,10 +208,14 @@ bool RowOrdering::less(const Entry &a, const Entry &b) const
     if (a.minor != b.minor)
         return a.minor < b.minor;
     // The records tie: the whole deciding texts, then the names.
-    const auto &texts = m_byText ? m_keys.m_columns : m_keys.m_names;
-    int result = m_keys.compareTexts(texts[size_t(a.row)], texts[size_t(b.row)]);
-    if (result == 0 && m_byText)
-        result = m_keys.compareTexts(m_keys.m_names[size_t(a.row)], m_keys.m_names[size_t(b.row)]);
+    int result = 0;
+    if (m_byText) {
+        result = RowSortKeys::compareTexts(m_keys.column(a.row), m_keys.column(b.row));
+        if (result == 0)
+            result = RowSortKeys::compareTexts(m_keys.name(a.row), m_keys.name(b.row));
+    } else {
+        result = RowSortKeys::compareTexts(m_keys.name(a.row), m_keys.name(b.row));
+    }
     if (result != 0)
         return result * m_keys.m_direction < 0;
     return a.row < b.row;
@@ -210,7 +223,7 @@ bool RowOrdering::less(const Entry &a, const Entry &b) const
 
 bool RowOrdering::step(const QDeadlineTimer &deadline)
 {
-    const std::size_t n = m_keys.m_names.size();
+    const std::size_t n = m_keys.m_folders.size();
     const int bits = m_bits;
     const quint32 perWord = 64 / quint32(bits);
     constexpr quint64 prefixBits = (quint64(1) << 63) - 1;
@@ -226,20 +239,22 @@ bool RowOrdering::step(const QDeadlineTimer &deadline)
     while (m_phase == Phase::Entries) {
         const std::size_t end = std::min(n, m_next + Slice);
         for (std::size_t row = m_next; row < end; ++row) {
-            const RowSortKeys::Text &text = m_byText ? m_keys.m_columns[row] : m_keys.m_names[row];
-            const auto packed = [this, &text, bits](quint32 first, quint32 count) {
+            const RowSortKeys::Text text = m_byText ? m_keys.column(int(row)) : m_keys.name(int(row));
+            const auto packed = [&text, bits](qsizetype first, qsizetype count) {
                 quint64 word = 0;
-                for (quint32 i = first; i < first + count; ++i)
-                    word = (word << bits) | m_keys.rank(text, i);
+                for (qsizetype i = first; i < first + count; ++i)
+                    word = (word << bits) | RowSortKeys::rank(text, i);
                 return word;
             };
+            const qsizetype perMinor = 32 / bits;
             Entry entry;
             if (m_keys.byValue()) {
                 // The value's bits in unsigned order: the sign bit flipped.
-                entry = Entry{0, quint64(m_keys.m_values[row]) ^ (quint64(1) << 63), packed(0, perWord), int(row)};
-            } else {
-                entry = Entry{packed(0, perWord - 1), packed(perWord - 1, perWord), packed(2 * perWord - 1, perWord),
+                entry = Entry{0, quint64(m_keys.m_values[row]) ^ (quint64(1) << 63), quint32(packed(0, perMinor)),
                               int(row)};
+            } else {
+                entry = Entry{packed(0, perWord - 1), packed(perWord - 1, perWord),
+                              quint32(packed(2 * perWord - 1, perMinor)), int(row)};
             }
             if (m_keys.m_direction < 0) {
                 entry.major = ~entry.major & prefixBits;

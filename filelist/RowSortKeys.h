@@ -13,19 +13,23 @@ class ListItemModel;
 }
 
 // The sort keys of every row of a file list, made once before a sort: the
-// folder flag, the upper-cased caption and the sort column's value (Size and
-// the times) or upper-cased text (the other columns). compare() gives exactly
-// the result of CompareItems for the same two rows and parameter without
-// upper-casing anything again, so a sort of n rows upper-cases n texts
-// instead of 2 n log n.
+// folder flag, the sort column's value (Size and the times), and which texts
+// need upper-casing beyond ASCII. compare() gives exactly the result of
+// CompareItems for the same two rows and parameter without upper-casing
+// anything again, so a sort of n rows upper-cases at most n texts instead of
+// 2 n log n.
 //
 // The keys are made for a large list and live only for its sort, but their
-// size adds to the list's at its highest: a key takes 8 bytes (12 or 16 when
-// sorting by another column) and its text a byte a character (two for texts
-// beyond ASCII).
+// size adds to the list's at its highest: so they keep no copy of a text
+// that is plain ASCII (the usual names, and every size and time text) and
+// read it from its row, upper-casing as they compare. Texts beyond ASCII are
+// upper-cased once and kept. A key takes 2 bits, and 8 bytes more by a value.
 //
-// Rows are named by their position in the model when the keys were made; the
-// keys describe a snapshot and must be made again after rows change.
+// Rows are named by their position in the model when the keys were made;
+// while the keys are in use the rows must keep their order (see
+// ListItemModel::orderChanges()). Rows may be added meanwhile. The keys read
+// the rows' texts as they are: a row renamed while an order is worked out in
+// steps may come out of place, but every row comes out once.
 class FILELIST_TEST_EXPORT RowSortKeys
 {
 public:
@@ -35,27 +39,14 @@ public:
     // caller that lets the event loop run in between.
     explicit RowSortKeys(int param);
 
-    // Makes the keys of the rows from count() up to `end` (exclusive).
+    // Makes the keys of the rows of `items` from count() up to `end`
+    // (exclusive). Every call names the same model.
     void addRows(const platform::ListItemModel &items, int end);
 
     // -1, 0 or 1, as CompareItems(items.at(row1), items.at(row2), param).
-    int compare(int row1, int row2) const
-    {
-        const size_t a = size_t(row1), b = size_t(row2);
-        // Folders first, whatever the direction.
-        if (m_folders[a] != m_folders[b])
-            return m_folders[a] ? -1 : 1;
-        int result = 0;
-        if (byValue())
-            result = m_values[a] == m_values[b] ? 0 : (m_values[a] < m_values[b] ? -1 : 1);
-        else if (m_byColumn)
-            result = compareTexts(m_columns[a], m_columns[b]);
-        if (result == 0)
-            result = compareTexts(m_names[a], m_names[b]);
-        return result * m_direction;
-    }
+    int compare(int row1, int row2) const;
 
-    int count() const { return int(m_names.size()); }
+    int count() const { return int(m_folders.size()); }
 
     // The rows' positions in the stable order of compare(): element k is
     // the row that goes to position k.
@@ -63,25 +54,41 @@ public:
 
 private:
     friend class RowOrdering;
-    // An upper-cased text: ASCII ones one byte a character in m_narrow,
-    // others UTF-16 in m_wide.
+    // A text as compared: `upper` when its units are upper-cased already,
+    // otherwise ASCII that is upper-cased unit by unit.
     struct Text
     {
-        quint32 offset = 0;
-        quint32 length : 31;
-        quint32 wide : 1;
+        const char16_t *units = nullptr;
+        qsizetype length = 0;
+        bool upper = false;
+    };
+    // A text beyond ASCII, upper-cased, in m_wide.
+    struct WideText
+    {
+        int row;
+        quint32 offset;
+        quint32 length;
     };
 
-    Text appendUpper(QStringView text);
-    int compareTexts(const Text &a, const Text &b) const;
+    Text name(int row) const { return text(row, m_wideName, m_wideNames, caption(row)); }
+    // The sort column's text.
+    Text column(int row) const { return text(row, m_wideColumn, m_wideColumns, subItem(row)); }
+    const QString &caption(int row) const;
+    const QString &subItem(int row) const;
+    Text text(int row, const std::vector<bool> &isWide, const std::vector<WideText> &wide, const QString &live) const;
+    // Marks the text of `row` as wide (and keeps it upper-cased) unless it is ASCII.
+    void addText(int row, const QString &text, std::vector<bool> &isWide, std::vector<WideText> &wide);
+    static int compareTexts(const Text &a, const Text &b);
     // The place in code point order of the text's unit `i` (0 past its end).
-    quint64 rank(const Text &text, quint32 i) const;
+    static quint64 rank(const Text &text, qsizetype i);
 
-    std::vector<Text> m_names;
-    std::vector<Text> m_columns; // by the column's text only
-    std::vector<qint64> m_values; // by a value only
+    const platform::ListItemModel *m_items = nullptr;
     std::vector<bool> m_folders;
-    std::vector<char> m_narrow;
+    std::vector<bool> m_wideName;
+    std::vector<bool> m_wideColumn; // by the column's text only
+    std::vector<qint64> m_values; // by a value only
+    std::vector<WideText> m_wideNames; // by row
+    std::vector<WideText> m_wideColumns;
     std::vector<char16_t> m_wide;
     // By a row value (Size, the times) rather than a text.
     bool byValue() const { return m_valueSlot >= 0; }

@@ -6,6 +6,7 @@
 #include "RowSortKeys.h"
 #include "Sorting.h"
 #include "platform/DirectoryEnumerator.h"
+#include "platform/FreeMemory.h"
 #include "platform/PathCodec.h"
 #include "platform/ShellInfo.h"
 
@@ -286,7 +287,12 @@ void TFileList::UpdateFileList()
         if (!ScanDirectory(dir, generation) || !YieldToEventLoop(generation, /*always=*/true))
             return; // a newer re-read took over
     }
+    if (Items()->count() > SortAtOnceRows)
+        platform::releaseFreeMemory();
     sorted = SortRowsInSteps(generation);
+    // The last listing's rows and the sort's scratch are free now.
+    if (sorted && Items()->count() > SortAtOnceRows)
+        platform::releaseFreeMemory();
 }
 
 bool TFileList::ScanDirectory(const QString &Dir, quint64 generation)

@@ -119,12 +119,19 @@ DosAttributeMemo::~DosAttributeMemo()
 {
     // Kept for the next listing: what this one read, and what it found again
     // (or, unfinished, everything it knew before).
-    std::vector<Entry> kept = std::move(m_current);
-    kept.insert(kept.end(), m_currentElsewhere.begin(), m_currentElsewhere.end());
-    for (std::size_t i = 0; i < m_previous.size(); ++i) {
-        if (!m_complete || m_used[i].load(std::memory_order_relaxed))
-            kept.push_back(m_previous[i]);
+    // The answers found again are kept where they are, in the last
+    // listing's own storage: a directory's answers are never held twice.
+    std::vector<Entry> kept = std::move(m_previous);
+    if (m_complete) {
+        std::size_t out = 0;
+        for (std::size_t i = 0; i < kept.size(); ++i) {
+            if (m_used[i].load(std::memory_order_relaxed))
+                kept[out++] = kept[i];
+        }
+        kept.resize(out);
     }
+    kept.insert(kept.end(), m_current.begin(), m_current.end());
+    kept.insert(kept.end(), m_currentElsewhere.begin(), m_currentElsewhere.end());
     Store::instance().put(m_directory, std::move(kept));
 }
 

@@ -1,5 +1,6 @@
 #include "ListItemModel.h"
 
+#include "FreeMemory.h"
 #include "SubItemTexts_p.h"
 #include "SystemImageList.h"
 
@@ -85,10 +86,14 @@ void ListItemModel::freeDiscardedSlice()
     const QDeadlineTimer deadline(FreeSliceMs);
     destroyRows(m_discarded, m_discardedLastCount, deadline);
     // The texts once no row refers to them.
-    if (!m_discarded.empty() || (m_discardedTexts && !m_discardedTexts->release(deadline)))
+    if (!m_discarded.empty() || (m_discardedTexts && !m_discardedTexts->release(deadline))) {
         m_discardTimer->start();
-    else
-        m_discardedTexts.reset();
+        return;
+    }
+    m_discardedTexts.reset();
+    // Rows added meanwhile reuse the memory; after that it goes back.
+    if (!isUpdating())
+        releaseFreeMemory();
 }
 
 void ListItemModel::clear()

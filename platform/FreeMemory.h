@@ -1,0 +1,18 @@
+#pragma once
+
+#include "PlatformExport.h"
+
+namespace platform {
+
+// Hands the heap's free pages back to the system.
+//
+// A large listing frees as much memory as it keeps: the last listing's rows,
+// the sort's scratch, the attribute memo of the last listing. The C library
+// keeps most of it for later allocations and, once it has freed one large
+// block, serves the next large ones from the heap too, so after a few
+// re-reads a list of 100,000 rows held some 100 bytes a row of free memory
+// beside its own. Called at the end of a large listing: it takes about a
+// millisecond per 100,000 rows. Does nothing where the C library cannot.
+PLATFORM_EXPORT void releaseFreeMemory();
+
+} // namespace platform
