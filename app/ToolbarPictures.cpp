@@ -1,5 +1,7 @@
 #include "ToolbarPictures.h"
 
+#include "platform/IconThemeIndex.h"
+
 #include <QPainter>
 #include <QPolygon>
 
@@ -47,7 +49,7 @@ QIcon ToolbarPictures::icon(Picture picture)
     const QString name = QString::fromLatin1(themeName(picture));
     // The themes' go-up arrow is often a pale symbolic glyph that looks
     // disabled on a toolbar: ours is drawn in the toolbar's colours.
-    if (picture != GoUp && QIcon::hasThemeIcon(name))
+    if (picture != GoUp && platform::mayHaveThemeIcon(name) && QIcon::hasThemeIcon(name))
         return QIcon::fromTheme(name);
     return QIcon(drawn(picture));
 }

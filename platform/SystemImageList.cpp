@@ -1,5 +1,7 @@
 #include "SystemImageList.h"
 
+#include "IconThemeIndex.h"
+
 #include <QDir>
 #include <QPainter>
 #include <QPixmap>
@@ -32,13 +34,17 @@ void ensureIconTheme()
                                                  QStandardPaths::LocateDirectory);
         QIcon::setThemeSearchPaths(searchPaths);
     }
+    // Adwaita, where installed, is searched first: hicolor, which every
+    // theme inherits, stays the last place looked in, as the icon theme
+    // rules have it, and is only read for an icon Adwaita lacks. (Its index
+    // names some 650 folders; reading it first cost a few milliseconds of
+    // every start.)
+    if (QDir(QStringLiteral("/usr/share/icons/Adwaita")).exists()) {
+        QIcon::setThemeName(QStringLiteral("Adwaita"));
+        return;
+    }
     if (theme.isEmpty())
         QIcon::setThemeName(QStringLiteral("hicolor"));
-
-    const QString fallback = QIcon::fallbackThemeName();
-    if ((fallback.isEmpty() || fallback == QLatin1String("hicolor"))
-        && QDir(QStringLiteral("/usr/share/icons/Adwaita")).exists())
-        QIcon::setFallbackThemeName(QStringLiteral("Adwaita"));
 }
 
 // A plain sheet of paper with a folded corner: the icon of last resort, so a
@@ -88,8 +94,10 @@ int SystemImageList::indexForIconName(const QString &iconName, const QString &fa
     if (known != m_indexByName.cend())
         return known.value();
 
-    QIcon icon = QIcon::fromTheme(iconName);
-    if (icon.isNull() && !fallbackName.isEmpty())
+    // Qt's look-up of an icon no theme has is the slow one: skipped where
+    // the themes' caches show there is none.
+    QIcon icon = mayHaveThemeIcon(iconName) ? QIcon::fromTheme(iconName) : QIcon();
+    if (icon.isNull() && !fallbackName.isEmpty() && mayHaveThemeIcon(fallbackName))
         icon = QIcon::fromTheme(fallbackName);
     if (icon.isNull()) {
         static const QIcon generic = drawnGenericIcon();

@@ -3,9 +3,10 @@
 # Skips the package manager when everything is already there.
 set -e
 # clang-14 and libclang-rt-14-dev (libFuzzer and the sanitizer runtimes) build
-# the fuzz targets; python3 lets the end-to-end check close the window.
+# the fuzz targets; python3 lets the end-to-end check close the window;
+# gtk-update-icon-cache writes the icon caches of the icon test's own theme.
 PACKAGES="cmake ninja-build g++ qt6-base-dev libqt6svg6 libgl-dev libbenchmark-dev \
-  adwaita-icon-theme shared-mime-info fonts-dejavu-core xvfb xauth x11-utils imagemagick xdotool tesseract-ocr tesseract-ocr-eng \
+  adwaita-icon-theme gtk-update-icon-cache shared-mime-info fonts-dejavu-core xvfb xauth x11-utils imagemagick xdotool tesseract-ocr tesseract-ocr-eng \
   python3 clang-14 libclang-rt-14-dev"
 # The Qt Designer plugin and its test (Qt's UiTools needs the OpenGL module's
 # CMake files); the install test (pkg-config) and the Debian packages (CPack's
