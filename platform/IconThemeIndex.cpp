@@ -1,6 +1,7 @@
 #include "IconThemeIndex.h"
 
 #include "PathCodec.h"
+#include "IconCache_p.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -35,28 +36,6 @@ bool isDirectory(const QString &path)
         return QFileInfo(path).isDir();
     struct stat st;
     return ::stat(encodePath(path).constData(), &st) == 0 && S_ISDIR(st.st_mode);
-}
-
-quint32 read16(const QByteArray &data, quint32 offset)
-{
-    const auto *p = reinterpret_cast<const uchar *>(data.constData()) + offset;
-    return quint32(p[0]) << 8 | p[1];
-}
-
-quint32 read32(const QByteArray &data, quint32 offset)
-{
-    const auto *p = reinterpret_cast<const uchar *>(data.constData()) + offset;
-    return quint32(p[0]) << 24 | quint32(p[1]) << 16 | quint32(p[2]) << 8 | p[3];
-}
-
-// A string of the cache at `offset`, or an empty array when it runs past
-// the end.
-QByteArray cacheString(const QByteArray &data, quint32 offset)
-{
-    if (offset >= quint32(data.size()))
-        return {};
-    const qsizetype end = data.indexOf('\0', offset);
-    return end < 0 ? QByteArray() : data.mid(offset, end - offset);
 }
 
 // The themes `theme` inherits, from the first index.theme found for it.
@@ -101,6 +80,8 @@ IconThemeIndex::IconThemeIndex(const QStringList &themes, const QStringList &sea
     addTheme(QStringLiteral("hicolor"), visited);
 }
 
+IconThemeIndex::~IconThemeIndex() = default;
+
 void IconThemeIndex::addTheme(const QString &theme, QStringList &visited)
 {
     if (theme.isEmpty() || visited.contains(theme))
@@ -110,17 +91,16 @@ void IconThemeIndex::addTheme(const QString &theme, QStringList &visited)
         const QString dir = path + u'/' + theme;
         if (!isDirectory(dir))
             continue;
-        const QByteArray cache = validCache(dir);
-        if (cache.isEmpty())
-            m_complete = false;
+        if (auto cache = validCache(dir))
+            m_caches.push_back(std::move(*cache));
         else
-            m_caches << cache;
+            m_complete = false;
     }
     for (const QString &parent : inheritedThemes(theme, m_searchPaths))
         addTheme(parent, visited);
 }
 
-QByteArray IconThemeIndex::validCache(const QString &dir)
+std::optional<detail::IconCache> IconThemeIndex::validCache(const QString &dir)
 {
     // Resources have no modification times to check a cache against.
     if (dir.startsWith(u':'))
@@ -132,54 +112,16 @@ QByteArray IconThemeIndex::validCache(const QString &dir)
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return {};
-    const QByteArray data = file.readAll();
-    if (data.size() < 12 || read16(data, 0) != 1)
+    detail::IconCache cache(file.readAll());
+    if (!cache.isValid())
         return {};
     // Icons added to a folder after the cache was written are not in it.
-    const quint32 listOffset = read32(data, 8);
-    if (listOffset > quint32(data.size()) - 4)
-        return {};
-    const quint32 count = read32(data, listOffset);
-    if (count > (quint32(data.size()) - listOffset - 4) / 4)
-        return {};
-    for (quint32 i = 0; i < count; ++i) {
-        const QByteArray name = cacheString(data, read32(data, listOffset + 4 + 4 * i));
+    for (const QByteArray &name : cache.directories()) {
         struct timespec subdirTime;
-        if (name.isEmpty())
-            return {};
         if (modificationTime(dir + u'/' + QString::fromUtf8(name), subdirTime) && isOlder(cacheTime, subdirTime))
             return {};
     }
-    return data;
-}
-
-bool IconThemeIndex::cacheLists(const QByteArray &cache, const QByteArray &name)
-{
-    // The cache's hash table: buckets of chains of icons, by GTK's hash of
-    // the name (over signed chars).
-    const quint32 size = quint32(cache.size());
-    const quint32 hashOffset = read32(cache, 4);
-    if (hashOffset > size - 4)
-        return true; // damaged: no certainty
-    const quint32 buckets = read32(cache, hashOffset);
-    if (buckets == 0 || buckets > (size - hashOffset - 4) / 4)
-        return true;
-    quint32 hash = 0;
-    if (!name.isEmpty()) {
-        hash = quint32(qint32(static_cast<signed char>(name.at(0))));
-        for (qsizetype i = 1; i < name.size(); ++i)
-            hash = (hash << 5) - hash + quint32(qint32(static_cast<signed char>(name.at(i))));
-    }
-    quint32 icon = read32(cache, hashOffset + 4 + 4 * (hash % buckets));
-    // A chain longer than the file could hold is damaged.
-    for (quint32 steps = 0; icon != 0xFFFFFFFF; ++steps) {
-        if (icon > size - 12 || steps > size / 12)
-            return true;
-        if (cacheString(cache, read32(cache, icon + 4)) == name)
-            return true;
-        icon = read32(cache, icon);
-    }
-    return false;
+    return cache;
 }
 
 bool IconThemeIndex::mayHaveIcon(const QString &name) const
@@ -190,8 +132,8 @@ bool IconThemeIndex::mayHaveIcon(const QString &name) const
     // "text-x", "text".
     QByteArray candidate = name.toUtf8();
     for (;;) {
-        for (const QByteArray &cache : m_caches) {
-            if (cacheLists(cache, candidate))
+        for (const detail::IconCache &cache : m_caches) {
+            if (cache.lists(candidate))
                 return true;
         }
         for (const QString &path : m_fallbackPaths) {

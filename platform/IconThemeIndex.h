@@ -7,7 +7,14 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
+#include <vector>
+
 namespace platform {
+
+namespace detail {
+class IconCache;
+}
 
 // Answers "can the icon theme have an icon of this name?" from the themes'
 // icon caches (the icon-theme.cache files that GTK's update tool writes), without
@@ -31,6 +38,9 @@ public:
     // The themes to search, most specific first, and the folders themes live
     // in; `fallbackPaths` hold unthemed icons, found by file name.
     IconThemeIndex(const QStringList &themes, const QStringList &searchPaths, const QStringList &fallbackPaths);
+    ~IconThemeIndex();
+    IconThemeIndex(const IconThemeIndex &) = delete;
+    IconThemeIndex &operator=(const IconThemeIndex &) = delete;
 
     // For QIcon's current theme settings; made again when they change.
     static IconThemeIndex &current();
@@ -43,15 +53,13 @@ public:
 
 private:
     void addTheme(const QString &theme, QStringList &visited);
-    // Whether `cache` (a whole icon-theme.cache file) lists the icon `name`.
-    static bool cacheLists(const QByteArray &cache, const QByteArray &name);
-    // The cache of the theme folder `dir`, or an empty array when it has
-    // none that is up to date.
-    static QByteArray validCache(const QString &dir);
+    // The cache of the theme folder `dir`, unless it has none that is up to
+    // date.
+    static std::optional<detail::IconCache> validCache(const QString &dir);
 
     QStringList m_searchPaths;
     QStringList m_fallbackPaths;
-    QList<QByteArray> m_caches;
+    std::vector<detail::IconCache> m_caches;
     bool m_complete = true;
     QString m_key; // the settings it was made for
 };

@@ -30,13 +30,16 @@ private slots:
 
 namespace {
 
+QString cacheTool()
+{
+    return QStandardPaths::findExecutable(QStringLiteral("gtk-update-icon-cache"));
+}
+
 // A theme "Test" in `dir` with the icons `names` (16 px PNGs in apps/) and
-// its cache, written by GTK's tool. False when the tool is missing.
+// its cache, written by GTK's tool.
 bool makeTheme(const TestDir &dir, const QList<QByteArray> &names)
 {
-    const QString tool = QStandardPaths::findExecutable(QStringLiteral("gtk-update-icon-cache"));
-    if (tool.isEmpty())
-        return false;
+    const QString tool = cacheTool();
     dir.createDir("Test");
     dir.createDir("Test/16x16");
     dir.createDir("Test/16x16/apps");
@@ -80,8 +83,9 @@ void tst_IconTheme::noOnlyWhereQtFindsNone()
 void tst_IconTheme::themeOfItsOwn()
 {
     TestDir dir;
-    if (!makeTheme(dir, {"alpha", "beta-gamma"}))
+    if (cacheTool().isEmpty())
         QSKIP("gtk-update-icon-cache is not installed");
+    QVERIFY(makeTheme(dir, {"alpha", "beta-gamma"}));
     const IconThemeIndex index({QStringLiteral("Test")}, {dir.path().chopped(1)}, {});
     QVERIFY(index.isComplete());
     QVERIFY(index.mayHaveIcon(QStringLiteral("alpha")));
@@ -104,8 +108,9 @@ void tst_IconTheme::themeOfItsOwn()
 void tst_IconTheme::staleOrDamagedCacheMeansMaybe()
 {
     TestDir dir;
-    if (!makeTheme(dir, {"alpha"}))
+    if (cacheTool().isEmpty())
         QSKIP("gtk-update-icon-cache is not installed");
+    QVERIFY(makeTheme(dir, {"alpha"}));
     const QStringList paths{dir.path().chopped(1)};
 
     // An icon added after the cache was written: its folder is newer.
