@@ -45,8 +45,16 @@ QStringList inheritedThemes(const QString &theme, const QStringList &searchPaths
         QFile index(path + u'/' + theme + QLatin1String("/index.theme"));
         if (!index.open(QIODevice::ReadOnly))
             continue;
+        // Only the first section ("[Icon Theme]") names them; hicolor's
+        // index goes on for thousands of lines after it.
+        bool inFirstSection = false;
         while (!index.atEnd()) {
             const QByteArray line = index.readLine().trimmed();
+            if (line.startsWith('[')) {
+                if (inFirstSection)
+                    break;
+                inFirstSection = true;
+            }
             if (line.startsWith("Inherits=")) {
                 QStringList themes;
                 for (const QByteArray &name : line.mid(9).split(','))
