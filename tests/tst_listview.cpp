@@ -101,6 +101,7 @@ private slots:
     void rowPointersSurviveSortsAndKnowTheirRow();
     void largeClearsLeaveAConsistentModel();
     void cellTexts();
+    void subItemTextsStayTheRowsOwn();
     void editChangesOnlyTheCaption();
 
     // Views
@@ -214,6 +215,7 @@ void TestListView::largeClearsLeaveAConsistentModel()
     fill(30'000, QStringLiteral("second "));
     QCOMPARE(model->at(29'999)->caption(), QStringLiteral("second 29999"));
     QCOMPARE(model->at(29'999)->index(), 29'999);
+    QCOMPARE(model->at(29'999)->subItems(), QStringList{QStringLiteral("text")});
     QCoreApplication::processEvents(); // frees a slice of the first list
     model->clear();
     QCOMPARE(model->rowCount(), 0);
@@ -246,6 +248,52 @@ void TestListView::cellTexts()
     QCOMPARE(changed.count(), 1);
     QCOMPARE(changed.first().at(0).toModelIndex(), model.index(0, 2));
     QCOMPARE(model.data(model.index(0, 2)).toString(), QStringLiteral("Text"));
+}
+
+void TestListView::subItemTextsStayTheRowsOwn()
+{
+    // Rows hold their sub-items in the model's shared store: whatever the
+    // order of appends and whoever else holds the strings, each row reads
+    // back exactly what it was given.
+    ListItemModel model;
+    ListItem *a = model.add();
+    ListItem *b = model.add();
+    ListItem *c = model.add();
+    QString shared = QStringLiteral("shared text").repeated(2); // on the heap, held by the caller too
+    const char16_t raw[] = u"abcdef";
+    const QString whole = QString::fromRawData(reinterpret_cast<const QChar *>(raw), 6);
+    const QString part = QString::fromRawData(reinterpret_cast<const QChar *>(raw), 3); // the same address
+    QStringList expectedA, expectedB;
+    b->reserveSubItems(2);
+    for (int i = 0; i < 40; ++i) {
+        // Appends take turns, so a row's texts outgrow their room and move.
+        const QString own = QString::number(i);
+        a->appendSubItem(own);
+        expectedA << own;
+        const QString text = i % 4 == 0 ? shared : (i % 4 == 1 ? whole : (i % 4 == 2 ? part : QString()));
+        b->appendSubItem(text);
+        expectedB << text;
+    }
+    c->appendSubItem(QStringLiteral(""));
+    c->appendSubItem(QString());
+    shared.replace(0, 6, QStringLiteral("SHARED")); // the caller's copy changes, the rows' not
+
+    QCOMPARE(a->subItems(), expectedA);
+    QCOMPARE(b->subItems(), expectedB);
+    QCOMPARE(b->subItem(0), QStringLiteral("shared textshared text"));
+    QCOMPARE(b->subItem(1), QStringLiteral("abcdef"));
+    QCOMPARE(b->subItem(2), QStringLiteral("abc"));
+    QVERIFY(b->subItem(3).isNull());
+    QVERIFY(!c->subItem(0).isNull() && c->subItem(0).isEmpty());
+    QVERIFY(c->subItem(1).isNull());
+    for (int outside : {-1, 2, 1000})
+        QVERIFY(c->subItem(outside).isNull());
+
+    // A row holds at most 65,535 sub-items; more are ignored.
+    for (int i = 0; i < 70'000; ++i)
+        c->appendSubItem(QStringLiteral("x"));
+    QCOMPARE(c->subItemCount(), 65'535);
+    QCOMPARE(a->subItems(), expectedA);
 }
 
 void TestListView::editChangesOnlyTheCaption()
