@@ -804,21 +804,23 @@ void TestFindData::dosAttributeMemo_data()
     QTest::addColumn<QList<MemoFile>>("first");
     QTest::addColumn<QList<MemoFile>>("second");
     QTest::addColumn<QList<bool>>("known"); // in the second listing
+    QTest::addColumn<QList<bool>>("knownAgain"); // in a third, of the same files
 
-    QTest::newRow("unchanged") << QList{a, b, c} << QList{a, b, c} << QList{true, true, true};
+    const QList<bool> all3{true, true, true};
+    QTest::newRow("unchanged") << QList{a, b, c} << QList{a, b, c} << all3 << all3;
     QTest::newRow("ctime moved")
-        << QList{a, b, c} << QList{a, MemoFile{'B', 12, old + 1, -1}, c} << QList{true, false, true};
-    QTest::newRow("file removed") << QList{a, b, c} << QList{a, c} << QList{true, true};
-    QTest::newRow("file added")
-        << QList{a, b, c} << QList{a, MemoFile{'D', 14, old, 0x4}, b, c} << QList{true, false, true, true};
-    QTest::newRow("inode reused")
-        << QList{a, b, c} << QList{a, MemoFile{'E', 12, old + 5, 0x100}, c} << QList{true, false, true};
+        << QList{a, b, c} << QList{a, MemoFile{'B', 12, old + 1, -1}, c} << QList{true, false, true} << all3;
+    QTest::newRow("file removed") << QList{a, b, c} << QList{a, c} << QList{true, true} << QList{true, true};
+    QTest::newRow("file added") << QList{a, b, c} << QList{a, MemoFile{'D', 14, old, 0x4}, b, c}
+                                << QList{true, false, true, true} << QList{true, true, true, true};
+    QTest::newRow("inode reused") << QList{a, b, c} << QList{a, MemoFile{'E', 12, old + 5, 0x100}, c}
+                                  << QList{true, false, true} << all3;
     QTest::newRow("other device") << QList{a, b, c} << QList{MemoFile{'A', 11, old, -1, 2}, b, c}
-                                  << QList{false, true, true};
+                                  << QList{false, true, true} << QList{false, true, true};
     // A file changed just now may change again within the same clock tick.
     QTest::newRow("recent change not kept")
         << QList{a, MemoFile{'B', 12, now, 0x2}, c} << QList{a, MemoFile{'B', 12, now, -1}, c}
-        << QList{true, false, true};
+        << QList{true, false, true} << QList{true, false, true};
 }
 
 void TestFindData::dosAttributeMemo()
@@ -826,10 +828,13 @@ void TestFindData::dosAttributeMemo()
     QFETCH(QList<MemoFile>, first);
     QFETCH(QList<MemoFile>, second);
     QFETCH(QList<bool>, known);
+    QFETCH(QList<bool>, knownAgain);
 
     platform::detail::DosAttributeMemo::forgetAll();
     QCOMPARE(listThroughMemo(first), QList<bool>(first.size(), false));
     QCOMPARE(listThroughMemo(second), known);
+    // What the second listing found again and what it read are both kept.
+    QCOMPARE(listThroughMemo(second), knownAgain);
     // Another directory knows nothing of these files.
     QCOMPARE(listThroughMemo(second, -1, 8), QList<bool>(second.size(), false));
 }
