@@ -97,7 +97,7 @@ struct statx statxOf(const MemoFile &file)
 
 // Lists `files` through a memo of the made-up directory `directory`, the way
 // describing them does: what the memo does not know is "read" from `files`
-// and remembered. Returns, per file, whether the memo knew it; a wrong word
+// and remembered; a listing not stopped early is complete. Returns, per file, whether the memo knew it; a wrong word
 // from the memo fails the test.
 QList<bool> listThroughMemo(const QList<MemoFile> &files, qsizetype stopAfter = -1, quint64 directory = 7)
 {
@@ -121,6 +121,9 @@ QList<bool> listThroughMemo(const QList<MemoFile> &files, qsizetype stopAfter = 
             memo.remember(st, file.word >= 0, file.word >= 0 ? quint32(file.word) : 0);
         known.append(hit);
     }
+    // As the directory enumerator does once it has handed out every entry.
+    if (known.size() == files.size())
+        memo.setComplete();
     return known;
 }
 
