@@ -228,7 +228,7 @@ bool RowOrdering::step(const QDeadlineTimer &deadline)
     const quint32 perWord = 64 / quint32(bits);
     constexpr quint64 prefixBits = (quint64(1) << 63) - 1;
 
-    // The buffers are large (40 bytes a row): each is made in a step of its
+    // The buffers are large (24 bytes a row): each is made in a step of its
     // own, which ends there.
     if (m_entries.size() != n) {
         m_entries.resize(n);
@@ -301,8 +301,11 @@ bool RowOrdering::step(const QDeadlineTimer &deadline)
                 m_heads.push_back(run * RunLength);
                 m_heap.push_back(run);
             }
-            std::make_heap(m_heap.begin(), m_heap.end(), later);
         }
+        // Made again at every step (one look at each run): a text changed
+        // between two steps must not leave the heap operations a range that
+        // is no longer a heap.
+        std::make_heap(m_heap.begin(), m_heap.end(), later);
         std::size_t budget = Slice * 4;
         while (!m_heap.empty() && budget-- > 0) {
             std::pop_heap(m_heap.begin(), m_heap.end(), later);

@@ -23,7 +23,8 @@ class ListItemModel;
 // size adds to the list's at its highest: so they keep no copy of a text
 // that is plain ASCII (the usual names, and every size and time text) and
 // read it from its row, upper-casing as they compare. Texts beyond ASCII are
-// upper-cased once and kept. A key takes 2 bits, and 8 bytes more by a value.
+// upper-cased once and kept. A key takes 2 bits (3 by a column's text), 8
+// bytes more by a value, and the texts beyond ASCII their upper-cased copy.
 //
 // Rows are named by their position in the model when the keys were made;
 // while the keys are in use the rows must keep their order (see

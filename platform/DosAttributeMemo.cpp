@@ -132,6 +132,10 @@ DosAttributeMemo::~DosAttributeMemo()
     }
     kept.insert(kept.end(), m_current.begin(), m_current.end());
     kept.insert(kept.end(), m_currentElsewhere.begin(), m_currentElsewhere.end());
+    // A directory that shrank much gives the room back: the store's limit
+    // counts answers, not room.
+    if (kept.capacity() > kept.size() + kept.size() / 2)
+        kept.shrink_to_fit();
     Store::instance().put(m_directory, std::move(kept));
 }
 

@@ -14,8 +14,9 @@ IconCache::IconCache(const QByteArray &data)
     const quint32 size = quint32(m_data.size());
     if (size < 12 || read32(0) != 0x0001'0000) // major 1, minor 0
         return;
+    // Tables lie on 4-byte boundaries; a cache with one elsewhere is damaged.
     const quint32 listOffset = read32(8);
-    if (listOffset > size - 4)
+    if (listOffset > size - 4 || listOffset % 4 != 0)
         return;
     const quint32 count = read32(listOffset);
     if (count > (size - listOffset - 4) / 4)
@@ -60,7 +61,7 @@ bool IconCache::lists(const QByteArray &name) const
     // A hash table: buckets holding chains of icons.
     const quint32 size = quint32(m_data.size());
     const quint32 hashOffset = read32(4);
-    if (hashOffset > size - 4)
+    if (hashOffset > size - 4 || hashOffset % 4 != 0)
         return true;
     const quint32 buckets = read32(hashOffset);
     if (buckets == 0 || buckets > (size - hashOffset - 4) / 4)
@@ -68,7 +69,7 @@ bool IconCache::lists(const QByteArray &name) const
     quint32 icon = read32(hashOffset + 4 + 4 * (hash(name) % buckets));
     // An icon takes 12 bytes: a chain longer than the file could hold loops.
     for (quint32 steps = 0; icon != NoOffset; ++steps) {
-        if (icon > size - 12 || steps > size / 12)
+        if (icon > size - 12 || icon % 4 != 0 || steps > size / 12)
             return true;
         if (string(read32(icon + 4)) == name)
             return true;

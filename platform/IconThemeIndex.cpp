@@ -38,34 +38,42 @@ bool isDirectory(const QString &path)
     return ::stat(encodePath(path).constData(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
-// The themes `theme` inherits, from the first index.theme found for it.
-QStringList inheritedThemes(const QString &theme, const QStringList &searchPaths)
+// The themes `theme` inherits, from the first index.theme found for it, read
+// as Qt reads it: the key "Inherits" of the section "[Icon Theme]", the last
+// one if there are several, spaces around "=" and the names allowed. Nothing
+// when the value is quoted or escaped: its reading is not certain.
+std::optional<QStringList> inheritedThemes(const QString &theme, const QStringList &searchPaths)
 {
     for (const QString &path : searchPaths) {
         QFile index(path + u'/' + theme + QLatin1String("/index.theme"));
         if (!index.open(QIODevice::ReadOnly))
             continue;
-        // Only the first section ("[Icon Theme]") names them; hicolor's
-        // index goes on for thousands of lines after it.
-        bool inFirstSection = false;
-        while (!index.atEnd()) {
-            const QByteArray line = index.readLine().trimmed();
+        const QByteArray text = index.readAll();
+        QByteArray value;
+        bool inThemeSection = false;
+        for (qsizetype start = 0; start < text.size();) {
+            qsizetype end = text.indexOf('\n', start);
+            if (end < 0)
+                end = text.size();
+            const QByteArray line = text.sliced(start, end - start).trimmed();
+            start = end + 1;
             if (line.startsWith('[')) {
-                if (inFirstSection)
-                    break;
-                inFirstSection = true;
+                inThemeSection = line == "[Icon Theme]";
+                continue;
             }
-            if (line.startsWith("Inherits=")) {
-                QStringList themes;
-                for (const QByteArray &name : line.mid(9).split(','))
-                    if (!name.trimmed().isEmpty())
-                        themes << QString::fromUtf8(name.trimmed());
-                return themes;
-            }
+            const qsizetype equals = line.indexOf('=');
+            if (inThemeSection && equals > 0 && line.left(equals).trimmed() == "Inherits")
+                value = line.mid(equals + 1).trimmed();
         }
-        return {};
+        if (value.contains('"') || value.contains('\\'))
+            return std::nullopt;
+        QStringList themes;
+        for (const QByteArray &name : value.split(','))
+            if (!name.trimmed().isEmpty())
+                themes << QString::fromUtf8(name.trimmed());
+        return themes;
     }
-    return {};
+    return QStringList();
 }
 
 QString settingsKey()
@@ -104,7 +112,12 @@ void IconThemeIndex::addTheme(const QString &theme, QStringList &visited)
         else
             m_complete = false;
     }
-    for (const QString &parent : inheritedThemes(theme, m_searchPaths))
+    const std::optional<QStringList> parents = inheritedThemes(theme, m_searchPaths);
+    if (!parents) {
+        m_complete = false;
+        return;
+    }
+    for (const QString &parent : *parents)
         addTheme(parent, visited);
 }
 
@@ -134,7 +147,8 @@ std::optional<detail::IconCache> IconThemeIndex::validCache(const QString &dir)
 
 bool IconThemeIndex::mayHaveIcon(const QString &name) const
 {
-    if (!m_complete || name.isEmpty())
+    // Qt loads a path from its file, whatever the theme.
+    if (!m_complete || name.isEmpty() || name.contains(u'/'))
         return true;
     // Qt also tries the name cut at each '-' from the end: "text-x-csrc",
     // "text-x", "text".

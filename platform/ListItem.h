@@ -14,8 +14,12 @@ class ListItemModel;
 
 // One row of a list view: its caption, the index of its icon in the shared
 // SystemImageList and its sub-items (sub-item k-1 is the text of column k).
-// A row takes 80 bytes and 4 more a sub-item; texts that rows share are held
-// once by the model.
+// A row takes 80 bytes, and its sub-items 4 bytes each in its model (room
+// for four at the first append, twice as much when outgrown); the model
+// holds each text that rows share once, and a text of one row's own in a
+// 24-byte slot beside its characters. subItem() reads in place: the
+// reference stays valid until the rows are cleared. subItems() makes a copy
+// of the list.
 // Rows are owned by their ListItemModel; a pointer to one stays valid until
 // the row is deleted (ListItemModel::clear), also across sorts.
 class PLATFORM_EXPORT ListItem

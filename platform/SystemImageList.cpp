@@ -2,7 +2,7 @@
 
 #include "IconThemeIndex.h"
 
-#include <QDir>
+#include <QFileInfo>
 #include <QPainter>
 #include <QPixmap>
 #include <QStandardPaths>
@@ -16,10 +16,14 @@ namespace {
 // Without a desktop environment Qt may find no icon theme at all: the theme
 // name is the bare "hicolor" (which holds few MIME icons), or, on a platform
 // without a desktop theme such as "offscreen", empty, with no icon directory
-// to search. The freedesktop base theme and the system's icon directories are
-// then named explicitly, and Adwaita, installed with GTK on most systems,
-// serves as the fallback theme, so files and folders still get their usual
-// icons (its generic ones: "text-x-generic" for every text type).
+// to search. The system's icon directories are then named explicitly. With
+// no theme at all, Adwaita (installed with GTK on most systems) becomes the
+// theme where Qt can find it, so files and folders still get their usual
+// icons (its generic ones: "text-x-generic" for every text type), and
+// hicolor, which every theme inherits, stays the last place looked in, as the
+// icon theme rules have it: reading its index (some 650 folders) first cost
+// a few milliseconds of every start. A bare "hicolor" keeps its place and
+// gets Adwaita as the fallback theme.
 void ensureIconTheme()
 {
     const QString theme = QIcon::themeName();
@@ -34,17 +38,16 @@ void ensureIconTheme()
                                                  QStandardPaths::LocateDirectory);
         QIcon::setThemeSearchPaths(searchPaths);
     }
-    // Adwaita, where installed, is searched first: hicolor, which every
-    // theme inherits, stays the last place looked in, as the icon theme
-    // rules have it, and is only read for an icon Adwaita lacks. (Its index
-    // names some 650 folders; reading it first cost a few milliseconds of
-    // every start.)
-    if (QDir(QStringLiteral("/usr/share/icons/Adwaita")).exists()) {
-        QIcon::setThemeName(QStringLiteral("Adwaita"));
+    const bool adwaitaFound = std::any_of(searchPaths.cbegin(), searchPaths.cend(), [](const QString &path) {
+        return QFileInfo::exists(path + QLatin1String("/Adwaita/index.theme"));
+    });
+    if (theme.isEmpty()) {
+        QIcon::setThemeName(adwaitaFound ? QStringLiteral("Adwaita") : QStringLiteral("hicolor"));
         return;
     }
-    if (theme.isEmpty())
-        QIcon::setThemeName(QStringLiteral("hicolor"));
+    const QString fallback = QIcon::fallbackThemeName();
+    if (adwaitaFound && (fallback.isEmpty() || fallback == QLatin1String("hicolor")))
+        QIcon::setFallbackThemeName(QStringLiteral("Adwaita"));
 }
 
 // A plain sheet of paper with a folded corner: the icon of last resort, so a

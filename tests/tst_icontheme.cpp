@@ -25,6 +25,8 @@ private slots:
     void noOnlyWhereQtFindsNone_data();
     void noOnlyWhereQtFindsNone();
     void themeOfItsOwn();
+    void parentsAsQtReadsThem_data();
+    void parentsAsQtReadsThem();
     void staleOrDamagedCacheMeansMaybe();
 };
 
@@ -103,6 +105,48 @@ void tst_IconTheme::themeOfItsOwn()
                                       {dir.path() + QStringLiteral("pixmaps")});
     QVERIFY(withFallback.mayHaveIcon(QStringLiteral("gamma-ray")));
     QVERIFY(!withFallback.mayHaveIcon(QStringLiteral("delta")));
+}
+
+void tst_IconTheme::parentsAsQtReadsThem_data()
+{
+    QTest::addColumn<QByteArray>("index");
+    QTest::addColumn<bool>("certain"); // whether the index can say no
+
+    const QByteArray head = "[Icon Theme]\nName=Child\nDirectories=16x16/apps\n";
+    const QByteArray folder = "\n[16x16/apps]\nSize=16\nType=Fixed\n";
+    QTest::newRow("plain") << head + "Inherits=Test\n" + folder << true;
+    QTest::newRow("spaces around =") << head + "Inherits = Test\n" + folder << true;
+    QTest::newRow("theme section second") << folder + "\n" + head + "Inherits=Test\n" << true;
+    QTest::newRow("the last one counts") << head + "Inherits=Other\nInherits=Other,Test\n" + folder << true;
+    QTest::newRow("quoted") << head + "Inherits=\"Test\"\n" + folder << false;
+}
+
+void tst_IconTheme::parentsAsQtReadsThem()
+{
+    // "Child" has the icon "beta"; its parent "Test" has "alpha".
+    QFETCH(QByteArray, index);
+    QFETCH(bool, certain);
+    TestDir dir;
+    if (cacheTool().isEmpty())
+        QSKIP("gtk-update-icon-cache is not installed");
+    QVERIFY(makeTheme(dir, {"alpha"}));
+    QVERIFY(dir.createDir("Child") && dir.createDir("Child/16x16") && dir.createDir("Child/16x16/apps"));
+    QVERIFY(dir.createFile("Child/index.theme", index));
+    QImage image(16, 16, QImage::Format_ARGB32);
+    image.fill(Qt::blue);
+    QVERIFY(image.save(dir.path() + QStringLiteral("Child/16x16/apps/beta.png")));
+    QTest::qWait(20);
+    QCOMPARE(QProcess::execute(cacheTool(), {QStringLiteral("--force"), QStringLiteral("--ignore-theme-index"),
+                                             dir.path() + QStringLiteral("Child")}),
+             0);
+
+    const IconThemeIndex child({QStringLiteral("Child")}, {dir.path().chopped(1)}, {});
+    QCOMPARE(child.isComplete(), certain);
+    QVERIFY(child.mayHaveIcon(QStringLiteral("alpha")));
+    QVERIFY(child.mayHaveIcon(QStringLiteral("beta")));
+    QCOMPARE(child.mayHaveIcon(QStringLiteral("omega")), !certain);
+    // Qt loads a path from its file, whatever the theme.
+    QVERIFY(child.mayHaveIcon(dir.path() + QStringLiteral("Test/16x16/apps/alpha.png")));
 }
 
 void tst_IconTheme::staleOrDamagedCacheMeansMaybe()
