@@ -29,6 +29,13 @@ quint32 append32(QByteArray &out, quint32 value)
     return at;
 }
 
+// Tables start on 4-byte boundaries, as GTK's writer puts them.
+void align(QByteArray &out)
+{
+    while (out.size() % 4 != 0)
+        out.append('\0');
+}
+
 quint32 appendString(QByteArray &out, const QByteArray &text)
 {
     const quint32 at = quint32(out.size());
@@ -50,6 +57,7 @@ QByteArray writeCache(const QList<QByteArray> &names, quint32 buckets)
     const quint32 folderAt = append32(out, 0);
     put32(out, folderAt, appendString(out, "apps"));
 
+    align(out);
     put32(out, hashOffsetAt, quint32(out.size()));
     append32(out, buckets);
     const quint32 bucketsAt = quint32(out.size());
@@ -58,6 +66,7 @@ QByteArray writeCache(const QList<QByteArray> &names, quint32 buckets)
     for (const QByteArray &name : names) {
         // Each icon goes to the front of its bucket's chain.
         const quint32 bucket = bucketsAt + 4 * (IconCache::hash(name) % buckets);
+        align(out);
         const quint32 icon = append32(out, 0);
         append32(out, 0); // name
         append32(out, 0); // image list
@@ -65,6 +74,7 @@ QByteArray writeCache(const QList<QByteArray> &names, quint32 buckets)
                              | quint32(uchar(out[bucket + 2])) << 8 | uchar(out[bucket + 3]));
         put32(out, bucket, icon);
         put32(out, icon + 4, appendString(out, name));
+        align(out);
         put32(out, icon + 8, quint32(out.size()));
         append32(out, 1); // one image: folder 0, PNG, no data
         out.append("\0\0\0\x04", 4);
