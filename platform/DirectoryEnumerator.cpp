@@ -33,7 +33,7 @@ namespace {
 // takes the chunk first. A directory whose first batch is not full is
 // described by the caller alone: no thread for a small directory.
 constexpr int BatchSize = 512;
-constexpr int ChunkSize = 16;
+constexpr int ChunkSize = 64;
 constexpr int ChunksPerBatch = BatchSize / ChunkSize;
 // How far the helper thread reads ahead of the caller, in batches.
 constexpr std::size_t MaxBatchesAhead = 8;
