@@ -287,11 +287,14 @@ void TFileList::UpdateFileList()
         if (!ScanDirectory(dir, generation) || !YieldToEventLoop(generation, /*always=*/true))
             return; // a newer re-read took over
     }
-    if (Items()->count() > SortAtOnceRows)
+    // A large listing gives back what the last listing's rows and the
+    // attribute memo left free before its sort takes its scratch, and the
+    // scratch after it: the list's highest memory stays its own.
+    const bool large = Items()->count() > SortAtOnceRows;
+    if (large)
         platform::releaseFreeMemory();
     sorted = SortRowsInSteps(generation);
-    // The last listing's rows and the sort's scratch are free now.
-    if (sorted && Items()->count() > SortAtOnceRows)
+    if (sorted && large)
         platform::releaseFreeMemory();
 }
 
