@@ -40,6 +40,8 @@ FILELIST_EXPORT int CompareTexts(QStringView a, QStringView b);
 FILELIST_EXPORT int CompareItems(const TListItem *Item1, const TListItem *Item2, int Param);
 
 // Sorts the rows of `Items` stably in the order of CompareItems for `Param`.
-// Each row's texts are upper-cased once (see RowSortKeys) instead of in every
-// comparison; the resulting order is the one CompareItems gives.
+// The rows' first characters, values and folder flags are gathered once
+// (see RowSortKeys), which decide most comparisons; texts beyond ASCII are
+// upper-cased once, not in every comparison. The resulting order is the one
+// CompareItems gives.
 FILELIST_EXPORT void SortFileListRows(platform::ListItemModel *Items, int Param);
