@@ -30,14 +30,6 @@ bool isOlder(const struct timespec &a, const struct timespec &b)
     return a.tv_sec < b.tv_sec || (a.tv_sec == b.tv_sec && a.tv_nsec < b.tv_nsec);
 }
 
-bool isDirectory(const QString &path)
-{
-    if (path.startsWith(u':'))
-        return QFileInfo(path).isDir();
-    struct stat st;
-    return ::stat(encodePath(path).constData(), &st) == 0 && S_ISDIR(st.st_mode);
-}
-
 // The themes `theme` inherits, from the first index.theme found for it, read
 // as Qt reads it: the key "Inherits" of the section "[Icon Theme]", the last
 // one if there are several, spaces around "=" and the names allowed. Nothing
@@ -105,9 +97,16 @@ void IconThemeIndex::addTheme(const QString &theme, QStringList &visited)
     visited << theme;
     for (const QString &path : std::as_const(m_searchPaths)) {
         const QString dir = path + u'/' + theme;
-        if (!isDirectory(dir))
+        if (dir.startsWith(u':')) {
+            // Resources have no modification times to check a cache against.
+            if (QFileInfo(dir).isDir())
+                m_complete = false;
             continue;
-        if (auto cache = validCache(dir))
+        }
+        struct stat st;
+        if (::stat(encodePath(dir).constData(), &st) != 0 || !S_ISDIR(st.st_mode))
+            continue;
+        if (auto cache = validCache(dir, st.st_mtim))
             m_caches.push_back(std::move(*cache));
         else
             m_complete = false;
@@ -121,14 +120,11 @@ void IconThemeIndex::addTheme(const QString &theme, QStringList &visited)
         addTheme(parent, visited);
 }
 
-std::optional<detail::IconCache> IconThemeIndex::validCache(const QString &dir)
+std::optional<detail::IconCache> IconThemeIndex::validCache(const QString &dir, const struct timespec &dirTime)
 {
-    // Resources have no modification times to check a cache against.
-    if (dir.startsWith(u':'))
-        return {};
     const QString path = dir + QLatin1String("/icon-theme.cache");
-    struct timespec cacheTime, dirTime;
-    if (!modificationTime(path, cacheTime) || !modificationTime(dir, dirTime) || isOlder(cacheTime, dirTime))
+    struct timespec cacheTime;
+    if (!modificationTime(path, cacheTime) || isOlder(cacheTime, dirTime))
         return {};
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))

@@ -8,6 +8,7 @@
 #include <QStringList>
 
 #include <optional>
+#include <ctime>
 #include <vector>
 
 namespace platform {
@@ -53,9 +54,9 @@ public:
 
 private:
     void addTheme(const QString &theme, QStringList &visited);
-    // The cache of the theme folder `dir`, unless it has none that is up to
-    // date.
-    static std::optional<detail::IconCache> validCache(const QString &dir);
+    // The cache of the theme folder `dir` (last changed at `dirTime`),
+    // unless it has none that is up to date.
+    static std::optional<detail::IconCache> validCache(const QString &dir, const struct timespec &dirTime);
 
     QStringList m_searchPaths;
     QStringList m_fallbackPaths;
