@@ -13,7 +13,7 @@
 #include <QStandardPaths>
 #include <QTest>
 
-#include <utime.h>
+#include <QDateTime>
 
 using platform::IconThemeIndex;
 
@@ -31,6 +31,18 @@ private slots:
 };
 
 namespace {
+
+// An hour ago and an hour ahead, so that the times the tests set on folders
+// and caches order them whatever the clock's grain.
+qint64 hourAgo()
+{
+    return QDateTime::currentSecsSinceEpoch() - 3600;
+}
+
+qint64 hourAhead()
+{
+    return QDateTime::currentSecsSinceEpoch() + 3600;
+}
 
 QString cacheTool()
 {
@@ -52,7 +64,8 @@ bool makeTheme(const TestDir &dir, const QList<QByteArray> &names)
     for (const QByteArray &name : names)
         image.save(dir.path() + QStringLiteral("Test/16x16/apps/") + QString::fromUtf8(name) + QStringLiteral(".png"));
     // The cache must be newer than every folder it describes.
-    QTest::qWait(20);
+    for (const char *folder : {"Test", "Test/16x16", "Test/16x16/apps"})
+        dir.setTimes(folder, hourAgo(), hourAgo());
     return QProcess::execute(tool, {QStringLiteral("--force"), QStringLiteral("--ignore-theme-index"),
                                     dir.path() + QStringLiteral("Test")})
         == 0;
@@ -135,7 +148,8 @@ void tst_IconTheme::parentsAsQtReadsThem()
     QImage image(16, 16, QImage::Format_ARGB32);
     image.fill(Qt::blue);
     QVERIFY(image.save(dir.path() + QStringLiteral("Child/16x16/apps/beta.png")));
-    QTest::qWait(20);
+    for (const char *folder : {"Child", "Child/16x16", "Child/16x16/apps"})
+        QVERIFY(dir.setTimes(folder, hourAgo(), hourAgo()));
     QCOMPARE(QProcess::execute(cacheTool(), {QStringLiteral("--force"), QStringLiteral("--ignore-theme-index"),
                                              dir.path() + QStringLiteral("Child")}),
              0);
@@ -158,8 +172,8 @@ void tst_IconTheme::staleOrDamagedCacheMeansMaybe()
     const QStringList paths{dir.path().chopped(1)};
 
     // An icon added after the cache was written: its folder is newer.
-    QTest::qWait(20);
     QVERIFY(dir.createFile("Test/16x16/apps/later.png", "new"));
+    QVERIFY(dir.setTimes("Test/16x16/apps", hourAhead(), hourAhead()));
     QVERIFY(!IconThemeIndex({QStringLiteral("Test")}, paths, {}).isComplete());
     QVERIFY(IconThemeIndex({QStringLiteral("Test")}, paths, {}).mayHaveIcon(QStringLiteral("later")));
 
@@ -176,7 +190,7 @@ void tst_IconTheme::staleOrDamagedCacheMeansMaybe()
         cache.write(damaged.at(i));
         cache.close();
         // Newer than every folder again.
-        QVERIFY(::utime(cachePath.constData(), nullptr) == 0);
+        QVERIFY(dir.setTimes("Test/icon-theme.cache", hourAhead() + 3600, hourAhead() + 3600));
         const IconThemeIndex index({QStringLiteral("Test")}, paths, {});
         index.mayHaveIcon(QStringLiteral("alpha"));
         if (i != 1) // half a cache may still read as one
