@@ -5,7 +5,7 @@
 #include "MaskMatch.h"
 #include "RowSortKeys.h"
 #include "Sorting.h"
-#include "platform/DirectoryEnumerator.h"
+#include "platform/DirectoryLister.h"
 #include "platform/FreeMemory.h"
 #include "platform/PathCodec.h"
 #include "platform/ShellInfo.h"
@@ -13,6 +13,7 @@
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QEventLoop>
 #include <QGuiApplication>
 #include <QScopeGuard>
 
@@ -27,6 +28,15 @@ namespace {
 // to the user and keeps a huge directory from being dominated by event
 // processing. After every directory the loop always runs.
 constexpr qint64 YieldIntervalMs = 4;
+
+// A listing shows the rows it has found after this long, and then at longer
+// and longer intervals: a local listing ends before its first showing, and
+// a slow one shows its rows as they come.
+// What a re-read waiting for entries is woken with by its own wake-ups.
+constexpr int WakeForEntries = 1;
+
+constexpr qint64 FirstPublishMs = 150;
+constexpr qint64 LastPublishMs = 1000;
 
 // The sort at the end of a re-read runs in steps of a few milliseconds, with
 // the event loop in between, once the rows are more than a moment's work.
@@ -92,6 +102,11 @@ TFileList::TFileList(QWidget *parent)
     InitColumnDefs();
     SortDescending = false;
     m_maskList = {QStringLiteral("*.*")};
+    m_lister = new platform::DirectoryLister(this);
+    connect(m_lister, &platform::DirectoryLister::batchesReady, this, [this] {
+        if (m_entryWait)
+            m_entryWait->exit(WakeForEntries);
+    });
 }
 
 TFileList::~TFileList() = default;
@@ -255,17 +270,24 @@ void TFileList::UpdateFileList()
 {
     const quint64 generation = ++m_refreshGeneration;
     const bool outermost = m_refreshDepth == 0;
+    // A re-read this one interrupts may be waiting for entries: it wakes,
+    // once this one is over, to find that it was overtaken.
+    if (m_entryWait)
+        m_entryWait->exit(WakeForEntries);
 
-    BeginUpdate();
     if (outermost)
         m_savedViewStyle = TFileListView::ViewStyle();
     ++m_refreshDepth;
     Items()->clear();
+    // Rows are told to the views in runs while the directories are read, so
+    // a long listing shows what it has found so far.
+    Items()->beginAppending();
+    m_sincePublish.start();
+    m_publishInterval = FirstPublishMs;
     // Columns chosen outside the details view come into force with the rows
     // that are read for them.
     if (m_columnsBuilt && m_builtColumns != m_viewColumns)
         BuildColumns();
-    TFileListView::SetViewStyle(vsIcon);
     QGuiApplication::setOverrideCursor(Qt::WaitCursor);
 
     // Runs also when a row maker or an OnFileAdd handler throws.
@@ -273,20 +295,21 @@ void TFileList::UpdateFileList()
     const auto endSteps = qScopeGuard([this, generation, &sorted] {
         // A re-read that a newer one interrupted leaves the rows to it: they
         // are the newer listing's, already sorted.
-        if (generation == m_refreshGeneration && !sorted)
-            SortRows();
+        if (generation == m_refreshGeneration) {
+            m_lister->cancel();
+            if (!sorted)
+                SortRows();
+        }
+        Items()->endAppending();
         if (--m_refreshDepth == 0)
             TFileListView::SetViewStyle(m_savedViewStyle);
-        EndUpdate();
         QGuiApplication::restoreOverrideCursor();
     });
 
     // A copy: a handler that runs while this re-read yields may rewrite the list.
     const QStringList directories = m_directoryList.Entries();
-    for (const QString &dir : directories) {
-        if (!ScanDirectory(dir, generation) || !YieldToEventLoop(generation, /*always=*/true))
-            return; // a newer re-read took over
-    }
+    if (!ReadDirectories(directories, generation))
+        return; // a newer re-read took over, or the program is ending
     // A large listing gives back what the last listing's rows and the
     // attribute memo left free before its sort takes its scratch, and the
     // scratch after it: the list's highest memory stays its own.
@@ -298,22 +321,69 @@ void TFileList::UpdateFileList()
         platform::releaseFreeMemory();
 }
 
-bool TFileList::ScanDirectory(const QString &Dir, quint64 generation)
+bool TFileList::ReadDirectories(const QStringList &directories, quint64 generation)
 {
-    const MaskShortcut shortcut = maskShortcut(m_maskList);
-    const QStringList masks = m_maskList; // stays valid if a handler rewrites the mask
-    platform::DirectoryEnumerator enumerator(platform::encodePath(Dir));
+    if (directories.isEmpty())
+        return true;
+    QList<QByteArray> paths;
+    paths.reserve(directories.size());
+    for (const QString &dir : directories)
+        paths.append(platform::encodePath(dir));
     // Short names are shown by two columns and handed to OnFileAdd; without
     // either, making one per entry is wasted work.
     const TFileInfos columns = RowColumns();
-    enumerator.setShortNames(OnFileAdd || IsColumnShown(columns, fiDosName) || IsColumnShown(columns, fiDosExt));
-    platform::FindData entry;
-    QString decoded;
-    // The enumerator decodes the names too, on its helper thread where it
-    // has one: the name is known decoded before the row is made.
-    while (enumerator.next(entry, decoded)) {
+    platform::DirectoryLister::Options options;
+    options.shortNames = OnFileAdd || IsColumnShown(columns, fiDosName) || IsColumnShown(columns, fiDosExt);
+    m_lister->start(paths, options);
+
+    platform::ListedBatch batch;
+    for (;;) {
+        while (m_lister->takeBatch(batch)) {
+            const QString &dir = directories.at(batch.directory);
+            if (!ScanEntries(dir, batch.entries, generation))
+                return false;
+            // After every directory the event loop always runs.
+            if (batch.directoryEnd && !YieldToEventLoop(generation, /*always=*/true))
+                return false;
+        }
+        if (m_lister->isFinished())
+            return true;
+        if (!WaitForEntries(generation))
+            return false;
+    }
+}
+
+bool TFileList::WaitForEntries(quint64 generation)
+{
+    // The rows found so far show while the workers read on.
+    Items()->publishAppended();
+    m_sincePublish.start();
+    QEventLoop wait;
+    QEventLoop *const outer = std::exchange(m_entryWait, &wait);
+    const auto restore = qScopeGuard([this, outer] { m_entryWait = outer; });
+    // Wakes with WakeForEntries when the lister has news (a batch, or the
+    // end) or a newer re-read started (see UpdateFileList), and with another
+    // code at the program's end (QCoreApplication::exit ends every event
+    // loop, and any later one at once).
+    const int wake = wait.exec();
+    if (generation != m_refreshGeneration)
+        return false;
+    if (wake != WakeForEntries) {
+        // Nobody wants the listing any more: the program is ending.
+        m_lister->cancel();
+        return false;
+    }
+    return true;
+}
+
+bool TFileList::ScanEntries(const QString &Dir, std::vector<platform::ListedEntry> &entries, quint64 generation)
+{
+    const MaskShortcut shortcut = maskShortcut(m_maskList);
+    const QStringList masks = m_maskList; // stays valid if a handler rewrites the mask
+    for (platform::ListedEntry &listed : entries) {
+        const platform::FindData &entry = listed.data;
         m_decodedNameBytes = entry.name;
-        m_decodedName = std::move(decoded);
+        m_decodedName = std::move(listed.decodedName);
         if (MatchAttributes(entry.attributes, m_fileTypes)) {
             if (entry.isDirectory()) {
                 const bool isSelf = entry.name == ".";
@@ -361,6 +431,13 @@ bool TFileList::ScanDirectory(const QString &Dir, quint64 generation)
 bool TFileList::YieldToEventLoop(quint64 generation, bool always)
 {
     if (always || !m_sinceYield.isValid() || m_sinceYield.elapsed() >= YieldIntervalMs) {
+        // The views hear of the new rows now and then, less often the more
+        // rows there are, so that showing them stays a small share of the work.
+        if (m_refreshDepth > 0 && m_sincePublish.isValid() && m_sincePublish.elapsed() >= m_publishInterval) {
+            Items()->publishAppended();
+            m_sincePublish.start();
+            m_publishInterval = std::min(m_publishInterval * 2, LastPublishMs);
+        }
         QCoreApplication::processEvents();
         m_sinceYield.start();
     }
@@ -503,7 +580,10 @@ bool TFileList::SortRowsInSteps(quint64 generation)
         for (int row = rows; row < Items()->count(); ++row)
             order.push_back(row);
         // The rows go into their order at once; learning their new positions
-        // (a write to every row, all over the heap) takes steps.
+        // (a write to every row, all over the heap) takes steps, during
+        // which the views are told to wait for the rows in their new order.
+        BeginUpdate();
+        const auto endUpdate = qScopeGuard([this] { EndUpdate(); });
         bool numbered = Items()->reorderRowsInSteps(order, QDeadlineTimer(SortStepMs));
         const quint64 ordered = Items()->orderChanges();
         while (!numbered) {

@@ -6,11 +6,15 @@
 #include "TFileListView.h"
 #include "TPatternList.h"
 #include "platform/FindData.h"
+#include "platform/DirectoryLister.h"
 
 #include <QElapsedTimer>
 #include <QStringList>
 
 #include <functional>
+#include <vector>
+
+class QEventLoop;
 
 class TFileList;
 
@@ -93,8 +97,15 @@ protected:
     void ColClick(int column) override;
 
 private:
-    // Reads one directory into rows; false when a newer re-read took over.
-    bool ScanDirectory(const QString &Dir, quint64 generation);
+    // Reads the directories into rows; false when a newer re-read took over
+    // or the program is ending.
+    bool ReadDirectories(const QStringList &directories, quint64 generation);
+    // Makes the rows of one batch of a directory's entries; false when a
+    // newer re-read took over.
+    bool ScanEntries(const QString &Dir, std::vector<platform::ListedEntry> &entries, quint64 generation);
+    // Runs the event loop until the lister has entries or has finished;
+    // false when a newer re-read took over or the program is ending.
+    bool WaitForEntries(quint64 generation);
     void BuildColumns();
     TFileInfos RowColumns() const;
     const QString &DecodedName(const QByteArray &name);
@@ -122,6 +133,12 @@ private:
     int m_refreshDepth = 0;
     TViewStyle m_savedViewStyle = vsIcon;
     QElapsedTimer m_sinceYield;
+    QElapsedTimer m_sincePublish;
+    qint64 m_publishInterval = 0;
+    // Reads the directories on worker threads.
+    platform::DirectoryLister *m_lister = nullptr;
+    // The event loop in which the innermost re-read waits for entries.
+    QEventLoop *m_entryWait = nullptr;
     // The last entry name decoded, and its bytes.
     QByteArray m_decodedNameBytes;
     QString m_decodedName;

@@ -38,17 +38,6 @@ constexpr int ChunksPerBatch = BatchSize / ChunkSize;
 // How far the helper thread reads ahead of the caller, in batches.
 constexpr std::size_t MaxBatchesAhead = 8;
 
-// The root directory is the one that is its own parent. Decided by identity,
-// not by the text of the path, so that "//" or a link to "/" count too.
-bool isRootDirectory(int dirFd, const struct statx &self)
-{
-    struct statx parent;
-    if (::statx(dirFd, "..", AT_STATX_DONT_SYNC, STATX_INO, &parent) != 0)
-        return false;
-    return self.stx_ino == parent.stx_ino && self.stx_dev_major == parent.stx_dev_major
-        && self.stx_dev_minor == parent.stx_dev_minor;
-}
-
 struct Slot
 {
     FindData data;
@@ -271,7 +260,7 @@ DirectoryEnumerator::DirectoryEnumerator(const QByteArray &directoryPath)
     struct statx self;
     const bool known = ::statx(fd, "", AT_EMPTY_PATH | AT_STATX_DONT_SYNC, STATX_INO, &self) == 0;
     // As a drive root, "/" lists neither "." nor "..".
-    d->skipDotEntries = known && isRootDirectory(fd, self);
+    d->skipDotEntries = known && detail::isRootDirectory(fd, self);
     // One probe per directory, so that entries on a file system without user
     // attributes cost no more than their statx().
     if (detail::supportsDosAttributes(fd)) {

@@ -237,6 +237,15 @@ int openDirectory(const QByteArray &path, DirectoryAccess access)
     return current;
 }
 
+bool isRootDirectory(int dirFd, const struct statx &self)
+{
+    struct statx parent;
+    if (::statx(dirFd, "..", AT_STATX_DONT_SYNC, STATX_INO, &parent) != 0)
+        return false;
+    return self.stx_ino == parent.stx_ino && self.stx_dev_major == parent.stx_dev_major
+        && self.stx_dev_minor == parent.stx_dev_minor;
+}
+
 bool supportsDosAttributes(int dirFd)
 {
     return ::fgetxattr(dirFd, DosAttributeName, nullptr, 0) >= 0 || errno != ENOTSUP;

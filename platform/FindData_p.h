@@ -8,6 +8,8 @@
 
 #include <QByteArray>
 
+struct statx;
+
 namespace platform::detail {
 
 // Whether to look for the DOS attribute word kept in the extended attribute
@@ -45,6 +47,11 @@ enum class DirectoryAccess { List, Lookup };
 // it or O_PATH to look names up in it); a path too long for one open() is
 // walked down one component at a time. -1 on failure, with errno set.
 int openDirectory(const QByteArray &path, DirectoryAccess access = DirectoryAccess::List);
+
+// True when the open directory `dirFd`, described by `self` (STATX_INO), is
+// the root: the one directory that is its own parent. Decided by identity,
+// not by the text of its path, so that "//" or a link to "/" count too.
+bool isRootDirectory(int dirFd, const struct statx &self);
 
 // True when the file system of the open directory `dirFd` can hold user
 // extended attributes, so that looking for "user.DOSATTRIB" may find one.

@@ -46,7 +46,8 @@ ListItemModel::~ListItemModel()
 ListItem *ListItemModel::add()
 {
     const int row = count();
-    if (!isUpdating())
+    const bool announce = !isUpdating() && !isAppending();
+    if (announce)
         beginInsertRows({}, row, row);
     if (m_lastBlockCount == BlockSize) {
         m_blocks.push_back(BlockPointer(new Block));
@@ -58,7 +59,7 @@ ListItem *ListItemModel::add()
     item->m_row = row;
     if (m_renumberFrom == size_t(row))
         ++m_renumberFrom; // (otherwise a renumbering in steps is under way)
-    if (!isUpdating())
+    if (announce)
         endInsertRows();
     if (m_insertHook)
         m_insertHook(item);
@@ -103,7 +104,7 @@ void ListItemModel::clear()
             m_deleteHook(row);
     }
     ++m_orderChanges;
-    const bool announce = !isUpdating() && !m_rows.empty();
+    const bool announce = rowCount() > 0;
     if (announce)
         beginResetModel();
     if (m_rows.size() < FreeAtOnceRows || !m_discarded.empty() || m_discardedTexts) {
@@ -127,6 +128,7 @@ void ListItemModel::clear()
     m_lastBlockCount = BlockSize;
     m_rows.clear();
     m_renumberFrom = 0;
+    m_publishedRows = 0;
     if (announce)
         endResetModel();
 }
@@ -143,8 +145,33 @@ void ListItemModel::endUpdate()
         return; // unbalanced call: nothing was suspended
     if (--m_updateCount == 0) {
         renumberRows(QDeadlineTimer(QDeadlineTimer::Forever)); // what a sort in steps left
+        m_publishedRows = count();
         endResetModel();
     }
+}
+
+void ListItemModel::beginAppending()
+{
+    if (m_appendCount++ == 0)
+        m_publishedRows = isUpdating() ? 0 : count();
+}
+
+void ListItemModel::endAppending()
+{
+    if (m_appendCount == 0)
+        return; // unbalanced call
+    publishAppended();
+    --m_appendCount;
+}
+
+void ListItemModel::publishAppended()
+{
+    // Inside an update the views hear of every row when it ends.
+    if (!isAppending() || isUpdating() || m_publishedRows >= count())
+        return;
+    beginInsertRows({}, m_publishedRows, count() - 1);
+    m_publishedRows = count();
+    endInsertRows();
 }
 
 void ListItemModel::sortRows(const std::function<bool(const ListItem *, const ListItem *)> &less)
@@ -223,7 +250,12 @@ void ListItemModel::changeRowOrder(const std::function<void()> &reorder)
     // Every row is numbered anew below, also those a renumbering in steps
     // had not reached.
     ++m_orderChanges;
-    if (isUpdating()) {
+    // Views that know of no row yet hear of the rows in their new order;
+    // the others reorder what they know, and hear of the rest first.
+    const bool unseen = isUpdating() || (isAppending() && m_publishedRows == 0);
+    if (!unseen)
+        publishAppended();
+    if (unseen) {
         reorder();
         m_renumberFrom = 0;
         renumberRows(QDeadlineTimer(QDeadlineTimer::Forever));
@@ -273,8 +305,8 @@ void ListItemModel::setColumns(const QList<ListColumn> &columns)
         m_columns = columns;
     }
     emit headerDataChanged(Qt::Horizontal, 0, newCount - 1);
-    if (!m_rows.empty())
-        emit dataChanged(index(0, 0), index(count() - 1, newCount - 1), {Qt::TextAlignmentRole});
+    if (rowCount() > 0)
+        emit dataChanged(index(0, 0), index(rowCount() - 1, newCount - 1), {Qt::TextAlignmentRole});
 }
 
 void ListItemModel::setColumnWidth(int column, int width)
@@ -289,7 +321,9 @@ int ListItemModel::rowCount(const QModelIndex &parent) const
     // the rows when it ends: until then they see none. A view shown
     // meanwhile (the details view coming back at the end of a re-read) would
     // otherwise lay out every row once before the reset and once after it.
-    return parent.isValid() || isUpdating() ? 0 : count();
+    if (parent.isValid() || isUpdating())
+        return 0;
+    return isAppending() ? m_publishedRows : count();
 }
 
 int ListItemModel::columnCount(const QModelIndex &parent) const
@@ -363,7 +397,8 @@ QVariant ListItemModel::headerData(int section, Qt::Orientation orientation, int
 
 void ListItemModel::itemChanged(const ListItem *item, int column)
 {
-    if (isUpdating() || column >= columnCount())
+    // Rows the views have not heard of yet are read when they do.
+    if (item->m_row >= rowCount() || column >= columnCount())
         return;
     const QModelIndex cell = index(item->m_row, column);
     emit dataChanged(cell, cell);

@@ -63,6 +63,18 @@ public:
     void endUpdate();
     bool isUpdating() const { return m_updateCount > 0; }
 
+    // Between beginAppending() and the matching endAppending() rows added
+    // are told to the views in runs: when publishAppended() is called, and
+    // at the outermost endAppending(), instead of one signal per row. Until
+    // then rowCount() tells the views only of the rows they have heard of.
+    // Any other change of the rows (a reorder, a clear) tells them of the
+    // rows added so far first. How a long listing shows its rows while it
+    // runs without a signal per row.
+    void beginAppending();
+    void endAppending();
+    void publishAppended();
+    bool isAppending() const { return m_appendCount > 0; }
+
     // Stable sort of the rows; `less` is a strict weak order.
     void sortRows(const std::function<bool(const ListItem *, const ListItem *)> &less);
     // Puts the rows in the given order: order[k] is the current position of
@@ -140,6 +152,8 @@ private:
     QTimer *m_discardTimer = nullptr;
     QList<ListColumn> m_columns;
     int m_updateCount = 0;
+    int m_appendCount = 0;
+    int m_publishedRows = 0; // the rows the views know of while appending
     bool m_readOnly = true;
     std::function<void(ListItem *)> m_insertHook;
     std::function<void(ListItem *)> m_deleteHook;

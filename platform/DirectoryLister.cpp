@@ -1,0 +1,464 @@
+#include "DirectoryLister.h"
+
+#include "DosAttributeMemo_p.h"
+#include "FindData_p.h"
+#include "PathCodec.h"
+#include "ShortName.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QEvent>
+
+#include <algorithm>
+#include <condition_variable>
+#include <cstring>
+#include <deque>
+#include <mutex>
+#include <optional>
+#include <system_error>
+#include <thread>
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace platform {
+
+namespace {
+
+// Names are read from a directory a batch at a time, and a batch goes to
+// the owner once every entry of it is described.
+constexpr int BatchSize = 256;
+// How far the workers read ahead of the owner, in batches.
+constexpr std::size_t MaxBatchesAhead = 32;
+// Workers for a local disk: one reads and describes, one more describes.
+// More only add switching on a machine of a few cores.
+constexpr int LocalWorkers = 2;
+// An entry that takes longer than this to describe, or a directory that
+// takes longer to open, marks a file system whose calls wait on something
+// (a network, a FUSE daemon): then every worker takes one entry at a time
+// and up to MaxWorkers describe at once.
+constexpr qint64 SlowCallNs = 300'000;
+constexpr qint64 SlowOpenNs = 2'000'000;
+// Entries a worker takes at a time: few until the file system's speed is
+// known, many on a fast one (fewer trips through the lock), one on a slow one.
+constexpr int FirstClaim = 4;
+constexpr int FastClaim = 32;
+
+class BatchesReadyEvent : public QEvent
+{
+public:
+    static QEvent::Type eventType()
+    {
+        static const auto type = QEvent::Type(QEvent::registerEventType());
+        return type;
+    }
+    BatchesReadyEvent()
+        : QEvent(eventType())
+    {
+    }
+};
+
+// One directory while it is read and described. The last batch that refers
+// to it closes it.
+struct OpenedDirectory
+{
+    DIR *dir = nullptr;
+    int fd = -1;
+    bool skipDotEntries = false;
+    detail::DosAttributeLookup dosLookup = detail::DosAttributeLookup::Skip;
+    std::optional<detail::DosAttributeMemo> dosMemo;
+    bool completelyRead = false; // set by the reader before its last batch is queued
+
+    ~OpenedDirectory()
+    {
+        // The memo learns the end only when every entry was read; a listing
+        // abandoned halfway keeps the older answers of the entries it missed.
+        if (dosMemo && completelyRead)
+            dosMemo->setComplete();
+        dosMemo.reset();
+        if (dir)
+            ::closedir(dir); // closes the descriptor too
+    }
+};
+
+// Names read from a directory in one go, and their records once described.
+struct WorkBatch
+{
+    std::shared_ptr<OpenedDirectory> directory; // null for one that could not be opened
+    int directoryIndex = 0;
+    bool directoryEnd = false;
+    std::vector<char> names; // NUL-terminated, back to back
+    std::vector<quint32> offsets;
+    std::vector<ListedEntry> records;
+    std::vector<char> found; // per entry: described (not vanished)
+    int count = 0;
+    // Under the job's mutex: the next entry nobody has taken, and how many
+    // are described.
+    int nextEntry = 0;
+    int described = 0;
+
+    const char *name(int i) const { return names.data() + offsets[std::size_t(i)]; }
+    bool isComplete() const { return described == count; }
+};
+
+} // namespace
+
+// What the owner and the workers of one listing share. Everything but the
+// records of entries a worker has taken is guarded by the mutex; a worker
+// writes the records it took outside it, and the owner reads a batch only
+// once the mutex tells it that every record is written.
+struct DirectoryLister::Job : std::enable_shared_from_this<DirectoryLister::Job>
+{
+    QList<QByteArray> directories;
+    Options options;
+    std::atomic<bool> cancelled{false};
+
+    std::mutex mutex;
+    std::condition_variable wake; // work to take, room to read ahead, or cancelled
+    std::deque<std::shared_ptr<WorkBatch>> queue; // read, not yet taken, in order
+    // The reader's state: one worker at a time reads, the one that set
+    // `reading`; it touches `current` and `nextDirectory` outside the mutex.
+    bool reading = false;
+    bool readingDone = false;
+    int nextDirectory = 0;
+    std::shared_ptr<OpenedDirectory> current;
+    int workers = 0;
+    int idleWorkers = 0;
+    bool slow = false;
+    int claim = FirstClaim;
+    qint64 describedTotal = 0;
+    // Where batches are announced; null once the listing is abandoned.
+    QObject *receiver = nullptr;
+    bool announced = false;
+
+    void workerLoop();
+    // With the mutex held: more workers where the work waits for them.
+    void addWorkersIfUseful();
+    void spawnWorker();
+    // With the mutex held: tells the owner when it has something to take.
+    void announce();
+    bool ownerHasSomething() const
+    {
+        return (!queue.empty() && queue.front()->isComplete()) || (readingDone && queue.empty());
+    }
+    // Outside the mutex, as the reader.
+    std::shared_ptr<WorkBatch> readNextBatch();
+    std::shared_ptr<OpenedDirectory> openDirectory(const QByteArray &path);
+    void describe(WorkBatch &batch, int first, int count);
+};
+
+void DirectoryLister::Job::spawnWorker()
+{
+    try {
+        std::thread([self = shared_from_this()] { self->workerLoop(); }).detach();
+        ++workers;
+    } catch (const std::system_error &) {
+        // No thread to be had: the workers there are do the work.
+    }
+}
+
+void DirectoryLister::Job::addWorkersIfUseful()
+{
+    if (idleWorkers > 0 || cancelled.load(std::memory_order_relaxed)) {
+        wake.notify_one();
+        return;
+    }
+    const int wanted = slow ? MaxWorkers : LocalWorkers;
+    if (workers >= wanted)
+        return;
+    int untaken = 0;
+    for (const std::shared_ptr<WorkBatch> &batch : queue)
+        untaken += batch->count - batch->nextEntry;
+    if (untaken > claim)
+        spawnWorker();
+}
+
+void DirectoryLister::Job::announce()
+{
+    if (announced || !receiver || !ownerHasSomething())
+        return;
+    announced = true;
+    QCoreApplication::postEvent(receiver, new BatchesReadyEvent);
+}
+
+std::shared_ptr<OpenedDirectory> DirectoryLister::Job::openDirectory(const QByteArray &path)
+{
+    // A NUL would end the path early and list another directory.
+    if (path.isEmpty() || path.contains('\0'))
+        return nullptr;
+    QElapsedTimer timer;
+    timer.start();
+    const int fd = detail::openDirectory(path);
+    if (fd < 0)
+        return nullptr;
+    auto opened = std::make_shared<OpenedDirectory>();
+    opened->dir = ::fdopendir(fd);
+    if (!opened->dir) {
+        ::close(fd);
+        return nullptr;
+    }
+    opened->fd = fd;
+    struct statx self;
+    const bool known = ::statx(fd, "", AT_EMPTY_PATH | AT_STATX_DONT_SYNC, STATX_INO, &self) == 0;
+    // As a drive root, "/" lists neither "." nor "..".
+    opened->skipDotEntries = known && detail::isRootDirectory(fd, self);
+    // One probe per directory, so that entries on a file system without user
+    // attributes cost no more than their statx().
+    if (detail::supportsDosAttributes(fd)) {
+        opened->dosLookup = detail::DosAttributeLookup::Read;
+        if (known)
+            opened->dosMemo.emplace(self);
+    }
+    if (timer.nsecsElapsed() > SlowOpenNs) {
+        const std::lock_guard locker(mutex);
+        if (!slow) {
+            slow = true;
+            claim = 1;
+        }
+    }
+    return opened;
+}
+
+std::shared_ptr<WorkBatch> DirectoryLister::Job::readNextBatch()
+{
+    auto batch = std::make_shared<WorkBatch>();
+    if (!current) {
+        if (nextDirectory >= directories.size())
+            return nullptr;
+        batch->directoryIndex = nextDirectory++;
+        current = openDirectory(directories.at(batch->directoryIndex));
+        if (!current) {
+            batch->directoryEnd = true; // no entries at all
+            return batch;
+        }
+    } else {
+        batch->directoryIndex = nextDirectory - 1;
+    }
+    batch->directory = current;
+    batch->names.reserve(BatchSize * 24);
+    batch->offsets.reserve(BatchSize);
+    while (batch->count < BatchSize) {
+        if (cancelled.load(std::memory_order_relaxed))
+            break;
+        const dirent *entry = ::readdir(current->dir);
+        if (!entry) {
+            batch->directoryEnd = true;
+            current->completelyRead = true;
+            current.reset(); // the batches hold it until they are taken
+            break;
+        }
+        const char *name = entry->d_name;
+        const std::size_t length = std::strlen(name);
+        if (batch->directory->skipDotEntries && detail::isDotOrDotDot(QByteArrayView(name, qsizetype(length))))
+            continue;
+        batch->offsets.push_back(quint32(batch->names.size()));
+        batch->names.insert(batch->names.end(), name, name + length + 1);
+        ++batch->count;
+    }
+    batch->records.resize(std::size_t(batch->count));
+    batch->found.assign(std::size_t(batch->count), 0);
+    return batch;
+}
+
+void DirectoryLister::Job::describe(WorkBatch &batch, int first, int count)
+{
+    const OpenedDirectory &directory = *batch.directory;
+    detail::DosAttributeMemo *memo = batch.directory->dosMemo ? &*batch.directory->dosMemo : nullptr;
+    for (int i = first; i < first + count; ++i) {
+        // An abandoned listing stops at the next entry; what it leaves
+        // undescribed nobody reads.
+        if (cancelled.load(std::memory_order_relaxed))
+            return;
+        const char *name = batch.name(i);
+        const QByteArrayView entryName(name, qsizetype(std::strlen(name)));
+        ListedEntry &record = batch.records[std::size_t(i)];
+        if (!detail::describeAt(directory.fd, name, entryName, directory.dosLookup, record.data, memo))
+            continue; // vanished since it was read
+        if (options.shortNames)
+            record.data.shortName = makeShortName(entryName);
+        record.decodedName = decodePath(entryName);
+        batch.found[std::size_t(i)] = 1;
+    }
+}
+
+void DirectoryLister::Job::workerLoop()
+{
+    std::unique_lock locker(mutex);
+    for (;;) {
+        if (cancelled.load(std::memory_order_relaxed))
+            break;
+        // Describe first, the oldest batch first, as the owner wants it first.
+        std::shared_ptr<WorkBatch> work;
+        int first = 0;
+        int count = 0;
+        for (const std::shared_ptr<WorkBatch> &batch : queue) {
+            if (batch->nextEntry < batch->count) {
+                work = batch;
+                first = batch->nextEntry;
+                count = std::min(claim, batch->count - first);
+                batch->nextEntry += count;
+                break;
+            }
+        }
+        if (work) {
+            addWorkersIfUseful();
+            locker.unlock();
+            QElapsedTimer timer;
+            timer.start();
+            describe(*work, first, count);
+            const qint64 perEntry = timer.nsecsElapsed() / count;
+            locker.lock();
+            work->described += count;
+            describedTotal += count;
+            if (!slow && perEntry > SlowCallNs) {
+                slow = true;
+                claim = 1;
+            } else if (!slow) {
+                claim = FastClaim;
+            }
+            announce();
+            continue;
+        }
+        // Read ahead, one reader at a time.
+        if (!reading && !readingDone && queue.size() < MaxBatchesAhead) {
+            reading = true;
+            locker.unlock();
+            std::shared_ptr<WorkBatch> batch = readNextBatch();
+            locker.lock();
+            reading = false;
+            if (cancelled.load(std::memory_order_relaxed))
+                break;
+            if (batch)
+                queue.push_back(std::move(batch));
+            else
+                readingDone = true;
+            addWorkersIfUseful();
+            announce();
+            continue;
+        }
+        if (readingDone)
+            break; // every entry is read and taken by a worker
+        ++idleWorkers;
+        wake.wait(locker);
+        --idleWorkers;
+    }
+    --workers;
+    // Others may wait for work this one will never read.
+    wake.notify_all();
+}
+
+// --- DirectoryLister ----------------------------------------------------------
+
+DirectoryLister::DirectoryLister(QObject *parent)
+    : QObject(parent)
+{
+}
+
+DirectoryLister::~DirectoryLister()
+{
+    cancel();
+}
+
+void DirectoryLister::start(const QList<QByteArray> &directories, Options options)
+{
+    cancel();
+    m_job = std::make_shared<Job>();
+    m_job->directories = directories;
+    m_job->options = options;
+    m_job->receiver = this;
+    m_finished = false;
+    const std::lock_guard locker(m_job->mutex);
+    m_job->spawnWorker();
+    if (m_job->workers == 0) {
+        // Not even one thread: the listing ends empty rather than never.
+        m_job->readingDone = true;
+        m_job->announce();
+    }
+}
+
+void DirectoryLister::cancel()
+{
+    if (!m_job)
+        return;
+    {
+        const std::lock_guard locker(m_job->mutex);
+        m_job->cancelled.store(true, std::memory_order_relaxed);
+        m_job->receiver = nullptr;
+    }
+    m_job->wake.notify_all();
+    // Workers hold the job until they end; the lister forgets it now.
+    m_job.reset();
+    m_finished = true;
+    QCoreApplication::removePostedEvents(this, BatchesReadyEvent::eventType());
+}
+
+bool DirectoryLister::takeBatch(ListedBatch &out)
+{
+    if (!m_job)
+        return false;
+    std::shared_ptr<WorkBatch> batch;
+    bool ended = false;
+    {
+        const std::lock_guard locker(m_job->mutex);
+        m_job->announced = false;
+        if (!m_job->queue.empty() && m_job->queue.front()->isComplete()) {
+            batch = std::move(m_job->queue.front());
+            m_job->queue.pop_front();
+            m_job->addWorkersIfUseful(); // wakes the reader: room to read ahead
+            m_job->announce();           // the next one may be complete already
+        } else {
+            ended = m_job->readingDone && m_job->queue.empty();
+        }
+    }
+    if (!batch) {
+        if (ended && !m_finished) {
+            m_finished = true;
+            m_job.reset();
+            emit finished();
+        }
+        return false;
+    }
+    out.directory = batch->directoryIndex;
+    out.directoryEnd = batch->directoryEnd;
+    out.entries.clear();
+    out.entries.reserve(std::size_t(batch->count));
+    for (int i = 0; i < batch->count; ++i) {
+        if (batch->found[std::size_t(i)])
+            out.entries.push_back(std::move(batch->records[std::size_t(i)]));
+    }
+    return true;
+}
+
+bool DirectoryLister::hasBatch() const
+{
+    if (!m_job)
+        return false;
+    const std::lock_guard locker(m_job->mutex);
+    return !m_job->queue.empty() && m_job->queue.front()->isComplete();
+}
+
+bool DirectoryLister::isFinished() const
+{
+    return m_finished;
+}
+
+qint64 DirectoryLister::describedCount() const
+{
+    if (!m_job)
+        return 0;
+    const std::lock_guard locker(m_job->mutex);
+    return m_job->describedTotal;
+}
+
+bool DirectoryLister::event(QEvent *event)
+{
+    if (event->type() == BatchesReadyEvent::eventType()) {
+        emit batchesReady();
+        return true;
+    }
+    return QObject::event(event);
+}
+
+} // namespace platform

@@ -1,0 +1,98 @@
+#pragma once
+
+#include "FindData.h"
+#include "PlatformExport.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QObject>
+#include <QString>
+
+#include <memory>
+#include <vector>
+
+namespace platform {
+
+// One entry of a listing, described: its find data and its name decoded as
+// decodePath() gives it.
+struct ListedEntry
+{
+    FindData data;
+    QString decodedName;
+};
+
+// A run of described entries of one directory, in the directory's own order.
+struct ListedBatch
+{
+    int directory = -1; // index into the directories given to start()
+    std::vector<ListedEntry> entries;
+    // The directory's last batch: after it come the entries of the next one.
+    // A directory that cannot be opened gives one such batch, empty.
+    bool directoryEnd = false;
+};
+
+// Lists directories on worker threads and hands the described entries to the
+// thread that owns it (the GUI thread), batch by batch, in the order of the
+// directories and, within each, in the order the file system gives them.
+// "." and ".." come like any other entry, except in the root directory "/";
+// an entry that vanishes before it is described is left out.
+//
+// Opening, reading and describing (statx, the link target's stat, the DOS
+// attribute) all happen on workers, so the owner never waits on a disk. A
+// local directory is described by one or two workers in runs of entries; on
+// a file system whose calls take milliseconds (a network mount) up to
+// MaxWorkers workers describe one entry each at a time, so that many calls are
+// in flight at once.
+//
+// cancel() (and start(), and the destructor) abandons the running listing at
+// once: its workers stop taking work, nothing waits for them, and a worker
+// stuck in a call that never returns is left behind; it touches only the
+// abandoned listing's own state afterwards, never the lister.
+class PLATFORM_EXPORT DirectoryLister : public QObject
+{
+    Q_OBJECT
+public:
+    static constexpr int MaxWorkers = 32;
+
+    struct Options
+    {
+        bool shortNames = true; // records carry their 8.3 name
+    };
+
+    explicit DirectoryLister(QObject *parent = nullptr);
+    ~DirectoryLister() override;
+
+    // Abandons any running listing and lists `directories` (exact bytes).
+    void start(const QList<QByteArray> &directories, Options options);
+    void start(const QList<QByteArray> &directories) { start(directories, Options()); }
+    // Abandons the running listing; no signal of it comes afterwards.
+    void cancel();
+
+    // Moves the next described batch into `out`; false when none is ready
+    // yet (or the listing ended). Never waits.
+    bool takeBatch(ListedBatch &out);
+    // True when takeBatch() would give a batch now.
+    bool hasBatch() const;
+    // True once every batch of the listing has been taken (also for an
+    // abandoned one, and before the first start()).
+    bool isFinished() const;
+    // Entries described so far by the running listing (taken or not).
+    qint64 describedCount() const;
+
+signals:
+    // Batches are ready to be taken. Not repeated until takeBatch() was
+    // called after it.
+    void batchesReady();
+    // The last batch of the listing was taken.
+    void finished();
+
+protected:
+    bool event(QEvent *event) override;
+
+private:
+    struct Job;
+    std::shared_ptr<Job> m_job;
+    bool m_finished = true;
+};
+
+} // namespace platform

@@ -1,0 +1,212 @@
+// The listing core: directories read and described on worker threads, handed
+// to the owner in batches in the directory's order, abandoned at once.
+
+#include "TestDir.h"
+
+#include "platform/DirectoryLister.h"
+#include "platform/PathCodec.h"
+
+#include <QSignalSpy>
+#include <QtTest>
+
+#include <dirent.h>
+
+using platform::DirectoryLister;
+using platform::ListedBatch;
+
+namespace {
+
+// The names of a directory in the order readdir() gives them.
+QList<QByteArray> readdirOrder(const QByteArray &path)
+{
+    QList<QByteArray> names;
+    DIR *dir = ::opendir(path.constData());
+    if (!dir)
+        return names;
+    while (const dirent *entry = ::readdir(dir))
+        names.append(QByteArray(entry->d_name));
+    ::closedir(dir);
+    return names;
+}
+
+struct Listing
+{
+    QList<QList<QByteArray>> names; // per directory, in the order handed out
+    QList<int> directoryEnds;       // the directory of each end marker, in order
+    bool ok = false;
+};
+
+// Runs the lister to its end through its signals, as a model would.
+Listing listAll(DirectoryLister &lister, const QList<QByteArray> &directories)
+{
+    Listing result;
+    result.names.resize(directories.size());
+    QSignalSpy finished(&lister, &DirectoryLister::finished);
+    QObject::connect(&lister, &DirectoryLister::batchesReady, &lister, [&] {
+        ListedBatch batch;
+        while (lister.takeBatch(batch)) {
+            for (const platform::ListedEntry &entry : batch.entries) {
+                result.names[batch.directory].append(entry.data.name);
+                if (entry.decodedName != platform::decodePath(entry.data.name))
+                    return; // a wrong name fails the comparison below
+            }
+            if (batch.directoryEnd)
+                result.directoryEnds.append(batch.directory);
+        }
+    });
+    lister.start(directories);
+    result.ok = finished.wait(20000);
+    QObject::disconnect(&lister, &DirectoryLister::batchesReady, &lister, nullptr);
+    return result;
+}
+
+} // namespace
+
+class TestLister : public QObject
+{
+    Q_OBJECT
+private slots:
+    void entriesInDirectoryOrder_data();
+    void entriesInDirectoryOrder();
+    void severalDirectoriesInTheirOrder();
+    void describedAsAlone();
+    void cancelledListingSaysNothingMore();
+    void restartWhileListing();
+    void destroyedWhileListing();
+};
+
+void TestLister::entriesInDirectoryOrder_data()
+{
+    QTest::addColumn<int>("files");
+    QTest::newRow("empty") << 0;
+    QTest::newRow("one batch") << 10;
+    QTest::newRow("many batches, several workers") << 3000;
+}
+
+void TestLister::entriesInDirectoryOrder()
+{
+    QFETCH(int, files);
+    TestDir dir;
+    for (int i = 0; i < files; ++i)
+        QVERIFY(dir.createFile("f" + QByteArray::number(i)));
+    DirectoryLister lister;
+    const Listing listing = listAll(lister, {dir.bytes()});
+    QVERIFY(listing.ok);
+    QCOMPARE(listing.names.at(0), readdirOrder(dir.bytes()));
+    QCOMPARE(listing.directoryEnds, QList<int>{0});
+    QVERIFY(lister.isFinished());
+}
+
+void TestLister::severalDirectoriesInTheirOrder()
+{
+    TestDir a;
+    TestDir b;
+    for (int i = 0; i < 600; ++i)
+        QVERIFY(a.createFile("a" + QByteArray::number(i)));
+    QVERIFY(b.createFile("only"));
+    // A missing directory and the root ("." and ".." left out) among them.
+    const QList<QByteArray> directories{b.bytes(), a.bytes() + "missing/", "/", a.bytes()};
+    DirectoryLister lister;
+    const Listing listing = listAll(lister, directories);
+    QVERIFY(listing.ok);
+    QCOMPARE(listing.directoryEnds, (QList<int>{0, 1, 2, 3}));
+    QCOMPARE(listing.names.at(0), readdirOrder(b.bytes()));
+    QVERIFY(listing.names.at(1).isEmpty());
+    QList<QByteArray> root = readdirOrder("/");
+    root.removeAll(".");
+    root.removeAll("..");
+    QCOMPARE(listing.names.at(2), root);
+    QCOMPARE(listing.names.at(3), readdirOrder(a.bytes()));
+}
+
+void TestLister::describedAsAlone()
+{
+    // Each record is what describing the one path gives, short name included.
+    TestDir dir;
+    QVERIFY(dir.createDir("sub"));
+    QVERIFY(dir.createFile("a long file name.text", "12345"));
+    QVERIFY(dir.createFifo("pipe"));
+    QVERIFY(dir.createSymlink("nowhere", "dangling"));
+    QVERIFY(dir.createFile("caf\xe9")); // not UTF-8
+    DirectoryLister lister;
+    QSignalSpy finished(&lister, &DirectoryLister::finished);
+    lister.start({dir.bytes()});
+    int seen = 0;
+    ListedBatch batch;
+    while (!lister.isFinished()) {
+        while (lister.takeBatch(batch)) {
+            for (const platform::ListedEntry &entry : batch.entries) {
+                platform::FindData alone;
+                QVERIFY(platform::describePath(dir.bytes() + entry.data.name, alone));
+                if (entry.data.name == "." || entry.data.name == "..")
+                    alone.name = entry.data.name;
+                QCOMPARE(entry.data.attributes, alone.attributes);
+                QCOMPARE(entry.data.size, alone.size);
+                QCOMPARE(entry.data.lastWriteTime, alone.lastWriteTime);
+                QCOMPARE(entry.data.name, alone.name);
+                if (entry.data.name != "." && entry.data.name != "..")
+                    QCOMPARE(entry.data.shortName, alone.shortName);
+                ++seen;
+            }
+        }
+        if (!lister.isFinished())
+            QVERIFY(QSignalSpy(&lister, &DirectoryLister::batchesReady).wait(5000) || lister.hasBatch()
+                    || lister.isFinished());
+    }
+    QCOMPARE(seen, 7);
+}
+
+void TestLister::cancelledListingSaysNothingMore()
+{
+    TestDir dir;
+    for (int i = 0; i < 2000; ++i)
+        QVERIFY(dir.createFile("f" + QByteArray::number(i)));
+    DirectoryLister lister;
+    QSignalSpy ready(&lister, &DirectoryLister::batchesReady);
+    QSignalSpy finished(&lister, &DirectoryLister::finished);
+    lister.start({dir.bytes()});
+    lister.cancel();
+    QVERIFY(lister.isFinished());
+    ListedBatch batch;
+    QVERIFY(!lister.takeBatch(batch));
+    // Whatever the workers still finish goes nowhere.
+    QTest::qWait(200);
+    QCOMPARE(ready.count(), 0);
+    QCOMPARE(finished.count(), 0);
+}
+
+void TestLister::restartWhileListing()
+{
+    // A second start() abandons the first listing: only the second's
+    // entries come, once each.
+    TestDir first;
+    TestDir second;
+    for (int i = 0; i < 2000; ++i)
+        QVERIFY(first.createFile("first" + QByteArray::number(i)));
+    for (int i = 0; i < 700; ++i)
+        QVERIFY(second.createFile("second" + QByteArray::number(i)));
+    DirectoryLister lister;
+    lister.start({first.bytes()});
+    const Listing listing = listAll(lister, {second.bytes()});
+    QVERIFY(listing.ok);
+    QCOMPARE(listing.names.at(0), readdirOrder(second.bytes()));
+}
+
+void TestLister::destroyedWhileListing()
+{
+    // The workers outlive the lister and touch nothing of it (run under the
+    // sanitizers).
+    TestDir dir;
+    for (int i = 0; i < 3000; ++i)
+        QVERIFY(dir.createFile("f" + QByteArray::number(i)));
+    for (int round = 0; round < 20; ++round) {
+        auto *lister = new DirectoryLister;
+        lister->start({dir.bytes()});
+        QCoreApplication::processEvents();
+        delete lister;
+    }
+    QTest::qWait(100);
+}
+
+QTEST_GUILESS_MAIN(TestLister)
+#include "tst_lister.moc"
