@@ -2,6 +2,7 @@
 
 // The file list library: include this header to use TFileList.
 #include "AttributeFilter.h"
+#include "DirectoryModel.h"
 #include "FileDetails.h"
 #include "FileListFlags.h"
 #include "FileListTypes.h"

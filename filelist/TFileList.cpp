@@ -394,6 +394,7 @@ bool TFileList::ScanEntries(const QString &Dir, std::vector<platform::ListedEntr
                     // the caption is set.
                     const QString name = DecodedName(entry.name);
                     TListItem *item = AddFolder(Dir + name);
+                    item->setPath(Dir, name);
                     FillDetails(item, Dir, entry);
                     if (generation != m_refreshGeneration)
                         return false; // a handler started a newer listing; this row is gone
@@ -416,6 +417,7 @@ bool TFileList::ScanEntries(const QString &Dir, std::vector<platform::ListedEntr
                     // The base row maker, as for the path Dir + name, without
                     // making that path: the name alone decides the row.
                     TListItem *item = AddFileNamed(name);
+                    item->setPath(Dir, name);
                     FillDetails(item, Dir, entry);
                     if (generation != m_refreshGeneration)
                         return false;
@@ -521,6 +523,7 @@ TListItem *TFileList::AddFile(const QString &Path)
     const quint64 generation = m_refreshGeneration;
     const QString dir = directoryPart(full);
     TListItem *item = data.isDirectory() ? AddFolder(full) : TFileListView::AddFile(full);
+    item->setPath(dir, full.mid(dir.size()));
     FillDetails(item, dir, data);
     if (generation != m_refreshGeneration)
         return nullptr; // a handler re-read the list: the row is gone

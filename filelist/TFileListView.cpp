@@ -36,7 +36,10 @@ void TFileListView::SetAcceptFiles(bool accept)
 
 TListItem *TFileListView::AddFile(const QString &Path)
 {
-    return AddShellRow(platform::fileShellInfo(Path));
+    TListItem *item = AddShellRow(platform::fileShellInfo(Path));
+    const qsizetype slash = Path.lastIndexOf(QLatin1Char('/'));
+    item->setPath(Path.left(slash + 1), Path.mid(slash + 1));
+    return item;
 }
 
 TListItem *TFileListView::AddFileNamed(const QString &FileName)

@@ -1,12 +1,15 @@
 #include "ListItem.h"
 
 #include "ListItemModel.h"
+#include "PathCodec.h"
 #include "SubItemTexts_p.h"
 
 namespace platform {
 
 void ListItem::setCaption(const QString &caption)
 {
+    if (m_directory != 0)
+        m_owner->keepNameApart(this, caption);
     m_caption = caption;
     m_owner->itemChanged(this, 0);
 }
@@ -41,6 +44,43 @@ void ListItem::appendSubItem(const QString &text)
 void ListItem::reserveSubItems(int count)
 {
     m_owner->m_subItemTexts->reserve(m_subItems, count);
+}
+
+QString ListItem::filePath() const
+{
+    if (m_directory == 0)
+        return {};
+    const QString &directory = m_owner->m_pathDirectories.at(qsizetype(m_directory & ~NameApartBit) - 1);
+    return directory + ((m_directory & NameApartBit) ? m_owner->m_namesApart.value(this) : m_caption);
+}
+
+QByteArray ListItem::path() const
+{
+    return encodePath(filePath());
+}
+
+void ListItem::setPath(const QString &directory, const QString &name)
+{
+    m_owner->m_namesApart.remove(this);
+    const quint32 number = m_owner->pathDirectoryNumber(directory);
+    m_directory = number;
+    if (name != m_caption) {
+        m_owner->m_namesApart.insert(this, name);
+        m_directory |= NameApartBit;
+    }
+}
+
+QVariant ListItem::userData() const
+{
+    return m_owner->m_userData.value(this);
+}
+
+void ListItem::setUserData(const QVariant &value)
+{
+    if (value.isValid())
+        m_owner->m_userData.insert(this, value);
+    else
+        m_owner->m_userData.remove(this);
 }
 
 } // namespace platform

@@ -5,6 +5,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <QVariant>
 
 #include <array>
 
@@ -14,7 +15,7 @@ class ListItemModel;
 
 // One row of a list view: its caption, the index of its icon in the shared
 // SystemImageList and its sub-items (sub-item k-1 is the text of column k).
-// A row takes 80 bytes, and its sub-items 4 bytes each in its model (room
+// A row takes 88 bytes, and its sub-items 4 bytes each in its model (room
 // for four at the first append, twice as much when outgrown); the model
 // holds each text that rows share once, and a text of one row's own in a
 // 24-byte slot beside its characters. subItem() reads in place: the
@@ -52,6 +53,22 @@ public:
     // The row's current position in its model.
     int index() const { return m_row; }
 
+    // The entry the row stands for: its full path, exact bytes (a Linux file
+    // name need not be UTF-8), or empty for a row that stands for no entry.
+    QByteArray path() const;
+    // The same as decodePath() gives it: lossless (encodePath() of it is
+    // path()); Qt's file classes take it where the name is UTF-8.
+    QString filePath() const;
+    // Records the entry: `directory` ends in "/", `name` is decoded as
+    // decodePath() gives it. The rows of one directory share its text; a
+    // name costs nothing beyond the caption while the caption shows it as
+    // it is.
+    void setPath(const QString &directory, const QString &name);
+
+    // A value of the host's own, kept with the row until it is deleted.
+    QVariant userData() const;
+    void setUserData(const QVariant &value);
+
 private:
     friend class ListItemModel;
     explicit ListItem(ListItemModel *owner) : m_owner(owner) {}
@@ -61,6 +78,11 @@ private:
     std::array<qint64, SortValueCount> m_sortValues{};
     int m_imageIndex = -1;
     int m_row = 0;
+    // The directory of the row's entry, as a number in the model's list of
+    // directories (0: no entry), and in its top bit whether the entry's name
+    // is kept apart because the caption does not show it as it is.
+    static constexpr quint32 NameApartBit = 0x8000'0000;
+    quint32 m_directory = 0;
     // The texts themselves are held by the model, shared between rows.
     SubItemRange m_subItems;
 };

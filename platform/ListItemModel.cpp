@@ -129,8 +129,41 @@ void ListItemModel::clear()
     m_rows.clear();
     m_renumberFrom = 0;
     m_publishedRows = 0;
+    m_pathDirectories.clear();
+    m_pathDirectoryNumbers.clear();
+    m_namesApart.clear();
+    m_userData.clear();
     if (announce)
         endResetModel();
+}
+
+quint32 ListItemModel::pathDirectoryNumber(const QString &directory)
+{
+    // Rows come a directory at a time: the last directory first.
+    if (!m_pathDirectories.isEmpty() && m_pathDirectories.constLast() == directory)
+        return quint32(m_pathDirectories.size());
+    const auto known = m_pathDirectoryNumbers.constFind(directory);
+    if (known != m_pathDirectoryNumbers.constEnd())
+        return *known;
+    m_pathDirectories.append(directory);
+    const auto number = quint32(m_pathDirectories.size());
+    m_pathDirectoryNumbers.insert(directory, number);
+    return number;
+}
+
+void ListItemModel::keepNameApart(ListItem *item, const QString &newCaption)
+{
+    // Called before the caption changes: the entry's name stays what it was.
+    if (item->m_directory & ListItem::NameApartBit) {
+        const auto apart = m_namesApart.find(item);
+        if (apart != m_namesApart.end() && *apart == newCaption) {
+            m_namesApart.erase(apart);
+            item->m_directory &= ~ListItem::NameApartBit;
+        }
+    } else if (newCaption != item->m_caption) {
+        m_namesApart.insert(item, item->m_caption);
+        item->m_directory |= ListItem::NameApartBit;
+    }
 }
 
 void ListItemModel::beginUpdate()

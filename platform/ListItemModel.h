@@ -5,7 +5,9 @@
 
 #include <QAbstractTableModel>
 #include <QDeadlineTimer>
+#include <QHash>
 #include <QList>
+#include <QVariant>
 
 #include <functional>
 #include <memory>
@@ -155,6 +157,15 @@ private:
     int m_appendCount = 0;
     int m_publishedRows = 0; // the rows the views know of while appending
     bool m_readOnly = true;
+    // What rows know of their entries (ListItem::path()): the directories,
+    // each once, and the names their captions do not show as they are; and
+    // the hosts' values (ListItem::userData()).
+    quint32 pathDirectoryNumber(const QString &directory);
+    void keepNameApart(ListItem *item, const QString &newCaption);
+    QList<QString> m_pathDirectories;
+    QHash<QString, quint32> m_pathDirectoryNumbers;
+    QHash<const ListItem *, QString> m_namesApart;
+    QHash<const ListItem *, QVariant> m_userData;
     std::function<void(ListItem *)> m_insertHook;
     std::function<void(ListItem *)> m_deleteHook;
 };

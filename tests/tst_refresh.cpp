@@ -6,6 +6,7 @@
 #include "TestDir.h"
 #include "filelist/FileList.h"
 #include "platform/DirectoryEnumerator.h"
+#include "platform/PathCodec.h"
 #include "platform/ShellInfo.h"
 
 #include <QGuiApplication>
@@ -90,6 +91,8 @@ private slots:
     void byteOrderMarkNames();
     void vanishingEntries();
     void addFile();
+    void rowsKnowTheirEntry_data();
+    void rowsKnowTheirEntry();
     void columnsFollowRowsAfterOutsideChange_data();
     void columnsFollowRowsAfterOutsideChange();
     void largeDirectory();
@@ -883,6 +886,48 @@ void TestRefresh::addFile()
     list.OnFileAdd = nullptr;
     list.SetDirectory(dir.path());
     QCOMPARE(captions(list), (QStringList{"..", "folder", "b.txt"}));
+}
+
+void TestRefresh::rowsKnowTheirEntry_data()
+{
+    QTest::addColumn<QByteArray>("name");
+    QTest::addColumn<bool>("folder");
+    QTest::newRow("plain file") << QByteArray("notes.txt") << false;
+    QTest::newRow("not UTF-8") << QByteArray("caf\xe9.txt") << false;
+    QTest::newRow("control character") << QByteArray("line\nbreak") << false;
+    QTest::newRow("folder") << QByteArray("sub") << true;
+    QTest::newRow("folder not UTF-8") << QByteArray("d\xff") << true;
+}
+
+void TestRefresh::rowsKnowTheirEntry()
+{
+    // Each row gives its entry's exact bytes back, whatever its caption
+    // shows, made by a listing or by AddFile, and after its caption changed.
+    QFETCH(QByteArray, name);
+    QFETCH(bool, folder);
+    TestDir dir;
+    QVERIFY(folder ? dir.createDir(name) : dir.createFile(name));
+    LoadedList l;
+    TFileList &list = l.list;
+    list.SetDisplayParentDir(false);
+    list.SetDirectory(dir.path());
+    QCOMPARE(list.Items()->count(), 1);
+    TListItem *listed = list.Items()->at(0);
+    QCOMPARE(listed->path(), dir.bytes() + name);
+    listed->setCaption(QStringLiteral("renamed on screen only"));
+    QCOMPARE(listed->path(), dir.bytes() + name);
+    listed->setUserData(42);
+
+    TListItem *added = list.AddFile(platform::decodePath(dir.bytes() + name));
+    QVERIFY(added);
+    QCOMPARE(added->path(), dir.bytes() + name);
+    QCOMPARE(platform::encodePath(added->filePath()), dir.bytes() + name);
+    QCOMPARE(listed->userData().toInt(), 42);
+    QVERIFY(!added->userData().isValid());
+
+    // A row that stands for no entry has no path.
+    TListItem *bare = list.Items()->add();
+    QVERIFY(bare->path().isEmpty());
 }
 
 void TestRefresh::columnsFollowRowsAfterOutsideChange_data()
