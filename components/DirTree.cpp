@@ -7,6 +7,7 @@
 
 #include <QGuiApplication>
 #include <QHeaderView>
+#include <QMouseEvent>
 #include <QPalette>
 #include <QScrollBar>
 
@@ -139,6 +140,18 @@ QItemSelectionModel::SelectionFlags DirTree::selectionCommand(const QModelIndex 
     if (command.testFlag(QItemSelectionModel::Deselect) && !command.testFlag(QItemSelectionModel::Select))
         return QItemSelectionModel::NoUpdate;
     return command;
+}
+
+void DirTree::mousePressEvent(QMouseEvent *event)
+{
+    // A right click asks for a menu, not for another folder: the selection,
+    // and so the listed folder, stay where they are.
+    if (event->button() == Qt::RightButton) {
+        setFocus(Qt::MouseFocusReason);
+        event->accept();
+        return;
+    }
+    QTreeView::mousePressEvent(event);
 }
 
 void DirTree::onSelectionChanged()

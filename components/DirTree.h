@@ -41,6 +41,7 @@ signals:
 protected:
     QItemSelectionModel::SelectionFlags selectionCommand(const QModelIndex &index,
                                                          const QEvent *event = nullptr) const override;
+    void mousePressEvent(QMouseEvent *event) override;
 
 private:
     void onSelectionChanged();
