@@ -18,7 +18,7 @@ QRect fittedWindowGeometry(const QRect &layout, const QRect &available, const QM
         return placed;
     if (size != layout.size()) {
         placed.moveCenter(room.center());
-        placed.moveTopLeft(placed.topLeft().expandedTo(room.topLeft()));
+        placed.moveTopLeft(QPoint(std::max(placed.left(), room.left()), std::max(placed.top(), room.top())));
         return placed;
     }
     // Keeps as much of the layout's place as the area allows.

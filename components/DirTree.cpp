@@ -142,6 +142,23 @@ QItemSelectionModel::SelectionFlags DirTree::selectionCommand(const QModelIndex 
     return command;
 }
 
+void DirTree::scrollTo(const QModelIndex &index, ScrollHint hint)
+{
+    // The view scrolls to every new current node, after the selection has
+    // changed: with one column wider than the pane it goes back to the left
+    // edge, where a deep node shows as a blank bar.
+    QTreeView::scrollTo(index, hint);
+    revealSideways(index);
+}
+
+void DirTree::resizeEvent(QResizeEvent *event)
+{
+    // The pane's width is known only once it is laid out (a folder can be
+    // selected before the window shows), and changes with the splitter.
+    QTreeView::resizeEvent(event);
+    revealSideways(selectedIndex());
+}
+
 void DirTree::mousePressEvent(QMouseEvent *event)
 {
     // A right click asks for a menu, not for another folder: the selection,
