@@ -81,7 +81,8 @@ QPixmap ToolbarPictures::drawn(Picture picture, const QPalette &palette, int sca
     case GoUp: {
         // An arrow pointing up out of a folder's mouth.
         p.setPen(colours.ink);
-        p.setBrush(QColor(0xe8, 0xc0, 0x50));
+        // A deep gold: as far from a light toolbar as from a dark one.
+        p.setBrush(QColor(0xd8, 0xa0, 0x20));
         p.drawRect(1, 9, 13, 5);
         p.setBrush(colours.fill);
         const QPolygon arrow({QPoint(7, 1), QPoint(13, 7), QPoint(10, 7), QPoint(10, 11),

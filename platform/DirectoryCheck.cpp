@@ -14,7 +14,10 @@ namespace platform {
 
 DirectoryState directoryState(const QString &path)
 {
-    const QByteArray bytes = encodePath(path);
+    // A final "/" would make a file look missing rather than not a folder.
+    QByteArray bytes = encodePath(path);
+    while (bytes.size() > 1 && bytes.endsWith('/'))
+        bytes.chop(1);
     struct stat st;
     if (bytes.isEmpty() || bytes.contains('\0') || ::stat(bytes.constData(), &st) != 0)
         return DirectoryState::Missing;

@@ -19,7 +19,8 @@ case "$BROVIA" in /*) ;; *) BROVIA="$PWD/$BROVIA" ;; esac
 case "$OUT" in /*) ;; *) OUT="$PWD/$OUT" ;; esac
 
 if [ "${INSIDE_XVFB:-}" != 1 ]; then
-    work=$(mktemp -d "${TMPDIR:-/tmp}/brovia-shots.XXXXXX")
+    # Away from /tmp, whose many entries would fill the tree.
+    work=$(mktemp -d /var/tmp/brovia-shots.XXXXXX)
     trap 'rm -rf "$work"' EXIT INT TERM
     demo="$work/Projects/Brovia"
     mkdir -p "$demo/Docs" "$demo/Sources" "$demo/Pictures"
@@ -32,7 +33,6 @@ if [ "${INSIDE_XVFB:-}" != 1 ]; then
     ln -s README.txt "$demo/LIESMICH.txt"
     ln -s Sources "$demo/src"
     ln -s gone.txt "$demo/broken-link"
-    mkfifo "$demo/events.fifo"
 
     # The colours a KDE desktop keeps for its dark scheme, read by Qt's KDE
     # platform theme.
@@ -44,6 +44,9 @@ ColorScheme=BreezeDark
 
 [KDE]
 widgetStyle=Fusion
+
+[Icons]
+Theme=Adwaita
 
 [Colors:Window]
 BackgroundNormal=49,54,59

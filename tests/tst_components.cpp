@@ -11,6 +11,7 @@
 #include "components/Volumes.h"
 
 #include <QAbstractItemModelTester>
+#include <algorithm>
 #include <QAbstractItemView>
 #include <QSignalSpy>
 #include <QtTest>
@@ -317,7 +318,9 @@ void TestComponents::treeClickButtons()
 
     // A right click asks for a menu: it neither selects nor changes the
     // listed folder.
-    const QPoint at = tree.visualRect(second).center();
+    const QRect rect = tree.visualRect(second);
+    const QPoint at(std::max(rect.left(), 0) + 24, rect.center().y()); // on the name
+    QVERIFY(tree.viewport()->rect().contains(at));
     QTest::mousePress(tree.viewport(), Qt::MouseButton(button), Qt::NoModifier, at);
     QTest::mouseRelease(tree.viewport(), Qt::MouseButton(button), Qt::NoModifier, at);
     QCOMPARE(changes.count(), selects ? 1 : 0);

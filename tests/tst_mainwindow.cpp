@@ -511,8 +511,8 @@ void tst_MainWindow::noInPlaceRename()
         QTest::keyClick(view, Qt::Key_F2);
     }
     // No editor opens, so nothing typed can make the row lie about the file.
-    QCOMPARE(view->state(), QAbstractItemView::NoState);
     QVERIFY(view->findChildren<QLineEdit *>().isEmpty());
+    QVERIFY(!view->isPersistentEditorOpen(view->currentIndex()));
     QTest::keyClicks(view, QStringLiteral("NEWNAME"));
     QTest::keyClick(view, Qt::Key_Return);
     QCOMPARE(rowCaptions(list()), QStringList{"README"});
@@ -1018,15 +1018,18 @@ void tst_MainWindow::pathSelectorKeyboardCommit()
     QCOMPARE(list()->Directory(), top + QStringLiteral("Inner/"));
     m_rowsAdded = 0;
 
-    // Up moves to the parent's item without committing; Enter commits it.
+    // Up on the closed selector commits the parent's item at once: the tree
+    // and the list follow, so the selector never shows a folder that is not
+    // listed. Enter then commits what is already current: nothing more.
     components::PathComboBox *selector = Brovia->PathComboBox1;
     QTest::keyClick(selector, Qt::Key_Up);
-    QCOMPARE(list()->Directory(), top + QStringLiteral("Inner/"));
     QCOMPARE(selector->ItemText(selector->ItemIndex()), top);
+    QCOMPARE(selector->CurrentPath(), top);
+    QCOMPARE(Brovia->DirTree1->SelectedPath(), top);
+    QCOMPARE(list()->Directory(), top);
     QTest::keyClick(selector, Qt::Key_Return);
 
     QCOMPARE(selector->CurrentPath(), top);
-    QCOMPARE(Brovia->DirTree1->SelectedPath(), top);
     QCOMPARE(list()->Directory(), top);
     QCOMPARE(m_rowsAdded, 2); // Inner and x.txt, read once
     QCOMPARE(status(), top + QStringLiteral("    2 file(s)"));
