@@ -13,6 +13,7 @@
 #include "filelist/FileListTypes.h"
 #include "filelist/TFileList.h"
 #include "platform/Beep.h"
+#include "platform/FindData.h"
 #include "platform/PathCodec.h"
 #include "platform/SingleLineText.h"
 
@@ -20,6 +21,8 @@
 #include <QCheckBox>
 #include <QCoreApplication>
 #include <QDir>
+#include <QEvent>
+#include <QKeySequence>
 #include <QLabel>
 #include <QToolBar>
 #include <QToolButton>
@@ -54,13 +57,11 @@ const std::array<std::pair<TFileInfo, const char *>, 9> ColumnCaptions{{
     {fiPath, "Cartella"},
 }};
 
-QToolButton *makeViewButton(QWidget *parent, const char *name, const QString &hint,
-                            ToolbarPictures::Picture picture)
+QToolButton *makeViewButton(QWidget *parent, const char *name, const QString &hint)
 {
     auto *button = new QToolButton(parent);
     button->setObjectName(QLatin1String(name));
     button->setToolTip(hint);
-    button->setIcon(ToolbarPictures::icon(picture));
     button->setCheckable(true);
     button->setAutoRaise(true);
     return button;
@@ -112,6 +113,7 @@ TBrovia::TBrovia(QWidget *parent)
     Splitter1->setStretchFactor(1, 1);
     Splitter1->setSizes({InitialTreeWidth, width() - InitialTreeWidth});
 
+    createKeyItems();
     connectHandlers();
     Loaded();
 }
@@ -128,7 +130,6 @@ void TBrovia::createToolbarControls()
     ToolbarSep973 = addNamedSeparator(Toolbar971, "ToolbarSep973");
     BtnCdUp = new QToolButton(Toolbar971);
     BtnCdUp->setObjectName(QStringLiteral("BtnCdUp"));
-    BtnCdUp->setIcon(ToolbarPictures::icon(ToolbarPictures::GoUp));
     BtnCdUp->setAutoRaise(true);
     BtnCdUp->setToolTip(tr("Up one level"));
     Toolbar971->addWidget(BtnCdUp);
@@ -140,11 +141,10 @@ void TBrovia::createToolbarControls()
     FilterComboBox1->SetFilter(MaskFilter);
     tbViewStyle->addWidget(FilterComboBox1);
     ToolbarSep971 = addNamedSeparator(tbViewStyle, "ToolbarSep971");
-    BtnViewIcon = makeViewButton(tbViewStyle, "BtnViewIcon", tr("View Icons"), ToolbarPictures::ViewIcons);
-    BtnViewSmallIcon = makeViewButton(tbViewStyle, "BtnViewSmallIcon", tr("View Small Icons"),
-                                      ToolbarPictures::ViewSmallIcons);
-    BtnViewList = makeViewButton(tbViewStyle, "BtnViewList", tr("View List"), ToolbarPictures::ViewList);
-    BtnViewReport = makeViewButton(tbViewStyle, "BtnViewReport", tr("View Details"), ToolbarPictures::ViewDetails);
+    BtnViewIcon = makeViewButton(tbViewStyle, "BtnViewIcon", tr("View Icons"));
+    BtnViewSmallIcon = makeViewButton(tbViewStyle, "BtnViewSmallIcon", tr("View Small Icons"));
+    BtnViewList = makeViewButton(tbViewStyle, "BtnViewList", tr("View List"));
+    BtnViewReport = makeViewButton(tbViewStyle, "BtnViewReport", tr("View Details"));
     for (QToolButton *button : {BtnViewIcon, BtnViewSmallIcon, BtnViewList, BtnViewReport})
         tbViewStyle->addWidget(button);
     ToolbarSep972 = addNamedSeparator(tbViewStyle, "ToolbarSep972");
@@ -159,6 +159,47 @@ void TBrovia::createToolbarControls()
     cbDisplayParent->setToolTip(tr("Show the parent folder entry"));
     cbDisplayParent->setChecked(false);
     tbViewStyle->addWidget(cbDisplayParent);
+    showToolbarPictures();
+}
+
+void TBrovia::showToolbarPictures()
+{
+    // Drawn in the window's own colours, so they read on a dark palette as
+    // on a light one; drawn again when the palette changes.
+    const std::array<std::pair<QToolButton *, ToolbarPictures::Picture>, 5> pictures{{
+        {BtnCdUp, ToolbarPictures::GoUp},
+        {BtnViewIcon, ToolbarPictures::ViewIcons},
+        {BtnViewSmallIcon, ToolbarPictures::ViewSmallIcons},
+        {BtnViewList, ToolbarPictures::ViewList},
+        {BtnViewReport, ToolbarPictures::ViewDetails},
+    }};
+    for (const auto &[button, picture] : pictures)
+        button->setIcon(ToolbarPictures::icon(picture, button->palette()));
+}
+
+void TBrovia::changeEvent(QEvent *event)
+{
+    QMainWindow::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange && BtnCdUp)
+        showToolbarPictures();
+}
+
+void TBrovia::createKeyItems()
+{
+    // Keys a file manager's user reaches for, each also in the menu.
+    // Enter belongs to the list alone: in the path selector it commits the
+    // path, in the dialogs it presses their buttons.
+    ItemOpen->setShortcuts({QKeySequence(Qt::Key_Return), QKeySequence(Qt::Key_Enter)});
+    ItemOpen->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    FileList1->addAction(ItemOpen);
+    ItemGoUp->setShortcuts({QKeySequence(Qt::Key_Backspace), QKeySequence(Qt::ALT | Qt::Key_Up)});
+    ItemRefresh->setShortcut(QKeySequence(Qt::Key_F5));
+    ItemExit->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
+
+    N4 = View1->insertSeparator(ItemRefresh);
+    N4->setObjectName(QStringLiteral("N4"));
+    N5 = File1->insertSeparator(ItemExit);
+    N5->setObjectName(QStringLiteral("N5"));
 }
 
 void TBrovia::createStatusPanel()
@@ -214,6 +255,10 @@ void TBrovia::connectHandlers()
     connect(ItemSetColumns, &QAction::triggered, this, &TBrovia::ItemSetColumnsClick);
     connect(ItemSearchWindow, &QAction::triggered, this, &TBrovia::ItemSearchWindowClick);
     connect(About1, &QAction::triggered, this, &TBrovia::About1Click);
+    connect(ItemOpen, &QAction::triggered, this, &TBrovia::ItemOpenClick);
+    connect(ItemGoUp, &QAction::triggered, this, &TBrovia::BtnCdUpClick);
+    connect(ItemRefresh, &QAction::triggered, this, &TBrovia::ItemRefreshClick);
+    connect(ItemExit, &QAction::triggered, this, &TBrovia::ItemExitClick);
 
     FileList1->OnFileDrop = [this](const QStringList &Files, int X, int Y) { FileList1FileDrop(Files, X, Y); };
 }
@@ -243,9 +288,11 @@ void TBrovia::UpdateStatus()
     // Paths may hold bytes that are not UTF-8, and control characters that
     // would break the line: shown in their readable, one-line form. Only the
     // directory is shortened when the text does not fit, so the mask and the
-    // row count always show.
+    // row count always show. The header keeps the directory's letter case:
+    // lower-cased, it would name another folder, usually one that does not
+    // exist.
     const QString directory = platform::singleLineText(platform::displayText(FileList1->Directory()));
-    LabelPanelRight->setParts(QStringLiteral("["), directory.toLower(),
+    LabelPanelRight->setParts(QStringLiteral("["), directory,
                               QStringLiteral("] ( %1 )").arg(platform::singleLineText(FileList1->Mask())));
     m_statusPanel->setParts(QString(), directory,
                             QStringLiteral("  %1 file(s)").arg(FileList1->Items()->count(), 3));
@@ -292,6 +339,68 @@ void TBrovia::BtnCdUpClick()
     // The item before the current one is its parent (or Computer, before
     // the desktop entry).
     PathComboBox1->SetPath(PathComboBox1->ItemText(PathComboBox1->ItemIndex() - 1));
+}
+
+// --- Keys -----------------------------------------------------------------
+
+bool TBrovia::OpenDirectory(const QString &path)
+{
+    const QString target = platform::withFinalSlash(path);
+    DirTree1->SelectPath(target);
+    return DirTree1->SelectedPath() == target;
+}
+
+QString TBrovia::folderOfRow(const TListItem *item) const
+{
+    // A folder row's caption is its name, shown readably: a name with bytes
+    // that are not UTF-8 cannot be told from its caption, so none is opened
+    // rather than perhaps another one.
+    const QString name = item->caption();
+    if (name.isEmpty() || name.contains(QChar::ReplacementCharacter) || name.contains(QLatin1Char('/')))
+        return {};
+    // The row belongs to one of the listed directories (several after a
+    // search): the one that holds a folder of that name, when only one does.
+    QString found;
+    for (const QString &dir : FileList1->DirectoryList().Entries()) {
+        const QString candidate = dir + name + QLatin1Char('/');
+        platform::FindData data;
+        if (platform::describePath(platform::encodePath(candidate), data) && data.isDirectory()) {
+            if (!found.isEmpty())
+                return {};
+            found = candidate;
+        }
+    }
+    return found;
+}
+
+void TBrovia::ItemOpenClick()
+{
+    // Enter on a folder row lists that folder, on ".." the parent, as the
+    // go-up button does; on a file row it does nothing (nor does a double
+    // click: nothing is opened).
+    const TListItem *item = FileList1->ItemFocused();
+    if (!item || !FileList1->IsItemSelected(item) || !item->subItem(0).isEmpty())
+        return;
+    if (item->caption() == QLatin1String("..")) {
+        BtnCdUpClick();
+        return;
+    }
+    const QString folder = folderOfRow(item);
+    if (folder.isEmpty() || !OpenDirectory(folder))
+        platform::beep();
+}
+
+void TBrovia::ItemRefreshClick()
+{
+    // Reads the listed directories again. The status line keeps its text, as
+    // for the other changes of the rows that do not come from the tree, the
+    // mask selector or the search window.
+    FileList1->UpdateFileList();
+}
+
+void TBrovia::ItemExitClick()
+{
+    close();
 }
 
 // --- Mask -----------------------------------------------------------------

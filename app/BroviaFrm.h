@@ -49,9 +49,16 @@ public:
     // The two separators of the "&View" menu.
     QAction *N3 = nullptr;
     QAction *N2 = nullptr;
+    // The separators before "&Refresh" and before "E&xit".
+    QAction *N4 = nullptr;
+    QAction *N5 = nullptr;
 
     // The text of the status bar's only panel.
     QString StatusPanelText() const;
+
+    // Lists `path` as a selection in the tree would, the path selector
+    // following; false, changing nothing, where the tree cannot select it.
+    bool OpenDirectory(const QString &path);
 
     // The mask selector's list: description and mask pairs.
     static const QString MaskFilter;
@@ -71,6 +78,9 @@ public slots:
     void ItemSetColumnsClick();
     void ItemSearchWindowClick();
     void About1Click();
+    void ItemOpenClick();
+    void ItemRefreshClick();
+    void ItemExitClick();
 
 public:
     void FileList1FileDrop(const QStringList &Files, int X, int Y);
@@ -79,11 +89,15 @@ protected:
     // End-of-loading step, run once the layout is set up: the column
     // captions first, so that the file list's first columns carry them.
     virtual void Loaded();
+    void changeEvent(QEvent *event) override;
 
 private:
     void createToolbarControls();
     void createStatusPanel();
     void connectHandlers();
+    void createKeyItems();
+    void showToolbarPictures();
+    QString folderOfRow(const TListItem *item) const;
 
     void UpdateStatus();
     void UpdateViewStyleControls();

@@ -7,6 +7,7 @@
 
 #include <QGuiApplication>
 #include <QHeaderView>
+#include <QMouseEvent>
 #include <QPalette>
 #include <QScrollBar>
 
@@ -139,6 +140,35 @@ QItemSelectionModel::SelectionFlags DirTree::selectionCommand(const QModelIndex 
     if (command.testFlag(QItemSelectionModel::Deselect) && !command.testFlag(QItemSelectionModel::Select))
         return QItemSelectionModel::NoUpdate;
     return command;
+}
+
+void DirTree::scrollTo(const QModelIndex &index, ScrollHint hint)
+{
+    // The view scrolls to every new current node, after the selection has
+    // changed: with one column wider than the pane it goes back to the left
+    // edge, where a deep node shows as a blank bar.
+    QTreeView::scrollTo(index, hint);
+    revealSideways(index);
+}
+
+void DirTree::resizeEvent(QResizeEvent *event)
+{
+    // The pane's width is known only once it is laid out (a folder can be
+    // selected before the window shows), and changes with the splitter.
+    QTreeView::resizeEvent(event);
+    revealSideways(selectedIndex());
+}
+
+void DirTree::mousePressEvent(QMouseEvent *event)
+{
+    // A right click asks for a menu, not for another folder: the selection,
+    // and so the listed folder, stay where they are.
+    if (event->button() == Qt::RightButton) {
+        setFocus(Qt::MouseFocusReason);
+        event->accept();
+        return;
+    }
+    QTreeView::mousePressEvent(event);
 }
 
 void DirTree::onSelectionChanged()

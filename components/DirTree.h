@@ -41,6 +41,14 @@ signals:
 protected:
     QItemSelectionModel::SelectionFlags selectionCommand(const QModelIndex &index,
                                                          const QEvent *event = nullptr) const override;
+    void mousePressEvent(QMouseEvent *event) override;
+public:
+    // Scrolls as a tree does, then sideways to a node indented beyond the
+    // pane (the tree's own scroll would go back to the left edge).
+    void scrollTo(const QModelIndex &index, ScrollHint hint = EnsureVisible) override;
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
     void onSelectionChanged();

@@ -199,8 +199,7 @@ void PathComboBox::commitCurrentItem()
 
 void PathComboBox::onActivated()
 {
-    if (!m_browsing)
-        commitCurrentItem();
+    commitCurrentItem();
 }
 
 void PathComboBox::keyPressEvent(QKeyEvent *event)
@@ -211,17 +210,17 @@ void PathComboBox::keyPressEvent(QKeyEvent *event)
         return;
     }
     // QComboBox reports arrow keys, Home/End and type-ahead on the closed
-    // list as activations; here they only move the current item.
-    m_browsing = true;
+    // list as activations, which commit the item they move to: the selector
+    // then shows what the tree and the list show.
     QComboBox::keyPressEvent(event);
-    m_browsing = false;
 }
 
 void PathComboBox::wheelEvent(QWheelEvent *event)
 {
-    m_browsing = true;
-    QComboBox::wheelEvent(event);
-    m_browsing = false;
+    // A wheel turned over the toolbar would walk through folders, or (with
+    // nothing committed) show one that is not listed: the closed selector
+    // does not move.
+    event->ignore();
 }
 
 bool PathComboBox::eventFilter(QObject *watched, QEvent *event)

@@ -12,9 +12,11 @@ namespace components {
 //   Desktop, Computer, "/", CurrentPath's ancestors top down, CurrentPath,
 //   the other volumes.
 //
-// Moving through the items (arrow keys, wheel, the open list) only looks;
-// picking an item from the list, or Enter or Escape, commits the current
-// item through SetPath(), which alone raises Change().
+// The closed selector never shows an item it has not committed: an arrow
+// key, Home, End or type-ahead on it commits the item it moves to at once,
+// and the wheel does not move it. Moving through the open list only looks;
+// picking an item from it, or Enter or Escape, commits the current item.
+// Every commit goes through SetPath(), which alone raises Change().
 class PathComboBox : public QComboBox
 {
     Q_OBJECT
@@ -58,7 +60,6 @@ private:
     void onActivated();
 
     QString m_currentPath;
-    bool m_browsing = false; // the item changes by looking, not by picking
 };
 
 } // namespace components

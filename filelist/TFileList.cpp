@@ -255,6 +255,32 @@ void TFileList::BuildColumns()
     }
     m_builtColumns = m_viewColumns;
     m_columnsBuilt = true;
+    ShowSortIndicator();
+}
+
+void TFileList::SetSortIndicator(bool Value)
+{
+    m_sortIndicator = Value;
+    ShowSortIndicator();
+}
+
+bool TFileList::SortIsDescending() const
+{
+    return SortDescending;
+}
+
+void TFileList::ShowSortIndicator()
+{
+    // The arrow says which way the rows run on screen: the time columns run
+    // newest first while the direction is not reversed.
+    const int position = ColumnDefs[m_sortColumn].ListIndex;
+    if (!m_sortIndicator || !m_columnsBuilt || position < 0) {
+        SetHeaderSortIndicator(-1, Qt::AscendingOrder);
+        return;
+    }
+    const bool timeColumn = m_sortColumn == fiModified || m_sortColumn == fiCreated || m_sortColumn == fiLastAccess;
+    const bool reversed = SortIsDescending() != timeColumn;
+    SetHeaderSortIndicator(position, reversed ? Qt::DescendingOrder : Qt::AscendingOrder);
 }
 
 TFileInfos TFileList::RowColumns() const
@@ -476,13 +502,15 @@ void TFileList::FillDetails(TListItem *Item, const QString &Path, const platform
     const auto shown = [columns](TFileInfo info) { return IsColumnShown(columns, info); };
 
     Item->reserveSubItems(SubItemCount(columns));
+    // Links, FIFOs, sockets and devices are drawn as the desktop draws them;
+    // the row maker knew only the name.
+    const int icon = platform::entryIconIndex(Item->imageIndex(), FindData);
+    if (icon != Item->imageIndex())
+        Item->setImageIndex(icon);
     StoreSortValues(Item, FindData);
     Item->appendSubItem(FormatFileSize(FindData.size, FindData.attributes));
-    if (shown(fiType)) {
-        Item->appendSubItem(FindData.isDirectory()
-                                ? platform::FolderShellInfo().typeName
-                                : platform::typeNameForFileName(DecodedName(FindData.name)));
-    }
+    if (shown(fiType))
+        Item->appendSubItem(platform::entryTypeName(DecodedName(FindData.name), FindData));
     if (shown(fiModified))
         Item->appendSubItem(FormatFileTime(FindData.lastWriteTime));
     if (shown(fiCreated))
@@ -608,6 +636,7 @@ void TFileList::SetSortColumn(TFileInfo Value)
         SortDescending = !SortDescending;
     else
         m_sortColumn = Value; // another column keeps the current direction
+    ShowSortIndicator();
     if (ViewStyle() == vsReport)
         SortRows();
 }

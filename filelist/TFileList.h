@@ -41,6 +41,7 @@ class FILELIST_EXPORT TFileList : public TFileListView
     Q_PROPERTY(QString Mask READ Mask WRITE SetMask)
     Q_PROPERTY(FileListFlags::FileTypes FileTypes READ FileTypeFlags WRITE SetFileTypeFlags)
     Q_PROPERTY(FileListFlags::FileInfos ViewColumns READ ViewColumnFlags WRITE SetViewColumnFlags)
+    Q_PROPERTY(bool SortIndicator READ SortIndicator WRITE SetSortIndicator)
 public:
     explicit TFileList(QWidget *parent = nullptr);
     ~TFileList() override;
@@ -66,6 +67,14 @@ public:
     void SetSortColumn(TFileInfo Value);
     TFileInfos ViewColumns() const { return m_viewColumns; }
     void SetViewColumns(TFileInfos Value);
+    // Whether the rows run in the reversed order of the sort column
+    // (before the time columns' own reversal).
+    bool SortIsDescending() const;
+
+    // The details view's header shows an arrow on the sort column, pointing
+    // the way the rows run; off by default (no arrow).
+    bool SortIndicator() const { return m_sortIndicator; }
+    void SetSortIndicator(bool Value);
 
     // FileTypes and ViewColumns as the property system sees them.
     FileListFlags::FileTypes FileTypeFlags() const { return FileListFlags::FileTypes::fromInt(m_fileTypes.bits()); }
@@ -107,6 +116,7 @@ private:
     // false when a newer re-read took over or the program is ending.
     bool WaitForEntries(quint64 generation);
     void BuildColumns();
+    void ShowSortIndicator();
     TFileInfos RowColumns() const;
     const QString &DecodedName(const QByteArray &name);
     const QString &DisplayedPath(const QString &path);
@@ -126,6 +136,7 @@ private:
     // The set the details view's columns were last built for.
     TFileInfos m_builtColumns;
     bool m_columnsBuilt = false;
+    bool m_sortIndicator = false;
 
     // Re-read bookkeeping: each re-read takes a new generation; a re-read
     // that finds a newer generation after yielding stops reading.

@@ -132,6 +132,26 @@ quint32 attributesFromMode(mode_t mode, QByteArrayView name)
     return attributes;
 }
 
+FileKind kindOfMode(mode_t mode)
+{
+    switch (mode & S_IFMT) {
+    case S_IFDIR:
+        return FileKind::Directory;
+    case S_IFLNK:
+        return FileKind::SymbolicLink;
+    case S_IFIFO:
+        return FileKind::Fifo;
+    case S_IFSOCK:
+        return FileKind::Socket;
+    case S_IFBLK:
+        return FileKind::BlockDevice;
+    case S_IFCHR:
+        return FileKind::CharacterDevice;
+    default:
+        return FileKind::Regular;
+    }
+}
+
 } // namespace
 
 bool parseDosAttributes(const char *value, qsizetype length, quint32 &word)
@@ -166,10 +186,16 @@ bool describeAt(int dirFd, const char *name, QByteArrayView entryName, DosAttrib
 {
     struct statx st;
     // A link is described by its target; a link whose target is missing (or
-    // cannot be reached) by the link itself.
-    if (::statx(dirFd, name, AT_STATX_DONT_SYNC, StatxMask, &st) != 0
-        && ::statx(dirFd, name, AT_STATX_DONT_SYNC | AT_SYMLINK_NOFOLLOW, StatxMask, &st) != 0) {
+    // cannot be reached) by the link itself. The entry is looked at first as
+    // it is, so a link is known as one: an entry that is no link costs one
+    // call, as before.
+    if (::statx(dirFd, name, AT_STATX_DONT_SYNC | AT_SYMLINK_NOFOLLOW, StatxMask, &st) != 0)
         return false;
+    const bool isLink = S_ISLNK(st.stx_mode);
+    if (isLink) {
+        struct statx target;
+        if (::statx(dirFd, name, AT_STATX_DONT_SYNC, StatxMask, &target) == 0)
+            st = target;
     }
     const mode_t mode = st.stx_mode;
 
@@ -186,6 +212,8 @@ bool describeAt(int dirFd, const char *name, QByteArrayView entryName, DosAttrib
     }
 
     out.attributes = attributes;
+    out.kind = kindOfMode(mode);
+    out.isLink = isLink;
     out.lastWriteTime = toFileTime(st.stx_mtime);
     out.lastAccessTime = toFileTime(st.stx_atime);
     // Some file systems report a birth time of exactly 0 for entries whose

@@ -31,13 +31,29 @@ struct FileTime
     friend bool operator==(const FileTime &, const FileTime &) = default;
 };
 
+// What kind of file system object a record describes: for a link, the object
+// it leads to; for a link that leads nowhere (missing target, a loop), the
+// link itself.
+enum class FileKind : quint8 {
+    Regular,
+    Directory,
+    SymbolicLink, // a link whose target cannot be reached
+    Fifo,
+    Socket,
+    BlockDevice,
+    CharacterDevice,
+};
+
 // What one directory entry looks like to the file list: the attribute word,
-// three times, the size and the names. The name holds the entry's exact bytes
+// the kind of object and whether the entry is a link, three times, the size
+// and the names. The name holds the entry's exact bytes
 // (a Linux file name need not be valid UTF-8); shortName is its 8.3 form, empty
 // when the name already is a legal 8.3 name.
 struct FindData
 {
     quint32 attributes = 0;
+    FileKind kind = FileKind::Regular;
+    bool isLink = false; // the entry itself is a symbolic link
     FileTime creationTime;
     FileTime lastAccessTime;
     FileTime lastWriteTime;

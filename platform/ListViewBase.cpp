@@ -165,6 +165,8 @@ ListViewBase::ListViewBase(QWidget *parent)
     // (at the end of an update, say): give them their widths then.
     connect(m_model, &QAbstractItemModel::modelReset, this, &ListViewBase::applyColumnWidths);
     connect(m_model, &QAbstractItemModel::columnsInserted, this, &ListViewBase::applyColumnWidths);
+    connect(m_model, &QAbstractItemModel::modelReset, this, &ListViewBase::applySortIndicator);
+    connect(m_model, &QAbstractItemModel::columnsInserted, this, &ListViewBase::applySortIndicator);
 
     // A list sorted by caption sorts again when rows come or captions change
     // (a re-read's rows at its end, in one sort).
@@ -340,6 +342,23 @@ void ListViewBase::applyColumnWidths()
         if (header->sectionSize(column) != pixels)
             header->resizeSection(column, pixels);
     }
+}
+
+void ListViewBase::SetHeaderSortIndicator(int column, Qt::SortOrder order)
+{
+    m_sortIndicatorColumn = column;
+    m_sortIndicatorOrder = order;
+    applySortIndicator();
+}
+
+void ListViewBase::applySortIndicator()
+{
+    // The header's sections come and go with the model's columns: the arrow
+    // is set again whenever they do, on a section that exists.
+    QHeaderView *header = m_treeView->header();
+    const bool shown = m_sortIndicatorColumn >= 0 && m_sortIndicatorColumn < header->count();
+    header->setSortIndicatorShown(shown);
+    header->setSortIndicator(shown ? m_sortIndicatorColumn : -1, m_sortIndicatorOrder);
 }
 
 double ListViewBase::ColumnWidthScale() const

@@ -140,6 +140,10 @@ public:
     void AddColumn(const QString &caption, int width, Qt::Alignment alignment);
     int ColumnCount() const;
     const ListColumn &Column(int position) const;
+    // The details view header's sort arrow: on column `column`, pointing as
+    // `order` says; -1 shows none (the default). Kept when columns are built
+    // again. It only shows: it sorts nothing.
+    void SetHeaderSortIndicator(int column, Qt::SortOrder order);
     // Pixels per unit of a column width: widths are kept in layout units and
     // shown scaled to the font in use (never narrower than given).
     double ColumnWidthScale() const;
@@ -232,6 +236,7 @@ private:
     std::array<QAbstractItemView *, 2> views() const;
     void applyViewStyle();
     void applyColumnWidths();
+    void applySortIndicator();
     void applySelectionMode();
     bool viewEvent(QAbstractItemView *view, QEvent *event);
     bool viewportEvent(QAbstractItemView *view, QEvent *event);
@@ -255,6 +260,8 @@ private:
     QTreeView *m_treeView;
     TViewStyle m_viewStyle = vsIcon;
     TSortType m_sortType = stNone;
+    int m_sortIndicatorColumn = -1;
+    Qt::SortOrder m_sortIndicatorOrder = Qt::AscendingOrder;
     QPointer<QMenu> m_popupMenu;
     bool m_fileDropsEnabled = false;
     bool m_multiSelect = false;

@@ -5,6 +5,7 @@
 #include <optional>
 #include <utility>
 
+#include "IconThemeIndex.h"
 #include "PathCodec.h"
 #include "SystemImageList.h"
 
@@ -13,6 +14,8 @@
 #include <QList>
 #include <QMimeDatabase>
 #include <QMimeType>
+#include <QPainter>
+#include <QPainterPath>
 #include <QStandardPaths>
 
 #include <algorithm>
@@ -352,6 +355,100 @@ private:
     QHash<QString, QList<QString>> m_longSuffixesByLastExtension;
 };
 
+QString inodeTypeName(FileKind kind)
+{
+    switch (kind) {
+    case FileKind::SymbolicLink:
+        return QStringLiteral("inode/symlink");
+    case FileKind::Fifo:
+        return QStringLiteral("inode/fifo");
+    case FileKind::Socket:
+        return QStringLiteral("inode/socket");
+    case FileKind::BlockDevice:
+        return QStringLiteral("inode/blockdevice");
+    case FileKind::CharacterDevice:
+        return QStringLiteral("inode/chardevice");
+    case FileKind::Directory:
+        return QStringLiteral("inode/directory");
+    case FileKind::Regular:
+        break;
+    }
+    return QString();
+}
+
+bool isSpecialKind(FileKind kind)
+{
+    return kind != FileKind::Regular && kind != FileKind::Directory;
+}
+
+// Pictures for the kinds of entries the icon theme has no icon for, so that
+// none of them looks like a plain file: a pipe for a FIFO, a plug for a
+// socket, a chip for a device, a broken chain link for a link that leads
+// nowhere. Drawn in 16 and 32 pixels.
+QIcon drawnKindIcon(FileKind kind)
+{
+    QIcon icon;
+    for (const int size : {SystemImageList::SmallIconSize, SystemImageList::LargeIconSize}) {
+        QPixmap pixmap(size, size);
+        pixmap.fill(Qt::transparent);
+        QPainter p(&pixmap);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.scale(size / 16.0, size / 16.0); // drawn on a 16 x 16 grid
+        const QColor outline(0x50, 0x50, 0x50);
+        p.setPen(QPen(outline, 1));
+        switch (kind) {
+        case FileKind::Fifo:
+            p.setBrush(QColor(0x8f, 0xb8, 0xde));
+            p.drawRect(QRectF(1.5, 5.5, 13, 5));
+            p.setBrush(QColor(0x5a, 0x8c, 0xbf));
+            p.drawRect(QRectF(0.5, 4.5, 2, 7));
+            p.drawRect(QRectF(13.5, 4.5, 2, 7));
+            p.drawLine(QPointF(5, 8), QPointF(11, 8));
+            p.drawLine(QPointF(9, 6.5), QPointF(11, 8));
+            p.drawLine(QPointF(9, 9.5), QPointF(11, 8));
+            break;
+        case FileKind::Socket:
+            p.setBrush(QColor(0xe0, 0xc0, 0x70));
+            p.drawEllipse(QRectF(2.5, 2.5, 11, 11));
+            p.setBrush(outline);
+            p.drawRect(QRectF(5.5, 6.5, 1, 3));
+            p.drawRect(QRectF(9.5, 6.5, 1, 3));
+            break;
+        case FileKind::BlockDevice:
+        case FileKind::CharacterDevice:
+            p.setBrush(QColor(0x60, 0x60, 0x60));
+            p.drawRect(QRectF(3.5, 3.5, 9, 9));
+            for (int pin = 0; pin < 3; ++pin) {
+                const qreal at = 5 + pin * 3;
+                p.drawLine(QPointF(1, at), QPointF(3, at));
+                p.drawLine(QPointF(13, at), QPointF(15, at));
+            }
+            p.setPen(QPen(QColor(0xf0, 0xf0, 0xf0), 1));
+            if (kind == FileKind::BlockDevice) {
+                p.drawRect(QRectF(6, 6, 4, 4));
+            } else {
+                for (int line = 0; line < 3; ++line)
+                    p.drawLine(QPointF(5.5, 6 + line * 2), QPointF(10.5, 6 + line * 2));
+            }
+            break;
+        default: {
+            // Two chain links pulled apart.
+            p.setBrush(Qt::NoBrush);
+            p.setPen(QPen(outline, 1.5));
+            p.drawRoundedRect(QRectF(1.5, 4.5, 6, 4), 2, 2);
+            p.drawRoundedRect(QRectF(8.5, 7.5, 6, 4), 2, 2);
+            p.setPen(QPen(QColor(0xc0, 0x30, 0x30), 1.5));
+            p.drawLine(QPointF(7, 12), QPointF(9, 14));
+            p.drawLine(QPointF(7, 2), QPointF(9, 4));
+            break;
+        }
+        }
+        p.end();
+        icon.addPixmap(pixmap);
+    }
+    return icon;
+}
+
 class ShellTypeCache
 {
 public:
@@ -374,6 +471,25 @@ public:
         m_last = uncachedLookUp(fileName);
         m_lastValid = true;
         return m_last;
+    }
+
+    // Type name and icon of a kind of entry that is neither a file nor a
+    // folder, from the MIME database's inode types.
+    const TypeInfo &special(FileKind kind)
+    {
+        TypeInfo &info = m_special[size_t(kind)];
+        if (info.iconIndex < 0) {
+            const QMimeType type = m_database.mimeTypeForName(inodeTypeName(kind));
+            info.typeName = type.isValid() ? type.comment() : inodeTypeName(kind);
+            const QString iconName = type.isValid() ? type.iconName() : QString();
+            SystemImageList &icons = SystemImageList::instance();
+            if (!iconName.isEmpty() && mayHaveThemeIcon(iconName) && !QIcon::fromTheme(iconName).isNull())
+                info.iconIndex = icons.indexForIconName(iconName);
+            else
+                info.iconIndex = icons.indexForMadeIcon(QStringLiteral("drawn:") + inodeTypeName(kind),
+                                                        [kind] { return drawnKindIcon(kind); });
+        }
+        return info;
     }
 
     const TypeInfo &directory()
@@ -540,6 +656,7 @@ private:
     QString m_key; // reused, so a look-up allocates nothing
     TypeInfo m_unknown;
     TypeInfo m_directory;
+    std::array<TypeInfo, size_t(FileKind::CharacterDevice) + 1> m_special{};
     QString m_lastName;
     TypeInfo m_last;
     bool m_lastValid = false;
@@ -584,6 +701,27 @@ ShellFileInfo directoryShellInfo(const QString &path)
 QString typeNameForFileName(const QString &fileName)
 {
     return ShellTypeCache::instance().lookUp(fileNamePart(fileName)).typeName;
+}
+
+QString entryTypeName(const QString &fileName, const FindData &data)
+{
+    if (data.isDirectory())
+        return FolderShellInfo().typeName;
+    if (isSpecialKind(data.kind))
+        return ShellTypeCache::instance().special(data.kind).typeName;
+    return ShellTypeCache::instance().lookUp(fileNamePart(fileName)).typeName;
+}
+
+int entryIconIndex(int nameIconIndex, const FindData &data)
+{
+    // Files and folders that are not links keep the icon they have: the
+    // common case costs two tests.
+    int index = nameIconIndex;
+    if (isSpecialKind(data.kind))
+        index = ShellTypeCache::instance().special(data.kind).iconIndex;
+    if (data.isLink && data.kind != FileKind::SymbolicLink)
+        index = SystemImageList::instance().linkedIconIndex(index);
+    return index;
 }
 
 const ShellFileInfo &FolderShellInfo()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "FindData.h"
 #include "PlatformExport.h"
 
 #include <QString>
@@ -32,6 +33,20 @@ PLATFORM_EXPORT ShellFileInfo directoryShellInfo(const QString &path);
 
 // The type name of a file name alone (the Type column's text).
 PLATFORM_EXPORT QString typeNameForFileName(const QString &fileName);
+
+// The type name of the directory entry `fileName` described by `data`, as
+// the desktop names it: a FIFO, a socket, a block or character device and a
+// link whose target cannot be reached have the type of their kind
+// (inode/fifo, inode/socket, inode/blockdevice, inode/chardevice,
+// inode/symlink); a folder, also through a link, the folder's type; any other
+// file, also through a link, the type its name suggests. Decided from the
+// record and the name: nothing is opened or read.
+PLATFORM_EXPORT QString entryTypeName(const QString &fileName, const FindData &data);
+
+// The icon of the entry described by `data`, given `nameIconIndex`, the icon
+// its name (or the folder) gave it: the icon of its kind for the kinds above,
+// and, for a link, that icon with the link emblem.
+PLATFORM_EXPORT int entryIconIndex(int nameIconIndex, const FindData &data);
 
 // Shell information of a folder that always exists ("/"), taken once, at the
 // first call, and shared by every folder row afterwards.

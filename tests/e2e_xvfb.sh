@@ -5,10 +5,13 @@
 # list follow, then choose View, Details by keyboard), take a screenshot and
 # check that a window came up, the picture is not blank and the list shows a
 # file without an extension ("Makefile") under "All files (*.*)", read from
-# the screenshot by OCR. Then close the window as its user would, through the
-# window manager's close request, and check that the program ends by itself
-# with status 0 and without a sanitizer report. The program's own output is
-# shown at the end in every case.
+# the screenshot by OCR. Then type a folder's name in the list and press
+# Enter: the folder's file must show; Backspace goes back up. Then close the
+# window as its user would, through the window manager's close request, and
+# check that the program ends by itself with status 0 and without a sanitizer
+# report. A second run starts with a folder given on the command line, which
+# must be listed at once. The program's own output is shown at the end in
+# every case.
 #
 # Usage: e2e_xvfb.sh BROVIA [SCREENSHOT.png]
 #   BROVIA      the program to start
@@ -160,19 +163,73 @@ for name in Makefile README.txt; do
     }
 done
 
-# Close the window as its user would. The program must end by itself; a
+# Reads the screen by OCR into $text.
+read_screen() {
+    import -window root "$work_shot" || fail "no screenshot"
+    text=$(convert "$work_shot" -resize 200% png:- | tesseract stdin stdout 2>/dev/null) || fail "OCR failed"
+}
+work_shot="${TMPDIR:-/tmp}/brovia-e2e-$$.png"
+
+# Enter on a folder row lists that folder. A click on the empty part of the
+# list gives it the focus; typing the name's start selects the row.
+xdotool mousemove --window "$window" 600 600 click 1
+settle 0.4
+xdotool type --delay 80 Sour
+settle 0.4
+xdotool key Return
+settle 1
+read_screen
+printf '%s\n' "$text" | grep -q 'Sorting.pas' || {
+    printf '%s\n' "$text" >&2
+    fail "Enter on the folder row \"Sources\" did not list it"
+}
+# Backspace goes back up, as the go-up button does.
+xdotool key BackSpace
+settle 1
+read_screen
+printf '%s\n' "$text" | grep -q 'Makefile' || {
+    printf '%s\n' "$text" >&2
+    fail "Backspace did not go back up to the parent folder"
+}
+
+# --- Live rows: to come with live updates of the list -----------------------
+# PLACE FOR THE LIVE-ROWS CHECK: once the list updates itself (the property
+# LiveUpdates), make a file in the listed folder here and read its row from
+# the screen, without F5.
+
+# Closes the window as its user would. The program must end by itself; a
 # watchdog ends it after 20 s (its output goes nowhere, so that no pipe is
 # held open after it).
-python3 "$(dirname "$0")/x11_close_window.py" "$window" || fail "cannot ask the window to close"
-(sleep 20; kill -9 "$pid") >/dev/null 2>&1 &
-watchdog=$!
-wait "$pid"
-status=$?
-kill "$watchdog" 2>/dev/null
-[ "$status" -ne 137 ] || fail "the program did not end after its window was closed"
-[ "$status" -eq 0 ] || fail "the program ended with status $status"
-if grep -qE 'ERROR: [A-Za-z]+Sanitizer|runtime error:|SUMMARY: [A-Za-z]+Sanitizer' "$log"; then
-    fail "a sanitizer reported an error (see the program's output)"
-fi
+close_and_wait() {
+    python3 "$(dirname "$0")/x11_close_window.py" "$window" || fail "cannot ask the window to close"
+    (sleep 20; kill -9 "$pid") >/dev/null 2>&1 &
+    watchdog=$!
+    wait "$pid"
+    status=$?
+    kill "$watchdog" 2>/dev/null
+    [ "$status" -ne 137 ] || fail "the program did not end after its window was closed"
+    [ "$status" -eq 0 ] || fail "the program ended with status $status"
+    if grep -qE 'ERROR: [A-Za-z]+Sanitizer|runtime error:|SUMMARY: [A-Za-z]+Sanitizer' "$log"; then
+        fail "a sanitizer reported an error (see the program's output)"
+    fi
+}
+close_and_wait
 echo "e2e_xvfb: the program ended normally after its window was closed"
+
+# --- A folder on the command line ---------------------------------------------
+"$BROVIA" --help 2>&1 | grep -q 'DIRECTORY' || fail "--help does not name the DIRECTORY argument"
+"$BROVIA" ../Sources >"$log" 2>&1 &
+pid=$!
+window=$(find_window 300) || fail "the program did not come up with a folder argument"
+xdotool windowmove "$window" 0 0
+xdotool windowsize "$window" 1000 700
+settle 1
+read_screen
+printf '%s\n' "$text" | grep -q 'Sorting.pas' || {
+    printf '%s\n' "$text" >&2
+    fail "the folder given on the command line is not listed"
+}
+close_and_wait
+rm -f "$work_shot"
+echo "e2e_xvfb: a folder given on the command line is listed at start"
 exit 0

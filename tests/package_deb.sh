@@ -58,6 +58,10 @@ grep -q '<launchable type="desktop-id">org.example.brovia.desktop</launchable>' 
 if command -v desktop-file-validate >/dev/null 2>&1; then
     desktop-file-validate "$root/usr/share/applications/org.example.brovia.desktop" || fail "desktop entry not valid"
 fi
+# The desktop entry opens folders: it passes them on and says it handles them.
+desktop="$root/usr/share/applications/org.example.brovia.desktop"
+grep -q '^Exec=brovia %F$' "$desktop" || fail "the desktop entry does not pass folders to the program"
+grep -q '^MimeType=.*inode/directory;' "$desktop" || fail "the desktop entry does not declare folders"
 
 # The library's package.
 for file in usr/include/filelist/FileList.h usr/include/filelist/platform/ListViewBase.h \

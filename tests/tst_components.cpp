@@ -11,6 +11,7 @@
 #include "components/Volumes.h"
 
 #include <QAbstractItemModelTester>
+#include <algorithm>
 #include <QAbstractItemView>
 #include <QSignalSpy>
 #include <QtTest>
@@ -100,6 +101,10 @@ private slots:
     void treeIgnoresPath();
     void treeListsDirectoriesOnly();
     void treeUserMovesSelection();
+    void treeClickButtons_data();
+    void treeClickButtons();
+    void treeDeepSelectionShowsName_data();
+    void treeDeepSelectionShowsName();
     void treeScrollsSelectionToTop();
     void treeUserExpandsNode();
     void treeModelIsConsistent();
@@ -123,6 +128,9 @@ private slots:
     void pathDesktopAndComputer();
     void pathKeysCommit_data();
     void pathKeysCommit();
+    void pathClosedMovesCommit_data();
+    void pathClosedMovesCommit();
+    void pathWheelDoesNotMove();
     void pathPickFromPopup();
     void pathItemTextOutOfRange();
 
@@ -280,6 +288,90 @@ void TestComponents::treeUserMovesSelection()
     QTest::keyClick(&tree, Qt::Key_Space, Qt::ControlModifier);
     QCOMPARE(tree.SelectedPath(), decoded(dir, "second/"));
     QCOMPARE(changes.count(), 1);
+}
+
+void TestComponents::treeClickButtons_data()
+{
+    QTest::addColumn<int>("button");
+    QTest::addColumn<bool>("selects");
+
+    QTest::newRow("left") << int(Qt::LeftButton) << true;
+    QTest::newRow("right") << int(Qt::RightButton) << false;
+}
+
+void TestComponents::treeClickButtons()
+{
+    QFETCH(int, button);
+    QFETCH(bool, selects);
+
+    TestDir dir;
+    QVERIFY(dir.createDir("first"));
+    QVERIFY(dir.createDir("second"));
+    DirTree tree;
+    tree.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&tree));
+    tree.SelectPath(decoded(dir, "first"));
+    const QModelIndex first = tree.currentIndex();
+    const QModelIndex second = first.sibling(first.row() + 1, 0);
+    QCOMPARE(second.data().toString(), QStringLiteral("second"));
+    QSignalSpy changes(&tree, &DirTree::Change);
+
+    // A right click asks for a menu: it neither selects nor changes the
+    // listed folder.
+    const QRect rect = tree.visualRect(second);
+    const QPoint at(std::max(rect.left(), 0) + 24, rect.center().y()); // on the name
+    QVERIFY(tree.viewport()->rect().contains(at));
+    QTest::mousePress(tree.viewport(), Qt::MouseButton(button), Qt::NoModifier, at);
+    QTest::mouseRelease(tree.viewport(), Qt::MouseButton(button), Qt::NoModifier, at);
+    QCOMPARE(changes.count(), selects ? 1 : 0);
+    QCOMPARE(tree.SelectedPath(), decoded(dir, selects ? "second/" : "first/"));
+}
+
+void TestComponents::treeDeepSelectionShowsName_data()
+{
+    QTest::addColumn<int>("levels");
+    QTest::addColumn<QByteArray>("name");
+    QTest::addColumn<bool>("byKeyboard"); // else SelectPath
+
+    QTest::newRow("5 long levels") << 5 << QByteArray("a_fairly_long_folder_name_at_level_") << false;
+    QTest::newRow("15 levels") << 15 << QByteArray("level") << false;
+    QTest::newRow("15 levels, then Right and Down") << 15 << QByteArray("level") << true;
+}
+
+void TestComponents::treeDeepSelectionShowsName()
+{
+    QFETCH(int, levels);
+    QFETCH(QByteArray, name);
+    QFETCH(bool, byKeyboard);
+
+    TestDir dir;
+    QByteArray relative;
+    for (int level = 0; level < levels; ++level) {
+        relative += name + QByteArray::number(level);
+        QVERIFY(dir.createDir(relative));
+        relative += '/';
+    }
+    QVERIFY(dir.createDir(relative + "deepest"));
+    // The main window's left pane, at its starting width.
+    DirTree tree;
+    tree.resize(169, 300);
+    tree.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&tree));
+    tree.SelectPath(decoded(dir, relative));
+    if (byKeyboard) {
+        // Opens the node and moves into it, as a user walks down.
+        QTest::keyClick(&tree, Qt::Key_Right);
+        QTest::keyClick(&tree, Qt::Key_Down);
+        QCOMPARE(tree.SelectedPath(), decoded(dir, relative + "deepest/"));
+    }
+    QCoreApplication::processEvents();
+
+    // The selected node's icon and the start of its name are inside the pane.
+    const QModelIndex node = tree.currentIndex();
+    const QRect rect = tree.visualRect(node);
+    const int nameStart = rect.left() + tree.iconSize().width() + 8;
+    QVERIFY2(rect.left() >= 0 && nameStart + 20 < tree.viewport()->width(),
+             qPrintable(QStringLiteral("node at %1, pane %2 wide").arg(rect.left()).arg(tree.viewport()->width())));
 }
 
 void TestComponents::treeScrollsSelectionToTop()
@@ -789,11 +881,8 @@ void TestComponents::pathKeysCommit()
     box.SetPath(decoded(dir, "a/b"));
     QSignalSpy changes(&box, &PathComboBox::Change);
 
-    // Moving looks only.
-    QTest::keyClick(&box, Qt::Key_Up);
-    QTest::keyClick(&box, Qt::Key_Up);
-    QTest::keyClick(&box, Qt::Key_Down);
-    QCOMPARE(box.ItemText(box.ItemIndex()), decoded(dir, "a/"));
+    // An item made current by a program is committed by the key.
+    box.setCurrentIndex(box.findData(decoded(dir, "a/")));
     QCOMPARE(box.CurrentPath(), decoded(dir, "a/b/"));
     QCOMPARE(changes.count(), 0);
 
@@ -808,6 +897,60 @@ void TestComponents::pathKeysCommit()
     // Committing the item that already is the current path changes nothing.
     QTest::keyClick(&box, Qt::Key(key));
     QCOMPARE(changes.count(), 1);
+}
+
+void TestComponents::pathClosedMovesCommit_data()
+{
+    QTest::addColumn<QList<int>>("keys");
+    QTest::addColumn<QByteArray>("expected"); // relative to the test directory
+    QTest::addColumn<int>("changes");
+
+    QTest::newRow("Up") << QList<int>{Qt::Key_Up} << QByteArray("a/") << 1;
+    QTest::newRow("Up twice") << QList<int>{Qt::Key_Up, Qt::Key_Up} << QByteArray("") << 2;
+}
+
+void TestComponents::pathClosedMovesCommit()
+{
+    QFETCH(QList<int>, keys);
+    QFETCH(QByteArray, expected);
+    QFETCH(int, changes);
+
+    TestDir dir;
+    QVERIFY(createDirs(dir, "a/b"));
+    PathComboBox box;
+    box.SetPath(decoded(dir, "a/b"));
+    QSignalSpy changed(&box, &PathComboBox::Change);
+
+    // The closed selector shows only what it has committed: each move
+    // commits the item it lands on, so the tree and the list can follow.
+    for (const int key : keys) {
+        QTest::keyClick(&box, Qt::Key(key));
+        QCOMPARE(box.ItemText(box.ItemIndex()), box.CurrentPath());
+    }
+    QCOMPARE(box.CurrentPath(), decoded(dir, expected));
+    QCOMPARE(changed.count(), changes);
+}
+
+void TestComponents::pathWheelDoesNotMove()
+{
+    TestDir dir;
+    QVERIFY(createDirs(dir, "a/b"));
+    PathComboBox box;
+    box.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&box));
+    box.SetPath(decoded(dir, "a/b"));
+    const int item = box.ItemIndex();
+    QSignalSpy changes(&box, &PathComboBox::Change);
+
+    for (const int delta : {120, -120}) {
+        const QPoint at = box.rect().center();
+        QWheelEvent wheel(at, box.mapToGlobal(at), QPoint(), QPoint(0, delta), Qt::NoButton, Qt::NoModifier,
+                          Qt::NoScrollPhase, false);
+        QApplication::sendEvent(&box, &wheel);
+        QCOMPARE(box.ItemIndex(), item);
+    }
+    QCOMPARE(box.CurrentPath(), decoded(dir, "a/b/"));
+    QCOMPARE(changes.count(), 0);
 }
 
 void TestComponents::pathPickFromPopup()

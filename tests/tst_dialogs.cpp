@@ -845,7 +845,7 @@ void TestDialogs::search()
     // Each directory read once: one OnFileAdd per row, none twice.
     QCOMPARE(added.count, rows.size());
     QCOMPARE(list->Directory(), directory);
-    QCOMPARE(Brovia->LabelPanelRight->text(), QStringLiteral("[%1] ( %2 )").arg(directory.toLower(), mask));
+    QCOMPARE(Brovia->LabelPanelRight->text(), QStringLiteral("[%1] ( %2 )").arg(directory, mask));
     QCOMPARE(Brovia->StatusPanelText(), QStringLiteral("%1  %2 file(s)").arg(directory).arg(rows.size(), 3));
     // The main window's own mask selector keeps its entry.
     QCOMPARE(Brovia->FilterComboBox1->currentIndex(), 0);
@@ -917,7 +917,7 @@ void TestDialogs::treeListsWithSearchMask()
     Brovia->DirTree1->SelectPath(alpha);
     QCOMPARE(list->Directory(), alpha);
     QCOMPARE(rowCaptions(list), (QStringList{"sub", "a.txt"}));
-    QCOMPARE(Brovia->LabelPanelRight->text(), QStringLiteral("[%1] ( *.txt )").arg(alpha.toLower()));
+    QCOMPARE(Brovia->LabelPanelRight->text(), QStringLiteral("[%1] ( *.txt )").arg(alpha));
     QCOMPARE(Brovia->FilterComboBox1->currentText(), QStringLiteral("All files (*.*)"));
 
     // And the search window shows the last search at its next opening.

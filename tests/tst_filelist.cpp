@@ -5,6 +5,9 @@
 #include "TestDir.h"
 #include "filelist/FileList.h"
 #include "platform/ShellInfo.h"
+#include "platform/SystemImageList.h"
+
+#include <QMimeDatabase>
 
 #include <QHeaderView>
 #include <QMimeData>
@@ -27,6 +30,8 @@ private slots:
     void addFileUsesDisplayNameAndIcon();
     void dropRaisesOnFileDropOnce();
     void dropWithoutHandlerOrWhenRefused();
+    void entryKindsShowTheirTypes_data();
+    void entryKindsShowTheirTypes();
 };
 
 void TestFileList::setBits()
@@ -232,6 +237,87 @@ void TestFileList::dropWithoutHandlerOrWhenRefused()
     list.OnFileDrop = nullptr;
     dropOn(list.CurrentView()->viewport(), urls, QPoint(1, 1)); // read and released, nothing else
     QCOMPARE(list.Items()->count(), 0);
+}
+
+void TestFileList::entryKindsShowTheirTypes_data()
+{
+    QTest::addColumn<QByteArray>("name");
+    QTest::addColumn<QByteArray>("linkTo");   // the entry is a link to this; "" makes it by `make`
+    QTest::addColumn<QString>("make");        // "file", "dir", "fifo" or "socket"
+    QTest::addColumn<QString>("mimeType");    // the type named in the Type column; "" for the name's type
+    QTest::addColumn<QString>("icon");        // "name": as the name's type; "kind": its own; "linked": with the emblem
+
+    QTest::newRow("file") << QByteArray("notes.txt") << QByteArray() << "file" << "" << "name";
+    QTest::newRow("folder") << QByteArray("Folder") << QByteArray() << "dir" << "inode/directory" << "name";
+    QTest::newRow("FIFO") << QByteArray("pipe") << QByteArray() << "fifo" << "inode/fifo" << "kind";
+    QTest::newRow("FIFO named like a text") << QByteArray("pipe.txt") << QByteArray() << "fifo" << "inode/fifo" << "kind";
+    QTest::newRow("socket") << QByteArray("sock") << QByteArray() << "socket" << "inode/socket" << "kind";
+    QTest::newRow("broken link") << QByteArray("dangling.txt") << QByteArray("no-such-target") << "" << "inode/symlink" << "kind";
+    QTest::newRow("link to a file") << QByteArray("link.txt") << QByteArray("notes.txt") << "" << "" << "linked";
+    QTest::newRow("link to a folder") << QByteArray("LinkedFolder") << QByteArray("Folder") << "" << "inode/directory" << "linked";
+    QTest::newRow("link to a character device") << QByteArray("null") << QByteArray("/dev/null") << "" << "inode/chardevice" << "linked";
+}
+
+void TestFileList::entryKindsShowTheirTypes()
+{
+    QFETCH(QByteArray, name);
+    QFETCH(QByteArray, linkTo);
+    QFETCH(QString, make);
+    QFETCH(QString, mimeType);
+    QFETCH(QString, icon);
+
+    TestDir dir;
+    QVERIFY(dir.createFile("notes.txt", "some text"));
+    QVERIFY(dir.createDir("Folder"));
+    if (!linkTo.isEmpty())
+        QVERIFY(dir.createSymlink(linkTo, name));
+    else if (make == QLatin1String("fifo"))
+        QVERIFY(dir.createFifo(name));
+    else if (make == QLatin1String("socket"))
+        QVERIFY(dir.createSocket(name));
+    else if (make == QLatin1String("dir") && name != "Folder")
+        QVERIFY(dir.createDir(name));
+    else if (make == QLatin1String("file") && name != "notes.txt")
+        QVERIFY(dir.createFile(name));
+
+    TFileList list;
+    list.SetFileTypes(TFileTypes{ftAll});
+    list.SetViewColumns(TFileInfos{fiName, fiSize, fiType});
+    list.Loaded();
+    list.SetViewStyle(vsReport);
+    list.SetDirectory(dir.path());
+    TListItem *row = nullptr;
+    for (int i = 0; i < list.Items()->count(); ++i)
+        if (list.Items()->at(i)->caption() == QString::fromUtf8(name))
+            row = list.Items()->at(i);
+    QVERIFY(row);
+
+    // The Type column names the kind of entry as the desktop does.
+    const QString expectedType = mimeType.isEmpty() ? platform::typeNameForFileName(QString::fromUtf8(name))
+                                                    : QMimeDatabase().mimeTypeForName(mimeType).comment();
+    QVERIFY(!expectedType.isEmpty());
+    QCOMPARE(row->subItem(1), expectedType);
+
+    // The icon: a FIFO, a socket or a broken link never looks like a plain
+    // file; a link carries the link emblem over its target's icon.
+    const bool isFolder = mimeType == QLatin1String("inode/directory");
+    const int byName = isFolder ? platform::FolderShellInfo().iconIndex
+                                : platform::fileNameShellInfo(QString::fromUtf8(name)).iconIndex;
+    platform::SystemImageList &icons = platform::SystemImageList::instance();
+    if (icon == QLatin1String("name")) {
+        QCOMPARE(row->imageIndex(), byName);
+    } else if (icon == QLatin1String("kind")) {
+        QVERIFY(row->imageIndex() != byName);
+        QVERIFY(row->imageIndex() != platform::fileNameShellInfo(QStringLiteral("notes.txt")).iconIndex);
+        QVERIFY(!icons.icon(row->imageIndex()).isNull());
+    } else if (mimeType.startsWith(QLatin1String("inode/chardevice"))) {
+        platform::FindData device;
+        device.kind = platform::FileKind::CharacterDevice;
+        QCOMPARE(row->imageIndex(), icons.linkedIconIndex(platform::entryIconIndex(byName, device)));
+    } else {
+        QCOMPARE(row->imageIndex(), icons.linkedIconIndex(byName));
+        QVERIFY(row->imageIndex() != byName);
+    }
 }
 
 QTEST_MAIN(TestFileList)

@@ -129,6 +129,8 @@ QList<bool> listThroughMemo(const QList<MemoFile> &files, qsizetype stopAfter = 
 
 } // namespace
 
+using platform::FileKind;
+
 class TestFindData : public QObject
 {
     Q_OBJECT
@@ -175,24 +177,26 @@ void TestFindData::attributes_data()
     QTest::addColumn<QByteArray>("name");
     QTest::addColumn<quint32>("attributes");
     QTest::addColumn<int>("mode"); // given to the entry once made; -1 keeps the one it has
+    QTest::addColumn<int>("fileKind"); // what the record describes: a link's target
+    QTest::addColumn<bool>("isLink");
 
-    QTest::newRow("file") << Kind::File << QByteArray("plain.txt") << quint32(0x20) << -1;
-    QTest::newRow("dot file") << Kind::DotFile << QByteArray(".hidden") << quint32(0x22) << -1;
-    QTest::newRow("no write bits") << Kind::ReadOnlyFile << QByteArray("readonly.txt") << quint32(0x21) << -1;
+    QTest::newRow("file") << Kind::File << QByteArray("plain.txt") << quint32(0x20) << -1 << int(FileKind::Regular) << false;
+    QTest::newRow("dot file") << Kind::DotFile << QByteArray(".hidden") << quint32(0x22) << -1 << int(FileKind::Regular) << false;
+    QTest::newRow("no write bits") << Kind::ReadOnlyFile << QByteArray("readonly.txt") << quint32(0x21) << -1 << int(FileKind::Regular) << false;
     // Read-only means that nobody may write: one write bit, whoever's, is enough.
-    QTest::newRow("owner may write") << Kind::File << QByteArray("mine.txt") << quint32(0x20) << 0644;
-    QTest::newRow("only the group may write") << Kind::File << QByteArray("group.txt") << quint32(0x20) << 0464;
-    QTest::newRow("only others may write") << Kind::File << QByteArray("others.txt") << quint32(0x20) << 0446;
-    QTest::newRow("nobody may write, all may run") << Kind::File << QByteArray("tool") << quint32(0x21) << 0555;
-    QTest::newRow("fifo") << Kind::Fifo << QByteArray("pipe") << quint32(0x24) << -1;
-    QTest::newRow("socket") << Kind::Socket << QByteArray("sock") << quint32(0x24) << -1;
-    QTest::newRow("directory") << Kind::Directory << QByteArray("folder") << quint32(0x10) << -1;
-    QTest::newRow("dot directory") << Kind::Directory << QByteArray(".config") << quint32(0x12) << -1;
-    QTest::newRow("directory without write bits") << Kind::ReadOnlyDirectory << QByteArray("locked") << quint32(0x11) << -1;
-    QTest::newRow("link to a directory") << Kind::LinkToDirectory << QByteArray("link") << quint32(0x10) << -1;
-    QTest::newRow("link to a file") << Kind::LinkToFile << QByteArray("link") << quint32(0x20) << -1;
-    QTest::newRow("broken link") << Kind::BrokenLink << QByteArray("dangling") << quint32(0x20) << -1;
-    QTest::newRow("hidden broken link") << Kind::BrokenLink << QByteArray(".dangling") << quint32(0x22) << -1;
+    QTest::newRow("owner may write") << Kind::File << QByteArray("mine.txt") << quint32(0x20) << 0644 << int(FileKind::Regular) << false;
+    QTest::newRow("only the group may write") << Kind::File << QByteArray("group.txt") << quint32(0x20) << 0464 << int(FileKind::Regular) << false;
+    QTest::newRow("only others may write") << Kind::File << QByteArray("others.txt") << quint32(0x20) << 0446 << int(FileKind::Regular) << false;
+    QTest::newRow("nobody may write, all may run") << Kind::File << QByteArray("tool") << quint32(0x21) << 0555 << int(FileKind::Regular) << false;
+    QTest::newRow("fifo") << Kind::Fifo << QByteArray("pipe") << quint32(0x24) << -1 << int(FileKind::Fifo) << false;
+    QTest::newRow("socket") << Kind::Socket << QByteArray("sock") << quint32(0x24) << -1 << int(FileKind::Socket) << false;
+    QTest::newRow("directory") << Kind::Directory << QByteArray("folder") << quint32(0x10) << -1 << int(FileKind::Directory) << false;
+    QTest::newRow("dot directory") << Kind::Directory << QByteArray(".config") << quint32(0x12) << -1 << int(FileKind::Directory) << false;
+    QTest::newRow("directory without write bits") << Kind::ReadOnlyDirectory << QByteArray("locked") << quint32(0x11) << -1 << int(FileKind::Directory) << false;
+    QTest::newRow("link to a directory") << Kind::LinkToDirectory << QByteArray("link") << quint32(0x10) << -1 << int(FileKind::Directory) << true;
+    QTest::newRow("link to a file") << Kind::LinkToFile << QByteArray("link") << quint32(0x20) << -1 << int(FileKind::Regular) << true;
+    QTest::newRow("broken link") << Kind::BrokenLink << QByteArray("dangling") << quint32(0x20) << -1 << int(FileKind::SymbolicLink) << true;
+    QTest::newRow("hidden broken link") << Kind::BrokenLink << QByteArray(".dangling") << quint32(0x22) << -1 << int(FileKind::SymbolicLink) << true;
 }
 
 void TestFindData::attributes()
@@ -201,6 +205,8 @@ void TestFindData::attributes()
     QFETCH(QByteArray, name);
     QFETCH(quint32, attributes);
     QFETCH(int, mode);
+    QFETCH(int, fileKind);
+    QFETCH(bool, isLink);
 
     TestDir dir;
     QVERIFY(create(dir, kind, name));
@@ -210,11 +216,15 @@ void TestFindData::attributes()
     const auto entries = listDirectory(dir.bytes());
     QVERIFY(entries.contains(name));
     QCOMPARE(entries.value(name).attributes, attributes);
+    QCOMPARE(int(entries.value(name).kind), fileKind);
+    QCOMPARE(entries.value(name).isLink, isLink);
 
     FindData described;
     QVERIFY(platform::describePath(dir.bytes() + name, described));
     QCOMPARE(described.attributes, attributes);
     QCOMPARE(described.name, name);
+    QCOMPARE(int(described.kind), fileKind);
+    QCOMPARE(described.isLink, isLink);
 
     // A link is sized by its target; a broken one by itself (its target text).
     if (kind == Kind::LinkToFile)

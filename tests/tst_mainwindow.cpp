@@ -19,10 +19,15 @@
 #include "components/PathComboBox.h"
 #include "platform/SingleLineText.h"
 #include "ElidingLabel.h"
+#include "StartArguments.h"
+#include "ToolbarPictures.h"
+#include "WindowPlacement.h"
 
 #include <QAbstractItemView>
 #include <QAction>
 #include <QCheckBox>
+#include <QHeaderView>
+#include <QStyleFactory>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
@@ -76,6 +81,27 @@ private slots:
     void controlsCarryTheirNames_data();
     void controlsCarryTheirNames();
     void viewMenuItems();
+    void keyItemsInMenus_data();
+    void keyItemsInMenus();
+    void keysMoveBetweenFolders_data();
+    void keysMoveBetweenFolders();
+    void typeAheadStillWorks();
+    void refreshRereadsList_data();
+    void refreshRereadsList();
+    void exitKeyCloses_data();
+    void exitKeyCloses();
+    void noInPlaceRename();
+    void headerKeepsLetterCase_data();
+    void headerKeepsLetterCase();
+    void sortIndicatorFollowsSort_data();
+    void sortIndicatorFollowsSort();
+    void toolbarPicturesFollowPalette_data();
+    void toolbarPicturesFollowPalette();
+    void windowFitsScreen_data();
+    void windowFitsScreen();
+    void startArguments_data();
+    void startArguments();
+    void startDirectoryListsInStep();
 
     void treeSelectionListsDirectory_data();
     void treeSelectionListsDirectory();
@@ -155,7 +181,10 @@ void tst_MainWindow::startState()
     QCOMPARE(list()->Directory(), QString());
     QCOMPARE(list()->Items()->count(), 0);
     QCOMPARE(list()->ViewStyle(), vsIcon);
-    QCOMPARE(list()->ReadOnly(), false);
+    // Captions cannot be edited in place: an edit would rename the row, not
+    // the file.
+    QCOMPARE(list()->ReadOnly(), true);
+    QCOMPARE(list()->SortIndicator(), true);
     QCOMPARE(list()->AcceptFiles(), true);
     QCOMPARE(list()->DisplayDirectory(), true);
     QCOMPARE(list()->DisplayParentDir(), false);
@@ -252,15 +281,493 @@ void tst_MainWindow::viewMenuItems()
     for (QAction *item : Brovia->View1->actions())
         texts << (item->isSeparator() ? QStringLiteral("-") + item->objectName() : item->text());
     QCOMPARE(texts, (QStringList{"&Icon", "&Small Icon", "&List", "&Details", "-N3", "&Folders",
-                                 "&Parent folders", "-N2", "&Attributes", "&Columns"}));
-    QVERIFY(Brovia->File1->actions().isEmpty());
+                                 "&Parent folders", "-N2", "&Attributes", "&Columns", "-N4", "&Refresh"}));
+    QStringList fileTexts;
+    for (QAction *item : Brovia->File1->actions())
+        fileTexts << (item->isSeparator() ? QStringLiteral("-") + item->objectName() : item->text());
+    QCOMPARE(fileTexts, (QStringList{"&Open", "&Up One Level", "-N5", "E&xit"}));
     QStringList menus;
     for (QAction *menu : Brovia->MainMenu1->actions())
         menus << menu->text();
     QCOMPARE(menus, (QStringList{"&File", "&View", "&Tools", "&?"}));
-    // No item has a shortcut key.
+    // Only the items of the keys have shortcut keys (keyItemsInMenus).
+    const QStringList withKeys{"ItemOpen", "ItemGoUp", "ItemRefresh", "ItemExit"};
     for (QAction *item : Brovia->findChildren<QAction *>())
-        QVERIFY2(item->shortcut().isEmpty(), qPrintable(item->objectName()));
+        QVERIFY2(withKeys.contains(item->objectName()) || item->shortcut().isEmpty(), qPrintable(item->objectName()));
+}
+
+void tst_MainWindow::keyItemsInMenus_data()
+{
+    QTest::addColumn<QString>("item");
+    QTest::addColumn<QString>("menu");
+    QTest::addColumn<QString>("keys"); // the item's keys, "; "-separated
+
+    QTest::newRow("Open") << "ItemOpen" << "File1" << "Return; Enter";
+    QTest::newRow("Up One Level") << "ItemGoUp" << "File1" << "Backspace; Alt+Up";
+    QTest::newRow("Exit") << "ItemExit" << "File1" << "Ctrl+Q";
+    QTest::newRow("Refresh") << "ItemRefresh" << "View1" << "F5";
+}
+
+void tst_MainWindow::keyItemsInMenus()
+{
+    QFETCH(QString, item);
+    QFETCH(QString, menu);
+    QFETCH(QString, keys);
+
+    auto *action = Brovia->findChild<QAction *>(item);
+    QVERIFY(action);
+    auto *owner = Brovia->findChild<QMenu *>(menu);
+    QVERIFY(owner);
+    QVERIFY(owner->actions().contains(action));
+    QStringList shown;
+    for (const QKeySequence &key : action->shortcuts())
+        shown << key.toString(QKeySequence::PortableText);
+    QCOMPARE(shown.join(QStringLiteral("; ")), keys);
+}
+
+void tst_MainWindow::keysMoveBetweenFolders_data()
+{
+    QTest::addColumn<QString>("start");   // listed first, below the test directory
+    QTest::addColumn<QString>("row");     // the list's current row ("" for none)
+    QTest::addColumn<QString>("focus");   // "list" or "tree"
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("modifiers");
+    QTest::addColumn<QString>("expected"); // listed afterwards
+    QTest::addColumn<int>("beeps");
+
+    const int none = int(Qt::NoModifier);
+    QTest::newRow("Return on a folder row") << "Top/" << "Inner" << "list" << int(Qt::Key_Return) << none << "Top/Inner/" << 0;
+    QTest::newRow("keypad Enter on a folder row") << "Top/" << "Inner" << "list" << int(Qt::Key_Enter) << int(Qt::KeypadModifier) << "Top/Inner/" << 0;
+    QTest::newRow("Return on a folder with a blank") << "Top/" << "Two Words" << "list" << int(Qt::Key_Return) << none << "Top/Two Words/" << 0;
+    QTest::newRow("Return on a link to a folder") << "Top/" << "LinkToInner" << "list" << int(Qt::Key_Return) << none << "Top/LinkToInner/" << 0;
+    QTest::newRow("Return on ..") << "Top/Inner/" << ".." << "list" << int(Qt::Key_Return) << none << "Top/" << 0;
+    QTest::newRow("Return on a file row opens nothing") << "Top/" << "x.txt" << "list" << int(Qt::Key_Return) << none << "Top/" << 0;
+    QTest::newRow("Return without a row") << "Top/" << "" << "list" << int(Qt::Key_Return) << none << "Top/" << 0;
+    QTest::newRow("Return in the tree is the tree's") << "Top/" << "Inner" << "tree" << int(Qt::Key_Return) << none << "Top/" << 0;
+    QTest::newRow("Backspace in the list") << "Top/Inner/" << "" << "list" << int(Qt::Key_Backspace) << none << "Top/" << 0;
+    QTest::newRow("Backspace in the tree") << "Top/Inner/" << "" << "tree" << int(Qt::Key_Backspace) << none << "Top/" << 0;
+    QTest::newRow("Alt+Up") << "Top/Inner/" << "" << "list" << int(Qt::Key_Up) << int(Qt::AltModifier) << "Top/" << 0;
+}
+
+void tst_MainWindow::keysMoveBetweenFolders()
+{
+    QFETCH(QString, start);
+    QFETCH(QString, row);
+    QFETCH(QString, focus);
+    QFETCH(int, key);
+    QFETCH(int, modifiers);
+    QFETCH(QString, expected);
+    QFETCH(int, beeps);
+
+    TestDir tmp;
+    for (const char *name : {"Top", "Top/Inner", "Top/Two Words", "Top/Inner/Deeper"})
+        QVERIFY(tmp.createDir(name));
+    QVERIFY(tmp.createFile("Top/x.txt"));
+    QVERIFY(tmp.createSymlink("Inner", "Top/LinkToInner"));
+    Brovia->cbDisplayParent->click(); // the ".." row
+    Brovia->show();
+    Brovia->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(Brovia));
+    selectInTree(tmp.path() + start);
+    QCOMPARE(list()->Directory(), tmp.path() + start);
+
+    if (!row.isEmpty()) {
+        const int at = rowCaptions(list()).indexOf(row);
+        QVERIFY2(at >= 0, qPrintable(rowCaptions(list()).join(QLatin1Char(','))));
+        list()->SetSelected(list()->Items()->at(at));
+    }
+    QWidget *target = focus == QLatin1String("list") ? static_cast<QWidget *>(list()->CurrentView())
+                                                     : static_cast<QWidget *>(Brovia->DirTree1);
+    target->setFocus();
+    QTRY_VERIFY(target->hasFocus());
+    QTest::keyClick(target, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+
+    // The tree, the path selector and the list move together, and the
+    // status line follows, as after a selection in the tree.
+    const QString dir = tmp.path() + expected;
+    QCOMPARE(Brovia->DirTree1->SelectedPath(), dir);
+    QCOMPARE(Brovia->PathComboBox1->CurrentPath(), dir);
+    QCOMPARE(list()->Directory(), dir);
+    QVERIFY2(status().startsWith(dir + QStringLiteral("  ")), qPrintable(status()));
+    QCOMPARE(m_beeps, beeps);
+}
+
+void tst_MainWindow::typeAheadStillWorks()
+{
+    TestDir tmp;
+    QVERIFY(tmp.createDir("D"));
+    for (const char *name : {"D/alpha.txt", "D/beta.txt", "D/gamma.txt"})
+        QVERIFY(tmp.createFile(name));
+    Brovia->show();
+    Brovia->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(Brovia));
+    selectInTree(tmp.path() + QStringLiteral("D/"));
+    QAbstractItemView *view = list()->CurrentView();
+    view->setFocus();
+    QTRY_VERIFY(view->hasFocus());
+
+    QTest::keyClicks(view, QStringLiteral("be"));
+    QVERIFY(list()->ItemFocused());
+    QCOMPARE(list()->ItemFocused()->caption(), QStringLiteral("beta.txt"));
+    QTest::keyClick(view, Qt::Key_G);
+    QVERIFY(list()->ItemFocused());
+    QCOMPARE(list()->Directory(), tmp.path() + QStringLiteral("D/"));
+}
+
+void tst_MainWindow::refreshRereadsList_data()
+{
+    QTest::addColumn<bool>("byKey"); // else the menu item
+
+    QTest::newRow("F5") << true;
+    QTest::newRow("View > Refresh") << false;
+}
+
+void tst_MainWindow::refreshRereadsList()
+{
+    QFETCH(bool, byKey);
+
+    TestDir tmp;
+    QVERIFY(tmp.createDir("D"));
+    QVERIFY(tmp.createFile("D/old.txt"));
+    Brovia->show();
+    Brovia->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(Brovia));
+    const QString dir = tmp.path() + QStringLiteral("D/");
+    selectInTree(dir);
+    const QString statusBefore = status();
+    QVERIFY(tmp.createFile("D/new.txt"));
+    m_rowsAdded = 0;
+
+    if (byKey) {
+        list()->CurrentView()->setFocus();
+        QTest::keyClick(list()->CurrentView(), Qt::Key_F5);
+    } else {
+        Brovia->ItemRefresh->trigger();
+    }
+
+    QCOMPARE(rowCaptions(list()), (QStringList{"new.txt", "old.txt"}));
+    QCOMPARE(m_rowsAdded, 2);
+    QCOMPARE(list()->Directory(), dir);
+    // Like the other changes of the rows that do not come from the tree, the
+    // mask selector or the search window, the status line keeps its text.
+    QCOMPARE(status(), statusBefore);
+}
+
+void tst_MainWindow::exitKeyCloses_data()
+{
+    QTest::addColumn<bool>("byKey");
+
+    QTest::newRow("Ctrl+Q") << true;
+    QTest::newRow("File > Exit") << false;
+}
+
+void tst_MainWindow::exitKeyCloses()
+{
+    QFETCH(bool, byKey);
+
+    Brovia->show();
+    Brovia->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(Brovia));
+    if (byKey)
+        QTest::keyClick(Brovia->DirTree1, Qt::Key_Q, Qt::ControlModifier);
+    else
+        Brovia->ItemExit->trigger();
+    QTRY_VERIFY(!Brovia->isVisible());
+}
+
+void tst_MainWindow::noInPlaceRename()
+{
+    // F2 stands for every way into an in-place edit: the read-only list
+    // turns all of them off at once. (The slow second click opens its editor
+    // after a delay that the offscreen platform does not give a test.)
+    TestDir tmp;
+    QVERIFY(tmp.createDir("D"));
+    QVERIFY(tmp.createFile("D/README"));
+    Brovia->show();
+    Brovia->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(Brovia));
+    selectInTree(tmp.path() + QStringLiteral("D/"));
+    QCOMPARE(rowCaptions(list()), QStringList{"README"});
+    QAbstractItemView *view = list()->CurrentView();
+    view->setFocus();
+    list()->SetSelected(list()->Items()->at(0));
+
+    QTest::keyClick(view, Qt::Key_F2);
+    // No editor opens, so nothing typed can make the row lie about the file.
+    QVERIFY(view->findChildren<QLineEdit *>().isEmpty());
+    QVERIFY(!view->isPersistentEditorOpen(view->currentIndex()));
+    QTest::keyClicks(view, QStringLiteral("NEWNAME"));
+    QTest::keyClick(view, Qt::Key_Return);
+    QCOMPARE(rowCaptions(list()), QStringList{"README"});
+    QVERIFY(QFile::exists(tmp.path() + QStringLiteral("D/README")));
+}
+
+void tst_MainWindow::headerKeepsLetterCase_data()
+{
+    QTest::addColumn<QString>("name");
+
+    QTest::newRow("capital") << "Downloads";
+    QTest::newRow("mixed") << "MiXeD Case";
+    QTest::newRow("non-ASCII capitals") << QStringLiteral("\u00c4RGER \u0130stanbul");
+    QTest::newRow("lower") << "plain";
+}
+
+void tst_MainWindow::headerKeepsLetterCase()
+{
+    QFETCH(QString, name);
+
+    TestDir tmp;
+    QVERIFY(tmp.createDir(name.toUtf8()));
+    const QString dir = tmp.path() + name + QLatin1Char('/');
+    selectInTree(dir);
+    QCOMPARE(header(), QStringLiteral("[") + dir + QStringLiteral("] ( *.* )"));
+    QCOMPARE(status(), dir + QStringLiteral("    0 file(s)"));
+    // The search window's directories keep theirs too: searchWindow.
+}
+
+// --- Sort arrow, pictures, window size, start -------------------------------------
+
+void tst_MainWindow::sortIndicatorFollowsSort_data()
+{
+    QTest::addColumn<QStringList>("clicks");   // captions of the headers clicked
+    QTest::addColumn<QString>("column");       // caption under the arrow
+    QTest::addColumn<int>("order");            // Qt::SortOrder of the rows on screen
+    QTest::addColumn<QStringList>("rows");
+
+    const int up = int(Qt::AscendingOrder);
+    const int down = int(Qt::DescendingOrder);
+    QTest::newRow("at first: Name, A to Z") << QStringList{} << "Nome" << up << QStringList{"Sub", "a.txt", "b.txt"};
+    QTest::newRow("Name again: Z to A") << QStringList{"Nome"} << "Nome" << down << QStringList{"Sub", "b.txt", "a.txt"};
+    QTest::newRow("Size: smallest first") << QStringList{"Dimensioni"} << "Dimensioni" << up
+                                          << QStringList{"Sub", "b.txt", "a.txt"};
+    QTest::newRow("Size twice: largest first") << QStringList{"Dimensioni", "Dimensioni"} << "Dimensioni" << down
+                                               << QStringList{"Sub", "a.txt", "b.txt"};
+    // The time columns run newest first unless reversed.
+    QTest::newRow("Modified: newest first") << QStringList{"Modificato"} << "Modificato" << down
+                                            << QStringList{"Sub", "b.txt", "a.txt"};
+    QTest::newRow("Modified twice: oldest first") << QStringList{"Modificato", "Modificato"} << "Modificato" << up
+                                                  << QStringList{"Sub", "a.txt", "b.txt"};
+}
+
+void tst_MainWindow::sortIndicatorFollowsSort()
+{
+    QFETCH(QStringList, clicks);
+    QFETCH(QString, column);
+    QFETCH(int, order);
+    QFETCH(QStringList, rows);
+
+    TestDir tmp;
+    QVERIFY(tmp.createDir("D"));
+    QVERIFY(tmp.createDir("D/Sub"));
+    QVERIFY(tmp.createFile("D/a.txt", QByteArray(300, 'a')));
+    QVERIFY(tmp.createFile("D/b.txt", QByteArray(20, 'b')));
+    QVERIFY(tmp.setTimes("D/a.txt", 1000000000, 1000000000));
+    QVERIFY(tmp.setTimes("D/b.txt", 1200000000, 1200000000));
+    Brovia->show();
+    QVERIFY(QTest::qWaitForWindowExposed(Brovia));
+    Brovia->BtnViewReport->click();
+    selectInTree(tmp.path() + QStringLiteral("D/"));
+
+    QHeaderView *header = list()->ReportView()->header();
+    const auto sectionOf = [header](const QString &caption) {
+        for (int section = 0; section < header->count(); ++section)
+            if (header->model()->headerData(section, Qt::Horizontal).toString() == caption)
+                return section;
+        return -1;
+    };
+    for (const QString &caption : clicks) {
+        const int section = sectionOf(caption);
+        QVERIFY(section >= 0);
+        const QPoint at(header->sectionViewportPosition(section) + header->sectionSize(section) / 2, header->height() / 2);
+        QTest::mouseClick(header->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+    }
+    QCOMPARE(rowCaptions(list()), rows);
+    QVERIFY(header->isSortIndicatorShown());
+    QCOMPARE(header->sortIndicatorSection(), sectionOf(column));
+    QCOMPARE(int(header->sortIndicatorOrder()), order);
+
+    // A re-read builds the columns again: the arrow stays where it was.
+    Brovia->ItemRefresh->trigger();
+    QCOMPARE(header->sortIndicatorSection(), sectionOf(column));
+    QCOMPARE(int(header->sortIndicatorOrder()), order);
+
+    // Without the property the header shows no arrow (the widget's default).
+    list()->SetSortIndicator(false);
+    QVERIFY(!header->isSortIndicatorShown());
+}
+
+namespace {
+
+QPalette lightPalette()
+{
+    std::unique_ptr<QStyle> fusion(QStyleFactory::create(QStringLiteral("Fusion")));
+    return fusion->standardPalette();
+}
+
+// A dark scheme as Fusion users set it.
+QPalette darkPalette()
+{
+    QPalette dark;
+    const QColor window(0x35, 0x35, 0x35);
+    dark.setColor(QPalette::Window, window);
+    dark.setColor(QPalette::Button, window);
+    dark.setColor(QPalette::Base, QColor(0x19, 0x19, 0x19));
+    for (QPalette::ColorRole role : {QPalette::WindowText, QPalette::ButtonText, QPalette::Text})
+        dark.setColor(role, Qt::white);
+    dark.setColor(QPalette::Highlight, QColor(0x2a, 0x82, 0xda));
+    dark.setColor(QPalette::HighlightedText, Qt::black);
+    return dark;
+}
+
+int luminance(QColor c)
+{
+    return (299 * c.red() + 587 * c.green() + 114 * c.blue()) / 1000;
+}
+
+} // namespace
+
+void tst_MainWindow::toolbarPicturesFollowPalette_data()
+{
+    QTest::addColumn<int>("picture");
+    QTest::addColumn<bool>("dark");
+    QTest::addColumn<int>("scale");
+
+    const std::array<std::pair<ToolbarPictures::Picture, const char *>, 5> pictures{{
+        {ToolbarPictures::GoUp, "go up"},
+        {ToolbarPictures::ViewIcons, "icons"},
+        {ToolbarPictures::ViewSmallIcons, "small icons"},
+        {ToolbarPictures::ViewList, "list"},
+        {ToolbarPictures::ViewDetails, "details"},
+    }};
+    for (const auto &[picture, name] : pictures) {
+        for (const bool dark : {false, true}) {
+            for (const int scale : {1, 2}) {
+                QTest::addRow("%s, %s, %dx", name, dark ? "dark" : "light", scale) << int(picture) << dark << scale;
+            }
+        }
+    }
+}
+
+void tst_MainWindow::toolbarPicturesFollowPalette()
+{
+    QFETCH(int, picture);
+    QFETCH(bool, dark);
+    QFETCH(int, scale);
+
+    const QPalette palette = dark ? darkPalette() : lightPalette();
+    const QImage image = ToolbarPictures::drawn(ToolbarPictures::Picture(picture), palette, scale).toImage();
+    QCOMPARE(image.size(), QSize(16, 16) * scale);
+    // Most of what is drawn stands out from the toolbar's background.
+    const int background = luminance(palette.color(QPalette::Button));
+    int drawn = 0;
+    int visible = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor pixel = image.pixelColor(x, y);
+            if (pixel.alpha() < 128)
+                continue;
+            ++drawn;
+            if (std::abs(luminance(pixel) - background) >= 50)
+                ++visible;
+        }
+    }
+    QVERIFY(drawn > 20 * scale * scale);
+    QVERIFY2(visible * 10 >= drawn * 8, qPrintable(QStringLiteral("%1 of %2 pixels stand out").arg(visible).arg(drawn)));
+}
+
+void tst_MainWindow::windowFitsScreen_data()
+{
+    QTest::addColumn<QRect>("available");
+    QTest::addColumn<QRect>("expected");
+
+    // The layout puts the window at (218, 198), 800 x 500; the frame takes 4
+    // pixels on three sides and 28 above.
+    QTest::newRow("room enough: as laid out") << QRect(0, 0, 1920, 1080) << QRect(218, 198, 800, 500);
+    QTest::newRow("fits, but not at its place: moved up") << QRect(0, 0, 1024, 600) << QRect(218, 96, 800, 500);
+    QTest::newRow("1600 x 1000 at scale 2") << QRect(0, 0, 800, 500) << QRect(4, 28, 792, 468);
+    QTest::newRow("a panel on top, scale 2") << QRect(0, 24, 800, 476) << QRect(4, 52, 792, 444);
+    QTest::newRow("narrow and tall: narrowed and centred") << QRect(0, 0, 640, 1000) << QRect(4, 262, 632, 500);
+    QTest::newRow("second screen to the right") << QRect(1920, 0, 800, 500) << QRect(1924, 28, 792, 468);
+}
+
+void tst_MainWindow::windowFitsScreen()
+{
+    QFETCH(QRect, available);
+    QFETCH(QRect, expected);
+
+    const QMargins frame(4, 28, 4, 4);
+    const QRect fitted = fittedWindowGeometry(QRect(218, 198, 800, 500), available, frame);
+    QCOMPARE(fitted, expected);
+    QVERIFY(available.contains(fitted.marginsAdded(frame)));
+}
+
+void tst_MainWindow::startArguments_data()
+{
+    QTest::addColumn<QStringList>("arguments"); // "<tmp>" stands for the test directory
+    QTest::addColumn<QString>("directory");
+    QTest::addColumn<QStringList>("messages");
+
+    QTest::newRow("none") << QStringList{} << "" << QStringList{};
+    QTest::newRow("a folder") << QStringList{"<tmp>Here"} << "<tmp>Here/" << QStringList{};
+    QTest::newRow("a folder with its slash") << QStringList{"<tmp>Here/"} << "<tmp>Here/" << QStringList{};
+    QTest::newRow("a folder in another case is another folder")
+        << QStringList{"<tmp>HERE"} << "" << QStringList{"brovia: \"<tmp>HERE\": no such folder"};
+    QTest::newRow("dots") << QStringList{"<tmp>./Here/../Here/."} << "<tmp>Here/" << QStringList{};
+    QTest::newRow("missing") << QStringList{"<tmp>Gone"} << "" << QStringList{"brovia: \"<tmp>Gone\": no such folder"};
+    QTest::newRow("a file") << QStringList{"<tmp>file.txt"} << ""
+                            << QStringList{"brovia: \"<tmp>file.txt\" is not a folder"};
+    QTest::newRow("two folders: the first") << QStringList{"<tmp>Here", "<tmp>Other"} << "<tmp>Here/"
+                                            << QStringList{"brovia: lists one folder; \"<tmp>Other\" is left out"};
+    QTest::newRow("empty") << QStringList{""} << "" << QStringList{"brovia: the folder name is empty"};
+}
+
+void tst_MainWindow::startArguments()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, directory);
+    QFETCH(QStringList, messages);
+
+    TestDir tmp;
+    QVERIFY(tmp.createDir("Here"));
+    QVERIFY(tmp.createDir("Other"));
+    QVERIFY(tmp.createFile("file.txt"));
+    const auto placed = [&tmp](QString text) { return text.replace(QStringLiteral("<tmp>"), tmp.path()); };
+    for (QString &argument : arguments)
+        argument = placed(argument);
+    for (QString &message : messages)
+        message = placed(message);
+
+    const StartArguments start = checkStartArguments(arguments);
+    QCOMPARE(start.directory, placed(directory));
+    QCOMPARE(start.messages, messages);
+}
+
+void tst_MainWindow::startDirectoryListsInStep()
+{
+    TestDir tmp;
+    QVERIFY(tmp.createDir("Start"));
+    QVERIFY(tmp.createDir("Start/Deep"));
+    QVERIFY(tmp.createFile("Start/Deep/one.txt"));
+    // A relative argument is taken from the current directory.
+    const QString before = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(tmp.path() + QStringLiteral("Start")));
+    const StartArguments start = checkStartArguments({QStringLiteral("Deep")});
+    QVERIFY(QDir::setCurrent(before));
+    const QString dir = tmp.path() + QStringLiteral("Start/Deep/");
+    QCOMPARE(start.directory, dir);
+
+    QVERIFY(Brovia->OpenDirectory(start.directory));
+    Brovia->show();
+    QVERIFY(QTest::qWaitForWindowExposed(Brovia));
+    QCOMPARE(Brovia->DirTree1->SelectedPath(), dir);
+    QCOMPARE(Brovia->PathComboBox1->CurrentPath(), dir);
+    QCOMPARE(list()->Directory(), dir);
+    QCOMPARE(rowCaptions(list()), QStringList{"one.txt"});
+    QCOMPARE(status(), dir + QStringLiteral("    1 file(s)"));
+
+    // A path the tree cannot select changes nothing.
+    QVERIFY(!Brovia->OpenDirectory(tmp.path() + QStringLiteral("Missing/")));
+    QCOMPARE(list()->Directory(), dir);
 }
 
 // --- Tree and path selector ---------------------------------------------------
@@ -298,9 +805,10 @@ void tst_MainWindow::treeSelectionListsDirectory()
     QCOMPARE(list()->Directory(), dir);
     QCOMPARE(list()->Items()->count(), files + folders);
     QCOMPARE(m_rowsAdded, files + folders); // read once
-    // The header shows the directory lower-cased, the status bar as it is.
-    QCOMPARE(header(), QStringLiteral("[") + dir.toLower() + QStringLiteral("] ( *.* )"));
-    QVERIFY(header().contains(QStringLiteral("/data/]")));
+    // The header and the status bar show the directory in its own letter
+    // case: lower-cased, it would name another folder.
+    QCOMPARE(header(), QStringLiteral("[") + dir + QStringLiteral("] ( *.* )"));
+    QVERIFY(header().contains(QStringLiteral("/Data/]")));
     QCOMPARE(status(), dir + countText);
     QVERIFY(Brovia->BtnCdUp->isEnabled());
 }
@@ -336,7 +844,7 @@ void tst_MainWindow::oddDirectoryNamesListThemselves()
     QCOMPARE(m_rowsAdded, 1);
     // Control characters show as their symbols: each text stays on one line.
     const QString shown = platform::singleLineText(dir);
-    QCOMPARE(header(), QStringLiteral("[") + shown.toLower() + QStringLiteral("] ( *.* )"));
+    QCOMPARE(header(), QStringLiteral("[") + shown + QStringLiteral("] ( *.* )"));
     QCOMPARE(status(), shown + QStringLiteral("    1 file(s)"));
     QCOMPARE(Brovia->PathComboBox1->CurrentPath(), dir);
     QCOMPARE(Brovia->PathComboBox1->currentText(), platform::singleLineText(QString::fromUtf8(name)));
@@ -372,7 +880,7 @@ void tst_MainWindow::treeChangeOntoListedDirectoryOnlyRefreshesStatus()
     QCOMPARE(Brovia->PathComboBox1->CurrentPath(), two);
     QCOMPARE(m_rowsAdded, 0);
     QCOMPARE(status(), two + QStringLiteral("    2 file(s)"));
-    QCOMPARE(header(), QStringLiteral("[") + two.toLower() + QStringLiteral("] ( *.* )"));
+    QCOMPARE(header(), QStringLiteral("[") + two + QStringLiteral("] ( *.* )"));
 }
 
 void tst_MainWindow::longPathDoesNotWidenTheWindow()
@@ -424,7 +932,7 @@ void tst_MainWindow::deepPathStaysReadable()
     // The texts keep their formats; only what is painted is shortened, in
     // the directory, and the tooltips carry the whole texts.
     QCOMPARE(status(), dir + QStringLiteral("    2 file(s)"));
-    QCOMPARE(header(), QStringLiteral("[") + dir.toLower() + QStringLiteral("] ( *.* )"));
+    QCOMPARE(header(), QStringLiteral("[") + dir + QStringLiteral("] ( *.* )"));
     auto *statusLabel = Brovia->StatusBar1->findChild<ElidingLabel *>(QStringLiteral("StatusPanel0"));
     QVERIFY(statusLabel);
     auto *headerLabel = qobject_cast<ElidingLabel *>(Brovia->LabelPanelRight);
@@ -493,15 +1001,18 @@ void tst_MainWindow::pathSelectorKeyboardCommit()
     QCOMPARE(list()->Directory(), top + QStringLiteral("Inner/"));
     m_rowsAdded = 0;
 
-    // Up moves to the parent's item without committing; Enter commits it.
+    // Up on the closed selector commits the parent's item at once: the tree
+    // and the list follow, so the selector never shows a folder that is not
+    // listed. Enter then commits what is already current: nothing more.
     components::PathComboBox *selector = Brovia->PathComboBox1;
     QTest::keyClick(selector, Qt::Key_Up);
-    QCOMPARE(list()->Directory(), top + QStringLiteral("Inner/"));
     QCOMPARE(selector->ItemText(selector->ItemIndex()), top);
+    QCOMPARE(selector->CurrentPath(), top);
+    QCOMPARE(Brovia->DirTree1->SelectedPath(), top);
+    QCOMPARE(list()->Directory(), top);
     QTest::keyClick(selector, Qt::Key_Return);
 
     QCOMPARE(selector->CurrentPath(), top);
-    QCOMPARE(Brovia->DirTree1->SelectedPath(), top);
     QCOMPARE(list()->Directory(), top);
     QCOMPARE(m_rowsAdded, 2); // Inner and x.txt, read once
     QCOMPARE(status(), top + QStringLiteral("    2 file(s)"));
@@ -676,7 +1187,7 @@ void tst_MainWindow::maskSelectorChangesList()
     selector->setCurrentIndex(index);
     emit selector->activated(index);
 
-    QCOMPARE(header(), QStringLiteral("[") + work.toLower() + QStringLiteral("] ( ") + headerMask
+    QCOMPARE(header(), QStringLiteral("[") + work + QStringLiteral("] ( ") + headerMask
                            + QStringLiteral(" )"));
     QCOMPARE(rowCaptions(list()), rows);
     QCOMPARE(m_rowsAdded, rows.size()); // re-read once, also for the same mask
@@ -1052,7 +1563,7 @@ void tst_MainWindow::searchWindow()
     QCOMPARE(rowCaptions(list()), rows);
     if (accept) {
         QCOMPARE(m_rowsAdded, rows.size()); // every directory read once
-        QCOMPARE(header(), QStringLiteral("[") + directory.toLower() + QStringLiteral("] ( ") + mask
+        QCOMPARE(header(), QStringLiteral("[") + directory + QStringLiteral("] ( ") + mask
                                + QStringLiteral(" )"));
         QCOMPARE(status(), directory + QStringLiteral("  %1 file(s)").arg(rows.size(), 3));
     } else {
