@@ -6,6 +6,7 @@
 #include "RowSortKeys.h"
 #include "Sorting.h"
 #include "platform/DirectoryLister.h"
+#include "platform/DirectoryWatcher.h"
 #include "platform/FreeMemory.h"
 #include "platform/PathCodec.h"
 #include "platform/ShellInfo.h"
@@ -16,6 +17,7 @@
 #include <QEventLoop>
 #include <QGuiApplication>
 #include <QScopeGuard>
+#include <QTimer>
 
 #include <algorithm>
 #include <bit>
@@ -46,15 +48,11 @@ constexpr int SortKeysPerStep = 8192;
 
 const TFileInfos InitialViewColumns{fiName, fiSize, fiType, fiModified};
 
-// Fast path for the commonest masks, decided once per directory: a list that
+// Fast path for the commonest masks, decided once per batch: a list that
 // holds "*" or "*.*" takes every name, so no name needs matching.
-enum class MaskShortcut { None, Everything };
-
-MaskShortcut maskShortcut(const QStringList &masks)
+bool takesEveryName(const QStringList &masks)
 {
-    if (masks.contains(QStringLiteral("*")) || masks.contains(QStringLiteral("*.*")))
-        return MaskShortcut::Everything;
-    return MaskShortcut::None;
+    return masks.contains(QStringLiteral("*")) || masks.contains(QStringLiteral("*.*"));
 }
 
 // The directory part of an absolute path, ending in "/".
@@ -103,6 +101,14 @@ TFileList::TFileList(QWidget *parent)
     SortDescending = false;
     m_maskList = {QStringLiteral("*.*")};
     m_lister = new platform::DirectoryLister(this);
+    m_updateLister = new platform::DirectoryLister(this);
+    connect(m_updateLister, &platform::DirectoryLister::batchesReady, this, &TFileList::TakeChangedEntries);
+    m_watcher = new platform::DirectoryWatcher(this);
+    connect(m_watcher, &platform::DirectoryWatcher::entriesChanged, this, &TFileList::EntriesChanged);
+    connect(m_watcher, &platform::DirectoryWatcher::everythingChanged, this, [this] {
+        if (m_refreshDepth == 0)
+            UpdateFileList();
+    });
     connect(m_lister, &platform::DirectoryLister::batchesReady, this, [this] {
         if (m_entryWait)
             m_entryWait->exit(WakeForEntries);
@@ -327,13 +333,25 @@ void TFileList::UpdateFileList()
                 SortRows();
         }
         Items()->endAppending();
-        if (--m_refreshDepth == 0)
+        if (--m_refreshDepth == 0) {
             TFileListView::SetViewStyle(m_savedViewStyle);
+            // Changes seen while the rows were read, applied now.
+            QTimer::singleShot(0, this, [this] {
+                if (m_refreshDepth == 0 && m_updateLister->isFinished())
+                    DescribeNextChanges();
+            });
+        }
         QGuiApplication::restoreOverrideCursor();
     });
 
+    // Changes on disk seen meanwhile are applied once the re-read has ended.
+    m_updateLister->cancel();
     // A copy: a handler that runs while this re-read yields may rewrite the list.
     const QStringList directories = m_directoryList.Entries();
+    // Watched from before the directories are read, so that nothing that
+    // changes while they are read goes unseen.
+    if (m_liveUpdates)
+        WatchDirectories(directories);
     if (!ReadDirectories(directories, generation))
         return; // a newer re-read took over, or the program is ending
     // A large listing gives back what the last listing's rows and the
@@ -402,58 +420,176 @@ bool TFileList::WaitForEntries(quint64 generation)
     return true;
 }
 
+bool TFileList::IsListed(const platform::FindData &entry, const QString &name, const QStringList &masks,
+                         bool everyName) const
+{
+    if (!MatchAttributes(entry.attributes, m_fileTypes))
+        return false;
+    if (entry.isDirectory()) {
+        const bool isSelf = entry.name == ".";
+        const bool isParent = entry.name == "..";
+        return !isSelf && m_displayDirectory && (!isParent || m_displayParentDir);
+    }
+    if (everyName)
+        return true;
+    // The name as it is: MatchPatterns folds its case. (Upper-casing it
+    // first would turn "ß" into "SS", and a file would no longer match a
+    // mask that is its own name.)
+    return MatchPatterns(name, masks, /*ExactMatch=*/true, /*CaseSensitive=*/false);
+}
+
+TListItem *TFileList::MakeRow(const QString &Dir, const platform::FindData &entry, const QString &name)
+{
+    // A folder row gets its caption after its details, as the row maker
+    // gives every folder the same placeholder; a file row keeps the display
+    // name the base row maker gives it, made from the name alone (not the
+    // path Dir + name, which would cost a path per row).
+    TListItem *item = entry.isDirectory() ? AddFolder(Dir + name) : AddFileNamed(name);
+    item->setPath(Dir, name);
+    FillDetails(item, Dir, entry);
+    return item;
+}
+
 bool TFileList::ScanEntries(const QString &Dir, std::vector<platform::ListedEntry> &entries, quint64 generation)
 {
-    const MaskShortcut shortcut = maskShortcut(m_maskList);
     const QStringList masks = m_maskList; // stays valid if a handler rewrites the mask
+    const bool everyName = takesEveryName(masks);
     for (platform::ListedEntry &listed : entries) {
         const platform::FindData &entry = listed.data;
         m_decodedNameBytes = entry.name;
         m_decodedName = std::move(listed.decodedName);
-        if (MatchAttributes(entry.attributes, m_fileTypes)) {
-            if (entry.isDirectory()) {
-                const bool isSelf = entry.name == ".";
-                const bool isParent = entry.name == "..";
-                const bool listed = !isSelf && m_displayDirectory && (!isParent || m_displayParentDir);
-                if (listed) {
-                    // A copy: an OnFileAdd handler may decode other names before
-                    // the caption is set.
-                    const QString name = DecodedName(entry.name);
-                    TListItem *item = AddFolder(Dir + name);
-                    item->setPath(Dir, name);
-                    FillDetails(item, Dir, entry);
-                    if (generation != m_refreshGeneration)
-                        return false; // a handler started a newer listing; this row is gone
-                    item->setCaption(platform::displayText(name));
-                }
-            } else {
-                const QString &name = DecodedName(entry.name);
-                bool matches = true;
-                switch (shortcut) {
-                case MaskShortcut::Everything:
-                    break;
-                case MaskShortcut::None:
-                    // The name as it is: MatchPatterns folds its case. (Upper-casing
-                    // it first would turn "ß" into "SS", and a file would no
-                    // longer match a mask that is its own name.)
-                    matches = MatchPatterns(name, masks, /*ExactMatch=*/true, /*CaseSensitive=*/false);
-                    break;
-                }
-                if (matches) {
-                    // The base row maker, as for the path Dir + name, without
-                    // making that path: the name alone decides the row.
-                    TListItem *item = AddFileNamed(name);
-                    item->setPath(Dir, name);
-                    FillDetails(item, Dir, entry);
-                    if (generation != m_refreshGeneration)
-                        return false;
-                }
-            }
+        // A copy: an OnFileAdd handler may decode other names before the
+        // caption is set.
+        const QString name = m_decodedName;
+        if (IsListed(entry, name, masks, everyName)) {
+            TListItem *item = MakeRow(Dir, entry, name);
+            if (generation != m_refreshGeneration)
+                return false; // a handler started a newer listing; this row is gone
+            if (entry.isDirectory())
+                item->setCaption(platform::displayText(name));
         }
         if (!YieldToEventLoop(generation, /*always=*/false))
             return false;
     }
     return true;
+}
+
+// --- Live updates ---------------------------------------------------------
+
+void TFileList::SetLiveUpdates(bool Value)
+{
+    if (Value == m_liveUpdates)
+        return;
+    m_liveUpdates = Value;
+    if (!Value) {
+        m_watcher->stop();
+        m_updateLister->cancel();
+        m_pendingChanges.clear();
+        return;
+    }
+    if (m_refreshDepth == 0)
+        WatchDirectories(m_directoryList.Entries());
+}
+
+void TFileList::WatchDirectories(const QStringList &directories)
+{
+    QList<QByteArray> paths;
+    for (const QString &dir : directories)
+        paths.append(platform::encodePath(dir));
+    if (paths == m_watcher->directories())
+        return; // what changed meanwhile is still to be applied
+    m_pendingChanges.clear();
+    m_updateLister->cancel();
+    m_watchedDirectories = directories;
+    m_watcher->watch(paths);
+}
+
+void TFileList::EntriesChanged(int directory, const QSet<QByteArray> &names)
+{
+    QSet<QByteArray> &pending = m_pendingChanges[directory];
+    pending.unite(names);
+    if (m_refreshDepth == 0 && m_updateLister->isFinished())
+        DescribeNextChanges();
+}
+
+void TFileList::DescribeNextChanges()
+{
+    if (m_pendingChanges.isEmpty() || m_directoryList.Entries() != m_watchedDirectories)
+        return;
+    const auto next = m_pendingChanges.begin();
+    m_updateDirectory = next.key();
+    m_updateNames = QList<QByteArray>(next.value().cbegin(), next.value().cend());
+    m_pendingChanges.erase(next);
+    m_updatedEntries.clear();
+    platform::DirectoryLister::Options options;
+    const TFileInfos columns = RowColumns();
+    options.shortNames = OnFileAdd || IsColumnShown(columns, fiDosName) || IsColumnShown(columns, fiDosExt);
+    m_updateLister->startEntries(platform::encodePath(m_watchedDirectories.at(m_updateDirectory)), m_updateNames,
+                                 options);
+}
+
+void TFileList::TakeChangedEntries()
+{
+    platform::ListedBatch batch;
+    while (m_updateLister->takeBatch(batch)) {
+        for (platform::ListedEntry &entry : batch.entries)
+            m_updatedEntries.insert(entry.data.name, std::move(entry));
+    }
+    if (!m_updateLister->isFinished())
+        return;
+    ApplyChangedEntries();
+    DescribeNextChanges();
+}
+
+void TFileList::ApplyChangedEntries()
+{
+    const quint64 generation = m_refreshGeneration;
+    const QString &dir = m_watchedDirectories.at(m_updateDirectory);
+    // The rows of the directory by name.
+    QHash<QString, TListItem *> rows;
+    for (int i = 0; i < Items()->count(); ++i) {
+        TListItem *item = Items()->at(i);
+        const QString path = item->filePath();
+        if (path.size() > dir.size() && path.startsWith(dir))
+            rows.insert(path.mid(dir.size()), item);
+    }
+    const QStringList masks = m_maskList;
+    const bool everyName = takesEveryName(masks);
+    bool reorder = false;
+    for (const QByteArray &nameBytes : std::as_const(m_updateNames)) {
+        const QString name = platform::decodePath(nameBytes);
+        TListItem *row = rows.value(name);
+        const auto described = m_updatedEntries.constFind(nameBytes);
+        const bool listed = described != m_updatedEntries.constEnd() && IsListed(described->data, name, masks, everyName);
+        if (!listed) {
+            if (row)
+                Items()->remove(row); // gone, or no longer passes the filters
+            continue;
+        }
+        const platform::FindData &entry = described->data;
+        if (row && row->imageIndex() >= 0 && entry.isDirectory() == row->subItem(0).isEmpty()) {
+            // The same kind of entry: its row takes the new details in place,
+            // keeping its selection.
+            const platform::ShellFileInfo shell = entry.isDirectory() ? platform::FolderShellInfo()
+                                                                      : platform::fileNameShellInfo(name);
+            row->setImageIndex(shell.iconIndex);
+            row->setCaption(entry.isDirectory() ? platform::displayText(name) : shell.displayName);
+            row->setPath(dir, name);
+            row->clearSubItems();
+            FillDetails(row, dir, entry);
+        } else {
+            if (row)
+                Items()->remove(row);
+            TListItem *item = MakeRow(dir, entry, name);
+            if (generation == m_refreshGeneration && entry.isDirectory())
+                item->setCaption(platform::displayText(name));
+        }
+        if (generation != m_refreshGeneration)
+            return; // a handler read the list again: these rows are gone
+        reorder = true;
+    }
+    if (reorder)
+        SortRows();
 }
 
 bool TFileList::YieldToEventLoop(quint64 generation, bool always)

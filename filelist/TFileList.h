@@ -7,8 +7,12 @@
 #include "TPatternList.h"
 #include "platform/FindData.h"
 #include "platform/DirectoryLister.h"
+#include "platform/DirectoryWatcher.h"
 
 #include <QElapsedTimer>
+#include <QHash>
+#include <QMap>
+#include <QSet>
 #include <QStringList>
 
 #include <functional>
@@ -42,6 +46,7 @@ class FILELIST_EXPORT TFileList : public TFileListView
     Q_PROPERTY(FileListFlags::FileTypes FileTypes READ FileTypeFlags WRITE SetFileTypeFlags)
     Q_PROPERTY(FileListFlags::FileInfos ViewColumns READ ViewColumnFlags WRITE SetViewColumnFlags)
     Q_PROPERTY(bool SortIndicator READ SortIndicator WRITE SetSortIndicator)
+    Q_PROPERTY(bool LiveUpdates READ LiveUpdates WRITE SetLiveUpdates)
 public:
     explicit TFileList(QWidget *parent = nullptr);
     ~TFileList() override;
@@ -73,6 +78,14 @@ public:
 
     // The details view's header shows an arrow on the sort column, pointing
     // the way the rows run; off by default (no arrow).
+    // Whether the rows follow the listed directories' changes on disk
+    // (created, deleted, renamed and changed entries, shown within a second)
+    // without a re-read; off by default. Changed rows keep their selection;
+    // rows come and go in their sorted places. Needs a file system that
+    // sends notices (inotify): network mounts mostly do not.
+    bool LiveUpdates() const { return m_liveUpdates; }
+    void SetLiveUpdates(bool Value);
+
     bool SortIndicator() const { return m_sortIndicator; }
     void SetSortIndicator(bool Value);
 
@@ -112,6 +125,18 @@ private:
     // Makes the rows of one batch of a directory's entries; false when a
     // newer re-read took over.
     bool ScanEntries(const QString &Dir, std::vector<platform::ListedEntry> &entries, quint64 generation);
+    // Whether an entry gets a row under the filters; `everyName` when the
+    // masks take every name.
+    bool IsListed(const platform::FindData &entry, const QString &name, const QStringList &masks, bool everyName) const;
+    // A new row for the entry `name` of Dir, with its details.
+    TListItem *MakeRow(const QString &Dir, const platform::FindData &entry, const QString &name);
+    // Live updates: the watched directories' changed entries are described
+    // on workers, a directory at a time, and applied to the rows.
+    void WatchDirectories(const QStringList &directories);
+    void EntriesChanged(int directory, const QSet<QByteArray> &names);
+    void DescribeNextChanges();
+    void TakeChangedEntries();
+    void ApplyChangedEntries();
     // Runs the event loop until the lister has entries or has finished;
     // false when a newer re-read took over or the program is ending.
     bool WaitForEntries(quint64 generation);
@@ -148,6 +173,15 @@ private:
     qint64 m_publishInterval = 0;
     // Reads the directories on worker threads.
     platform::DirectoryLister *m_lister = nullptr;
+    // Live updates.
+    bool m_liveUpdates = false;
+    platform::DirectoryWatcher *m_watcher = nullptr;
+    platform::DirectoryLister *m_updateLister = nullptr;
+    QStringList m_watchedDirectories;
+    QMap<int, QSet<QByteArray>> m_pendingChanges; // by watched directory
+    int m_updateDirectory = 0;
+    QList<QByteArray> m_updateNames;
+    QHash<QByteArray, platform::ListedEntry> m_updatedEntries;
     // The event loop in which the innermost re-read waits for entries.
     QEventLoop *m_entryWait = nullptr;
     // The last entry name decoded, and its bytes.

@@ -113,6 +113,10 @@ struct DirectoryLister::Job : std::enable_shared_from_this<DirectoryLister::Job>
 {
     QList<QByteArray> directories;
     Options options;
+    // Entries named by the owner instead of the directory's own list.
+    bool namesGiven = false;
+    QList<QByteArray> givenNames;
+    qsizetype nextGivenName = 0;
     std::atomic<bool> cancelled{false};
 
     std::mutex mutex;
@@ -242,14 +246,20 @@ std::shared_ptr<WorkBatch> DirectoryLister::Job::readNextBatch()
     while (batch->count < BatchSize) {
         if (cancelled.load(std::memory_order_relaxed))
             break;
-        const dirent *entry = ::readdir(current->dir);
-        if (!entry) {
+        const char *name = nullptr;
+        if (namesGiven) {
+            if (nextGivenName < givenNames.size())
+                name = givenNames.at(nextGivenName++).constData();
+        } else if (const dirent *entry = ::readdir(current->dir)) {
+            name = entry->d_name;
+        }
+        if (!name) {
             batch->directoryEnd = true;
-            current->completelyRead = true;
+            // Only a whole listing tells the memo which entries are gone.
+            current->completelyRead = !namesGiven;
             current.reset(); // the batches hold it until they are taken
             break;
         }
-        const char *name = entry->d_name;
         const std::size_t length = std::strlen(name);
         if (batch->directory->skipDotEntries && detail::isDotOrDotDot(QByteArrayView(name, qsizetype(length))))
             continue;
@@ -363,10 +373,16 @@ DirectoryLister::~DirectoryLister()
 
 void DirectoryLister::start(const QList<QByteArray> &directories, Options options)
 {
+    auto job = std::make_shared<Job>();
+    job->directories = directories;
+    job->options = options;
+    launch(std::move(job));
+}
+
+void DirectoryLister::launch(std::shared_ptr<Job> job)
+{
     cancel();
-    m_job = std::make_shared<Job>();
-    m_job->directories = directories;
-    m_job->options = options;
+    m_job = std::move(job);
     m_job->receiver = this;
     m_finished = false;
     const std::lock_guard locker(m_job->mutex);
@@ -376,6 +392,22 @@ void DirectoryLister::start(const QList<QByteArray> &directories, Options option
         m_job->readingDone = true;
         m_job->announce();
     }
+}
+
+void DirectoryLister::startEntries(const QByteArray &directory, const QList<QByteArray> &names, Options options)
+{
+    QList<QByteArray> safeNames;
+    for (const QByteArray &name : names) {
+        // A name is one component: a "/" or a NUL would name another file.
+        if (!name.isEmpty() && !name.contains('/') && !name.contains('\0'))
+            safeNames.append(name);
+    }
+    auto job = std::make_shared<Job>();
+    job->directories = {directory};
+    job->options = options;
+    job->namesGiven = true;
+    job->givenNames = safeNames;
+    launch(std::move(job));
 }
 
 void DirectoryLister::cancel()

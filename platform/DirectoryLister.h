@@ -65,6 +65,10 @@ public:
     // Abandons any running listing and lists `directories` (exact bytes).
     void start(const QList<QByteArray> &directories, Options options);
     void start(const QList<QByteArray> &directories) { start(directories, Options()); }
+    // Abandons any running listing and describes only the entries `names`
+    // of `directory`, in that order, as a listing would; names that are not
+    // there (any more) are left out.
+    void startEntries(const QByteArray &directory, const QList<QByteArray> &names, Options options);
     // Abandons the running listing; no signal of it comes afterwards.
     void cancel();
 
@@ -91,6 +95,7 @@ protected:
 
 private:
     struct Job;
+    void launch(std::shared_ptr<Job> job);
     std::shared_ptr<Job> m_job;
     bool m_finished = true;
 };

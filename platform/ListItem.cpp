@@ -41,6 +41,14 @@ void ListItem::appendSubItem(const QString &text)
     m_owner->itemChanged(this, m_subItems.count);
 }
 
+void ListItem::clearSubItems()
+{
+    const int count = m_subItems.count;
+    m_subItems.count = 0;
+    for (int column = 1; column <= count; ++column)
+        m_owner->itemChanged(this, column);
+}
+
 void ListItem::reserveSubItems(int count)
 {
     m_owner->m_subItemTexts->reserve(m_subItems, count);

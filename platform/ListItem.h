@@ -37,6 +37,8 @@ public:
     const QString &subItem(int index) const;
     // A copy of every sub-item, in order.
     QStringList subItems() const;
+    // Forgets every sub-item, keeping their room for the next appends.
+    void clearSubItems();
     // Up to 65,535 sub-items a row; more are ignored.
     void appendSubItem(const QString &text);
     // Room for `count` sub-items at once: a row that knows how many texts it

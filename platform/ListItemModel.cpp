@@ -137,6 +137,34 @@ void ListItemModel::clear()
         endResetModel();
 }
 
+void ListItemModel::remove(ListItem *item)
+{
+    renumberRows(QDeadlineTimer(QDeadlineTimer::Forever)); // what a sort in steps left
+    const int row = item->m_row;
+    if (row < 0 || row >= count() || m_rows[size_t(row)] != item)
+        return;
+    if (m_deleteHook)
+        m_deleteHook(item);
+    const bool announce = row < rowCount();
+    if (announce)
+        beginRemoveRows({}, row, row);
+    ++m_orderChanges;
+    m_rows.erase(m_rows.begin() + row);
+    for (size_t i = size_t(row); i < m_rows.size(); ++i)
+        m_rows[i]->m_row = int(i);
+    m_renumberFrom = m_rows.size();
+    if (isAppending() && row < m_publishedRows)
+        --m_publishedRows;
+    m_namesApart.remove(item);
+    m_userData.remove(item);
+    // The row's place in its block stays taken until the rows are cleared,
+    // by an empty row that nobody sees, so that the blocks stay whole.
+    item->~ListItem();
+    new (item) ListItem(this);
+    if (announce)
+        endRemoveRows();
+}
+
 quint32 ListItemModel::pathDirectoryNumber(const QString &directory)
 {
     // Rows come a directory at a time: the last directory first.

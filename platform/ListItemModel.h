@@ -55,6 +55,10 @@ public:
     // turn), so deleting a million rows never holds the window up.
     void clear();
 
+    // Deletes the one row `item`; the pointer becomes invalid. The views
+    // keep the other rows' selection and place. O(rows after it).
+    void remove(ListItem *item);
+
     int count() const { return int(m_rows.size()); }
     // Counts the reorders and deletions of rows (not the appends), so that a
     // caller that works out an order in steps can tell whether it still fits.
