@@ -54,9 +54,13 @@ function(brovia_library name)
   if(BROVIA_SHARED_LIBS)
     list(APPEND variants ${name}_shared)
     add_library(${name}_shared SHARED $<TARGET_OBJECTS:${name}_objects>)
+    # libfilelist finds libfilelist-platform beside itself wherever the two
+    # are installed (a program's or plugin's RUNPATH does not reach the
+    # libraries its libraries need).
     set_target_properties(${name}_shared PROPERTIES
       VERSION ${PROJECT_VERSION}
-      SOVERSION ${FILELIST_SOVERSION})
+      SOVERSION ${FILELIST_SOVERSION}
+      INSTALL_RPATH "$ORIGIN")
     # Every symbol the library uses is found in the libraries it names, so a
     # program never meets an unresolved one at load time.
     target_link_options(${name}_shared PRIVATE LINKER:-z,defs)

@@ -47,7 +47,10 @@ set(CPACK_PACKAGE_NAME brovia)
 set(CPACK_PACKAGE_VENDOR "The Oru Brovia developers")
 set(CPACK_PACKAGE_CONTACT "The Oru Brovia developers <brovia@example.org>")
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
-set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Two-pane file explorer with a filtered, sortable file list")
+# CPack's own default summary: with it, the DEB generator takes each
+# package's synopsis from the first line of that package's description
+# instead of putting one summary before all of them.
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "${CMAKE_PROJECT_NAME} built using CMake")
 set(CPACK_PACKAGE_HOMEPAGE_URL ${PROJECT_HOMEPAGE_URL})
 set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
@@ -59,6 +62,12 @@ set(CPACK_DEB_COMPONENT_INSTALL ON)
 set(CPACK_DEBIAN_PACKAGE_RELEASE ${BROVIA_DEB_RELEASE})
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# shlibs for every package with a shared library that has a SONAME (the
+# library's; the Designer plugin has none): a program built against this
+# version needs at least this version (the SONAME changes when the
+# interface does).
+set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS ON)
+set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS_POLICY ">=")
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 # Depends between the packages: exactly the same version.
 set(CPACK_DEBIAN_ENABLE_COMPONENT_DEPENDS ON)
@@ -70,38 +79,36 @@ set(CPACK_DEBIAN_PROGRAM_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PROGRAM_PACKAGE_DEPENDS "libqt6svg6, shared-mime-info")
 set(CPACK_DEBIAN_PROGRAM_PACKAGE_RECOMMENDS "adwaita-icon-theme")
 set(CPACK_DEBIAN_PROGRAM_DESCRIPTION "Two-pane file explorer with a filtered, sortable file list
- Oru Brovia shows a directory tree beside the files of the selected
- directory, filtered by masks and attributes, in four views with up to ten
- columns of file information, sorted by any column.")
+Oru Brovia shows a directory tree beside the files of the selected
+directory, filtered by masks and attributes, in four views with up to ten
+columns of file information, sorted by any column.")
 
 set(CPACK_DEBIAN_DEVELOPMENT_PACKAGE_NAME libfilelist-dev)
 set(CPACK_DEBIAN_DEVELOPMENT_PACKAGE_SECTION libdevel)
 set(CPACK_DEBIAN_DEVELOPMENT_PACKAGE_DEPENDS "qt6-base-dev")
 set(CPACK_DEBIAN_DEVELOPMENT_DESCRIPTION "File-list widget library for Qt 6 programs - development files
- TFileList is a Qt Widgets list that fills itself from one or more
- directories, filtered by wildcard masks and file attributes, with the
- desktop's icons, detail columns and sorting by any column.
- .
- This package holds the headers, the static libraries, the CMake package
- FileList and the pkg-config module filelist.")
+TFileList is a Qt Widgets list that fills itself from one or more
+directories, filtered by wildcard masks and file attributes, with the
+desktop's icons, detail columns and sorting by any column.
+
+This package holds the headers, the static libraries, the CMake package
+FileList and the pkg-config module filelist.")
 
 if(BROVIA_SHARED_LIBS)
   set(CPACK_DEBIAN_LIBRARY_PACKAGE_NAME ${BROVIA_DEB_LIBRARY_PACKAGE})
   set(CPACK_DEBIAN_LIBRARY_PACKAGE_SECTION libs)
-  # shlibs: a program built against this version needs at least this version
-  # (the SONAME changes when the interface does).
-  set(CPACK_DEBIAN_LIBRARY_PACKAGE_GENERATE_SHLIBS ON)
-  set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS_POLICY ">=")
   # dpkg runs ldconfig once through its trigger, instead of a maintainer
-  # script per package.
+  # script per package (see cmake/debian/RemoveLdconfigScripts.cmake).
   set(CPACK_DEBIAN_LIBRARY_PACKAGE_CONTROL_EXTRA ${PROJECT_SOURCE_DIR}/cmake/debian/triggers)
+  set(CPACK_BROVIA_LIBRARY_PACKAGE ${BROVIA_DEB_LIBRARY_PACKAGE})
+  set(CPACK_POST_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/cmake/debian/RemoveLdconfigScripts.cmake)
   set(CPACK_DEBIAN_LIBRARY_DESCRIPTION "File-list widget library for Qt 6 programs - shared libraries
- TFileList is a Qt Widgets list that fills itself from one or more
- directories, filtered by wildcard masks and file attributes, with the
- desktop's icons, detail columns and sorting by any column.
- .
- This package holds the shared libraries libfilelist and
- libfilelist-platform.")
+TFileList is a Qt Widgets list that fills itself from one or more
+directories, filtered by wildcard masks and file attributes, with the
+desktop's icons, detail columns and sorting by any column.
+
+This package holds the shared libraries libfilelist and
+libfilelist-platform.")
   set(CPACK_COMPONENT_DEVELOPMENT_DEPENDS Library)
   set(CPACK_COMPONENT_DESIGNER_DEPENDS Library)
   # The plugin's libraries are found in the build (they come with the
@@ -113,11 +120,11 @@ set(CPACK_DEBIAN_DESIGNER_PACKAGE_NAME libfilelist-designer)
 set(CPACK_DEBIAN_DESIGNER_PACKAGE_SECTION devel)
 set(CPACK_DEBIAN_DESIGNER_PACKAGE_ENHANCES "designer-qt6")
 set(CPACK_DEBIAN_DESIGNER_DESCRIPTION "File-list widget library for Qt 6 programs - Qt Designer plugin
- TFileList is a Qt Widgets list that fills itself from one or more
- directories, filtered by wildcard masks and file attributes, with the
- desktop's icons, detail columns and sorting by any column.
- .
- This package holds the Qt Designer plugin that puts TFileList and
- TFileListView in Designer's widget box, with their properties editable.")
+TFileList is a Qt Widgets list that fills itself from one or more
+directories, filtered by wildcard masks and file attributes, with the
+desktop's icons, detail columns and sorting by any column.
+
+This package holds the Qt Designer plugin that puts TFileList and
+TFileListView in Designer's widget box, with their properties editable.")
 
 include(CPack)

@@ -145,7 +145,7 @@ for kind in shared static; do
     cmake -S "$SOURCE/examples/pickfiles" -B "$example" "$@" -DFileList_USE_STATIC_LIBS=$static >/dev/null \
         || fail "$kind: the example does not configure against the packages"
     cmake --build "$example" || fail "$kind: the example does not build against the packages"
-    listed=$("$example/pickfiles" --list /usr/share/common-licenses/ "GPL-3") || fail "$kind: the example did not run"
+    listed=$("$example/pickfiles" --list /usr/share/common-licenses/ "GPL-3*") || fail "$kind: the example did not run"
     [ "$listed" = "GPL-3" ] || fail "$kind: the example listed '$listed' instead of GPL-3"
 done
 readelf -d "$WORK/example-shared/pickfiles" | grep -q "NEEDED.*\[$soname\]" || fail "shared: the example does not use $soname"
