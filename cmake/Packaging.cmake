@@ -1,53 +1,130 @@
-# Debian packages, made with `cpack -G DEB` in the build folder:
-#   brovia      the explorer: program, desktop entry, icons, AppStream
-#               metadata, licence (and the shared libraries of a shared build)
-#   brovia-dev  the file-list library for programmers: libraries, headers,
-#               CMake package, pkg-config file, Qt Designer plugin
-# The install components Runtime and Development are these two packages.
+# Debian packages, made with `cpack -G DEB` in the build folder, one per
+# install component, as Debian ships a library and its users:
+#   brovia                 (Program)     the explorer: program, manual page,
+#                                        desktop entry, icons, AppStream metadata
+#   libfilelist<SOVERSION> (Library)     the shared libraries, named after their
+#                                        SONAME, with shlibs and an ldconfig trigger
+#   libfilelist-dev        (Development) headers, static libraries, the shared
+#                                        libraries' links, CMake package, .pc
+#   libfilelist-designer   (Designer)    the Qt Designer plugin
+# Every package has its copyright (machine-readable) and changelog in
+# /usr/share/doc/<package>/. The files Debian wants beside the program's own
+# are in cmake/debian/.
 
-install(FILES ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/brovia
-  RENAME copyright COMPONENT Runtime)
-install(FILES ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/brovia-dev
-  RENAME copyright COMPONENT Development)
+set(BROVIA_DEB_RELEASE 1)
+set(BROVIA_DEB_VERSION ${PROJECT_VERSION}-${BROVIA_DEB_RELEASE})
+set(BROVIA_DEB_LIBRARY_PACKAGE libfilelist${FILELIST_SOVERSION})
+set(BROVIA_DEB_PACKAGES brovia libfilelist-dev)
+set(BROVIA_DEB_COMPONENTS Program Development)
+if(BROVIA_SHARED_LIBS)
+  list(APPEND BROVIA_DEB_PACKAGES ${BROVIA_DEB_LIBRARY_PACKAGE})
+  list(APPEND BROVIA_DEB_COMPONENTS Library)
+endif()
+if(TARGET filelist_designer)
+  list(APPEND BROVIA_DEB_PACKAGES libfilelist-designer)
+  list(APPEND BROVIA_DEB_COMPONENTS Designer)
+endif()
+
+# The changelog and the manual page, compressed as Debian wants them
+# (gzip -9, no name or time stamp, so the same bytes at every build).
+set(debian_dir ${PROJECT_BINARY_DIR}/debian)
+configure_file(cmake/debian/changelog.in ${debian_dir}/changelog @ONLY)
+find_program(GZIP_EXECUTABLE gzip REQUIRED)
+add_custom_command(OUTPUT ${debian_dir}/changelog.Debian.gz ${debian_dir}/brovia.1.gz
+  COMMAND ${GZIP_EXECUTABLE} -9n -c ${debian_dir}/changelog > ${debian_dir}/changelog.Debian.gz
+  COMMAND ${GZIP_EXECUTABLE} -9n -c ${PROJECT_SOURCE_DIR}/cmake/debian/brovia.1 > ${debian_dir}/brovia.1.gz
+  DEPENDS ${debian_dir}/changelog ${PROJECT_SOURCE_DIR}/cmake/debian/brovia.1
+  COMMENT "Compressing the Debian changelog and the manual page")
+add_custom_target(debian_docs ALL DEPENDS ${debian_dir}/changelog.Debian.gz ${debian_dir}/brovia.1.gz)
+
+install(FILES ${debian_dir}/brovia.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1 COMPONENT Program)
+foreach(package component IN ZIP_LISTS BROVIA_DEB_PACKAGES BROVIA_DEB_COMPONENTS)
+  install(FILES ${PROJECT_SOURCE_DIR}/cmake/debian/copyright ${debian_dir}/changelog.Debian.gz
+    DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/${package} COMPONENT ${component})
+endforeach()
 
 set(CPACK_PACKAGE_NAME brovia)
 set(CPACK_PACKAGE_VENDOR "The Oru Brovia developers")
 set(CPACK_PACKAGE_CONTACT "The Oru Brovia developers <brovia@example.org>")
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
-set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Two-pane file explorer with a filtered, sortable file list")
+# CPack's own default summary: with it, the DEB generator takes each
+# package's synopsis from the first line of that package's description
+# instead of putting one summary before all of them.
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "${CMAKE_PROJECT_NAME} built using CMake")
 set(CPACK_PACKAGE_HOMEPAGE_URL ${PROJECT_HOMEPAGE_URL})
 set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_GENERATOR DEB)
 
-set(CPACK_COMPONENTS_ALL Runtime Development)
+set(CPACK_COMPONENTS_ALL ${BROVIA_DEB_COMPONENTS})
 set(CPACK_DEB_COMPONENT_INSTALL ON)
+set(CPACK_DEBIAN_PACKAGE_RELEASE ${BROVIA_DEB_RELEASE})
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_RUNTIME_PACKAGE_NAME brovia)
-set(CPACK_DEBIAN_RUNTIME_PACKAGE_SECTION utils)
+# shlibs for every package with a shared library that has a SONAME (the
+# library's; the Designer plugin has none): a program built against this
+# version needs at least this version (the SONAME changes when the
+# interface does).
+set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS ON)
+set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS_POLICY ">=")
+set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+# Depends between the packages: exactly the same version.
+set(CPACK_DEBIAN_ENABLE_COMPONENT_DEPENDS ON)
+
+set(CPACK_DEBIAN_PROGRAM_PACKAGE_NAME brovia)
+set(CPACK_DEBIAN_PROGRAM_PACKAGE_SECTION utils)
 # Loaded at run time, so not found by the library scan: the SVG icon plugin
 # and the MIME database (type names); the icon theme is the fallback theme.
-set(CPACK_DEBIAN_RUNTIME_PACKAGE_DEPENDS "libqt6svg6, shared-mime-info")
-set(CPACK_DEBIAN_RUNTIME_PACKAGE_RECOMMENDS "adwaita-icon-theme")
-set(CPACK_DEBIAN_RUNTIME_DESCRIPTION "Two-pane file explorer with a filtered, sortable file list
- Oru Brovia shows a directory tree beside the files of the selected
- directory, filtered by masks and attributes, in four views with up to ten
- columns of file information, sorted by any column.")
-set(CPACK_DEBIAN_DEVELOPMENT_PACKAGE_NAME brovia-dev)
+set(CPACK_DEBIAN_PROGRAM_PACKAGE_DEPENDS "libqt6svg6, shared-mime-info")
+set(CPACK_DEBIAN_PROGRAM_PACKAGE_RECOMMENDS "adwaita-icon-theme")
+set(CPACK_DEBIAN_PROGRAM_DESCRIPTION "Two-pane file explorer with a filtered, sortable file list
+Oru Brovia shows a directory tree beside the files of the selected
+directory, filtered by masks and attributes, in four views with up to ten
+columns of file information, sorted by any column.")
+
+set(CPACK_DEBIAN_DEVELOPMENT_PACKAGE_NAME libfilelist-dev)
 set(CPACK_DEBIAN_DEVELOPMENT_PACKAGE_SECTION libdevel)
-set(CPACK_DEBIAN_DEVELOPMENT_DESCRIPTION "File-list widget library for Qt programs (development files)
- TFileList is a Qt Widgets list that fills itself from one or more
- directories, filtered by wildcard masks and file attributes, with the
- desktop's icons, detail columns and sorting by any column. This package
- holds the library, its headers, the CMake package FileList, the pkg-config
- file filelist.pc and a Qt Designer plugin.")
 set(CPACK_DEBIAN_DEVELOPMENT_PACKAGE_DEPENDS "qt6-base-dev")
-if(BUILD_SHARED_LIBS)
-  # The shared libraries travel with the explorer; the -dev package needs them.
-  set(CPACK_DEBIAN_ENABLE_COMPONENT_DEPENDS ON)
-  set(CPACK_COMPONENT_DEVELOPMENT_DEPENDS Runtime)
+set(CPACK_DEBIAN_DEVELOPMENT_DESCRIPTION "File-list widget library for Qt 6 programs - development files
+TFileList is a Qt Widgets list that fills itself from one or more
+directories, filtered by wildcard masks and file attributes, with the
+desktop's icons, detail columns and sorting by any column.
+
+This package holds the headers, the static libraries, the CMake package
+FileList and the pkg-config module filelist.")
+
+if(BROVIA_SHARED_LIBS)
+  set(CPACK_DEBIAN_LIBRARY_PACKAGE_NAME ${BROVIA_DEB_LIBRARY_PACKAGE})
+  set(CPACK_DEBIAN_LIBRARY_PACKAGE_SECTION libs)
+  # dpkg runs ldconfig once through its trigger, instead of a maintainer
+  # script per package (see cmake/debian/RemoveLdconfigScripts.cmake).
+  set(CPACK_DEBIAN_LIBRARY_PACKAGE_CONTROL_EXTRA ${PROJECT_SOURCE_DIR}/cmake/debian/triggers)
+  set(CPACK_BROVIA_LIBRARY_PACKAGE ${BROVIA_DEB_LIBRARY_PACKAGE})
+  set(CPACK_POST_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/cmake/debian/RemoveLdconfigScripts.cmake)
+  set(CPACK_DEBIAN_LIBRARY_DESCRIPTION "File-list widget library for Qt 6 programs - shared libraries
+TFileList is a Qt Widgets list that fills itself from one or more
+directories, filtered by wildcard masks and file attributes, with the
+desktop's icons, detail columns and sorting by any column.
+
+This package holds the shared libraries libfilelist and
+libfilelist-platform.")
+  set(CPACK_COMPONENT_DEVELOPMENT_DEPENDS Library)
+  set(CPACK_COMPONENT_DESIGNER_DEPENDS Library)
+  # The plugin's libraries are found in the build (they come with the
+  # library's package, which the plugin's depends on).
+  set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS_PRIVATE_DIRS ${PROJECT_BINARY_DIR}/filelist ${PROJECT_BINARY_DIR}/platform)
 endif()
+
+set(CPACK_DEBIAN_DESIGNER_PACKAGE_NAME libfilelist-designer)
+set(CPACK_DEBIAN_DESIGNER_PACKAGE_SECTION devel)
+set(CPACK_DEBIAN_DESIGNER_PACKAGE_ENHANCES "designer-qt6")
+set(CPACK_DEBIAN_DESIGNER_DESCRIPTION "File-list widget library for Qt 6 programs - Qt Designer plugin
+TFileList is a Qt Widgets list that fills itself from one or more
+directories, filtered by wildcard masks and file attributes, with the
+desktop's icons, detail columns and sorting by any column.
+
+This package holds the Qt Designer plugin that puts TFileList and
+TFileListView in Designer's widget box, with their properties editable.")
 
 include(CPack)

@@ -17,9 +17,16 @@
 
 namespace {
 
-// The folder the build puts the plugin in (FILELIST_DESIGNER_PLUGIN_DIR).
+// The folder Designer looks in: "designer" below the first folder of
+// QT_PLUGIN_PATH, as Designer reads it. tests/install_example.sh points that
+// to an installed tree, where the plugin must load with nothing else set
+// (no LD_LIBRARY_PATH); CTest points it to the build's plugin folder. Run by
+// hand without it, the build's folder (FILELIST_DESIGNER_PLUGIN_DIR).
 QString pluginFolder()
 {
+    const QString pluginPath = qEnvironmentVariable("QT_PLUGIN_PATH").section(QLatin1Char(':'), 0, 0);
+    if (!pluginPath.isEmpty())
+        return pluginPath + QLatin1String("/designer");
     return QStringLiteral(FILELIST_DESIGNER_PLUGIN_DIR);
 }
 

@@ -1,7 +1,5 @@
 #pragma once
 
-#include "FileListExport.h"
-
 #include <QDeadlineTimer>
 #include <QStringView>
 #include <QtGlobal>
@@ -31,7 +29,7 @@ class ListItemModel;
 // ListItemModel::orderChanges()). Rows may be added meanwhile. The keys read
 // the rows' texts as they are: a row renamed while an order is worked out in
 // steps may come out of place, but every row comes out once.
-class FILELIST_TEST_EXPORT RowSortKeys
+class RowSortKeys
 {
 public:
     // Reads SortDescending and the time columns' ColumnDefs entries now.

@@ -1,7 +1,5 @@
 #pragma once
 
-#include "PlatformExport.h"
-
 #include <QtGlobal>
 
 #include <atomic>
@@ -29,7 +27,7 @@ namespace platform::detail {
 // when the listing starts, so files may be described in any order and by
 // several threads at once: find() and remember() may be called concurrently.
 // A few directories are kept process-wide, the most recently listed ones.
-class PLATFORM_TEST_EXPORT DosAttributeMemo
+class DosAttributeMemo
 {
 public:
     // Takes over what is remembered of the directory `directory`.

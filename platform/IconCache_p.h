@@ -1,7 +1,5 @@
 #pragma once
 
-#include "PlatformExport.h"
-
 #include <QByteArray>
 #include <QList>
 
@@ -13,7 +11,7 @@ namespace platform::detail {
 // damaged or hostile file gives answers, never a read past its end: a cache
 // that cannot be read is not valid, and a damaged part met in a look-up
 // counts as "listed", the answer that promises nothing.
-class PLATFORM_TEST_EXPORT IconCache
+class IconCache
 {
 public:
     explicit IconCache(const QByteArray &data);

@@ -33,7 +33,7 @@ class IconCache;
 // one), none of them lists the name or any shorter name Qt falls back on (the
 // name cut at its last '-'), and no fallback folder holds a file of that
 // name. Otherwise the answer is "maybe", and the caller asks Qt as before.
-class PLATFORM_TEST_EXPORT IconThemeIndex
+class PLATFORM_EXPORT IconThemeIndex
 {
 public:
     // The themes to search, most specific first, and the folders themes live

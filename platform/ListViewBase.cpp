@@ -543,13 +543,13 @@ bool ListViewBase::viewportEvent(QAbstractItemView *view, QEvent *event)
     case QEvent::DragMove:
     case QEvent::DragLeave:
     case QEvent::Drop:
-        return dropEvent(event);
+        return handleDrop(event);
     default:
         return false;
     }
 }
 
-bool ListViewBase::dropEvent(QEvent *event)
+bool ListViewBase::handleDrop(QEvent *event)
 {
     // Drops from other programs are files for FilesDropped; the views' own
     // drop handling (moving rows of the model) is never used.

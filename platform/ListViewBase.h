@@ -240,7 +240,7 @@ private:
     void applySelectionMode();
     bool viewEvent(QAbstractItemView *view, QEvent *event);
     bool viewportEvent(QAbstractItemView *view, QEvent *event);
-    bool dropEvent(QEvent *event);
+    bool handleDrop(QEvent *event);
     bool showPopupMenu(QAbstractItemView *view, QContextMenuEvent *event);
     bool hasFocusInside() const;
     int rowOf(const ListItem *item) const;

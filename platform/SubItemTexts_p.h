@@ -1,6 +1,5 @@
 #pragma once
 
-#include "PlatformExport.h"
 #include "SubItemRange.h"
 
 #include <QDeadlineTimer>
@@ -29,7 +28,7 @@ namespace platform::detail {
 // store, so no address can come back for another text while the store
 // lives. Telling two equal texts of different origin apart costs a few bytes
 // and never a wrong text.
-class PLATFORM_TEST_EXPORT SubItemTexts
+class SubItemTexts
 {
 public:
     using Range = SubItemRange;

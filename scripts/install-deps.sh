@@ -3,15 +3,17 @@
 # Skips the package manager when everything is already there.
 set -e
 # clang-14 and libclang-rt-14-dev (libFuzzer and the sanitizer runtimes) build
-# the fuzz targets; python3 lets the end-to-end check close the window;
+# the fuzz targets and take part in the installed-header check; python3 lets
+# the end-to-end check close the window and checks the shared libraries'
+# exports;
 # gtk-update-icon-cache writes the icon caches of the icon test's own theme.
 PACKAGES="cmake ninja-build g++ qt6-base-dev libqt6svg6 libgl-dev libbenchmark-dev \
   adwaita-icon-theme gtk-update-icon-cache shared-mime-info fonts-dejavu-core xvfb xauth x11-utils imagemagick xdotool tesseract-ocr tesseract-ocr-eng \
   python3 clang-14 libclang-rt-14-dev"
 # The Qt Designer plugin and its test (Qt's UiTools needs the OpenGL module's
 # CMake files); the install test (pkg-config) and the Debian packages (CPack's
-# file, dpkg-shlibdeps, appstreamcli, desktop-file-validate).
-PACKAGES="$PACKAGES qt6-tools-dev libqt6opengl6-dev pkg-config file dpkg-dev appstream desktop-file-utils"
+# file, dpkg-shlibdeps, appstreamcli, desktop-file-validate, lintian).
+PACKAGES="$PACKAGES qt6-tools-dev libqt6opengl6-dev pkg-config file dpkg-dev appstream desktop-file-utils lintian"
 missing=""
 for p in $PACKAGES; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing="$missing $p"

@@ -21,7 +21,9 @@ else
     flags="-O1 -g -fno-omit-frame-pointer -fsanitize=address,undefined -fno-sanitize-recover=undefined"
     launcher=""
     command -v ccache >/dev/null 2>&1 && launcher="-DCMAKE_CXX_COMPILER_LAUNCHER=ccache"
-    cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=None -DBROVIA_BUILD_BENCH=OFF $launcher \
+    # The shared libraries are left out: what they export and how they are
+    # packaged is checked by the plain build.
+    cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=None -DBROVIA_BUILD_BENCH=OFF -DBROVIA_SHARED_LIBS=OFF $launcher \
         -DCMAKE_CXX_FLAGS="$flags" -DCMAKE_EXE_LINKER_FLAGS="$flags" >/dev/null
     cmake --build build-asan
     # A report ends the process with a failure status, so the test fails;

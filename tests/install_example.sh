@@ -1,37 +1,41 @@
 #!/bin/sh
-# The file-list library as another program sees it: install the project into
-# a fresh prefix, build the example in examples/pickfiles against that prefix
-# alone (so a header missing from the install fails the build) and run it
-# offscreen on a directory of a few files. Once with the project's own build,
-# once with the libraries alone built the other way (shared for a static
-# build, static for a shared one); shared libraries must carry a SONAME and
-# hide what is not public API, and pkg-config must be enough to build against
-# them as well.
+# The file-list library as another program sees it, installed with
+# `cmake --install` into a prefix of its own, as README and docs/filelist.md
+# say:
+#   - the install layout: headers (no private ones), static and shared
+#     libraries in the multiarch folder, SONAMEs;
+#   - examples/pickfiles (the docs' two CMake lines and nothing else: no C++
+#     standard of its own) built against that prefix alone, with the shared
+#     libraries by g++ and with the static ones by clang++, and run;
+#   - the same program built from `pkg-config --cflags --libs filelist`;
+#   - every C++ snippet of README.md and docs/filelist.md compiled (the whole
+#     programs linked too), and the docs' example command listing files on a
+#     stock Debian 12;
+#   - the Qt Designer plugin loading from the prefix with QT_PLUGIN_PATH alone.
 #
-# Usage: install_example.sh SOURCE_DIR BUILD_DIR WORK_DIR KIND
+# Usage: install_example.sh SOURCE_DIR BUILD_DIR WORK_DIR
 #   SOURCE_DIR  the project's sources
-#   BUILD_DIR   the project's build, already built
-#   WORK_DIR    where the other build, the prefixes and the example builds
-#               live; build trees are kept between runs so a second run only
-#               rebuilds what changed, prefixes are installed afresh each run
-#   KIND        static or shared: how the project's build made its libraries
+#   BUILD_DIR   the project's build (static and shared libraries), built
+#   WORK_DIR    the prefix and the example builds; build trees are kept
+#               between runs so a second run only rebuilds what changed, the
+#               prefix is installed afresh each run
 #
-# Uses ccache when it is installed. Needs cmake, ninja, pkg-config, readelf, nm.
+# Uses ccache when it is installed. Needs cmake, ninja, pkg-config, readelf,
+# g++ and clang++ (clang-14).
 
 set -eu
 
-usage="usage: install_example.sh SOURCE_DIR BUILD_DIR WORK_DIR static|shared"
+usage="usage: install_example.sh SOURCE_DIR BUILD_DIR WORK_DIR"
 SOURCE=${1:?$usage}
 BUILD=${2:?$usage}
 WORK=${3:?$usage}
-KIND=${4:?$usage}
-case "$KIND" in static | shared) ;; *) echo "$usage" >&2; exit 2 ;; esac
 
 fail() {
     echo "install_example: FAIL: $*" >&2
     exit 1
 }
 
+clang=$(command -v clang++-14 || command -v clang++) || fail "no clang++ (scripts/install-deps.sh installs clang-14)"
 # Fast builds: no optimisation, no debug information.
 set -- -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG=-O0
 if command -v ccache >/dev/null 2>&1; then
@@ -51,100 +55,113 @@ b.txt
 space name.txt"
 
 export QT_QPA_PLATFORM=offscreen LC_ALL=C.UTF-8
+unset LD_LIBRARY_PATH QT_PLUGIN_PATH
 
-# libdir PREFIX: the folder the libraries were installed to (lib, or the
-# multiarch folder of a /usr prefix).
-libdir() {
-    dirname "$(find "$1" -name 'libfilelist.*' | head -n 1)"
-}
+prefix="$WORK/prefix"
+rm -rf "$prefix"
+cmake --install "$BUILD" --prefix "$prefix" >/dev/null || fail "install"
+multiarch=$(gcc -print-multiarch)
+lib="$prefix/lib/$multiarch"
 
-# check_example PREFIX NAME CMAKE_ARGS...: builds the example against PREFIX
-# (a configure of its own, so nothing is cached from another prefix) and runs it.
-check_example() {
-    prefix=$1
-    name=$2
-    shift 2
+# --- Layout --------------------------------------------------------------------
+[ -f "$prefix/include/filelist/FileList.h" ] || fail "no filelist/FileList.h"
+[ ! -e "$prefix/include/filelist/RowSortKeys.h" ] || fail "a private header is installed"
+ls "$prefix/include/filelist/"*_p.h "$prefix/include/filelist/platform/"*_p.h >/dev/null 2>&1 \
+    && fail "a private header is installed"
+for file in cmake/FileList/FileListConfig.cmake cmake/FileList/FileListConfigVersion.cmake \
+    pkgconfig/filelist.pc libfilelist.a libfilelist-platform.a; do
+    [ -f "$lib/$file" ] || fail "no $file in the multiarch folder lib/$multiarch"
+done
+[ ! -e "$prefix/lib/libfilelist.a" ] || fail "libraries outside the multiarch folder"
+for name in filelist filelist-platform; do
+    file="$lib/lib$name.so"
+    [ -L "$file" ] || fail "no lib$name.so link"
+    soname=$(readelf -d "$file" | sed -n 's/.*(SONAME).*\[\(.*\)\]/\1/p')
+    case "$soname" in lib$name.so.[0-9]*) ;; *) fail "lib$name.so has the SONAME '$soname'" ;; esac
+    [ -f "$lib/$soname" ] || fail "no $soname"
+done
+soname=$(readelf -d "$lib/libfilelist.so" | sed -n 's/.*(SONAME).*\[\(.*\)\]/\1/p')
+
+# --- The example, by CMake -------------------------------------------------------
+# build_example NAME ARGS...: builds examples/pickfiles against the prefix
+# alone (a configure of its own, so nothing is cached from elsewhere).
+build_example() {
+    name=$1
+    shift
     example="$WORK/example-$name"
-    cmake -S "$SOURCE/examples/pickfiles" -B "$example" "$@" -DCMAKE_PREFIX_PATH="$prefix" \
-        -DFileList_DIR="$(libdir "$prefix")/cmake/FileList" >/dev/null \
+    cmake -S "$SOURCE/examples/pickfiles" -B "$example" "$@" -DCMAKE_PREFIX_PATH="$prefix" >/dev/null \
         || fail "$name: the example does not configure against $prefix"
     cmake --build "$example" || fail "$name: the example does not build against $prefix"
-    listed=$("$example/pickfiles" --list "$fixture" "*.txt") || fail "$name: the example did not run"
-    [ "$listed" = "$expected" ] || fail "$name: the example listed
+}
+
+# run_example PROGRAM NAME: lists the fixture and compares.
+run_example() {
+    listed=$("$1" --list "$fixture" "*.txt") || fail "$2: the example did not run"
+    [ "$listed" = "$expected" ] || fail "$2: the example listed
 $listed
 instead of
 $expected"
 }
 
-# check_static PREFIX: what a static install holds and leaves out.
-check_static() {
-    [ -f "$(libdir "$1")/libfilelist.a" ] || fail "static: no libfilelist.a"
-}
+build_example shared "$@"
+readelf -d "$WORK/example-shared/pickfiles" | grep -q "NEEDED.*\[$soname\]" \
+    || fail "shared: the example does not use $soname"
+run_example "$WORK/example-shared/pickfiles" shared
 
-# check_shared PREFIX STRICT: the shared libraries' names and SONAMEs; with
-# STRICT (a build without tests), that internals are hidden too.
-check_shared() {
-    lib="$(libdir "$1")"
-    for name in filelist filelist-platform; do
-        file="$lib/lib$name.so"
-        [ -L "$file" ] || fail "shared: no lib$name.so link"
-        soname=$(readelf -d "$file" | sed -n 's/.*(SONAME).*\[\(.*\)\]/\1/p')
-        [ "$soname" = "lib$name.so.0" ] || fail "shared: lib$name.so has the SONAME '$soname'"
-        [ -f "$lib/$soname" ] || fail "shared: no $soname"
-    done
-    symbols=$(nm -D --defined-only -C "$lib/libfilelist.so")
-    echo "$symbols" | grep -q 'TFileList::SetDirectory' || fail "shared: TFileList is not exported"
-    [ "$2" = strict ] || return 0
-    echo "$symbols" | grep -q 'RowSortKeys' && fail "shared: the keyed sort's internals are exported"
-    nm -D --defined-only -C "$lib/libfilelist-platform.so" | grep -q 'DosAttributeMemo' \
-        && fail "shared: the platform's internals are exported"
-    return 0
-}
+build_example static "$@" -DCMAKE_CXX_COMPILER="$clang" -DFileList_USE_STATIC_LIBS=ON
+readelf -d "$WORK/example-static/pickfiles" | grep -q 'NEEDED.*libfilelist' \
+    && fail "static: the example needs a shared libfilelist"
+run_example "$WORK/example-static/pickfiles" "static ($(basename "$clang"))"
 
-# check_headers PREFIX: the public headers are there, the private ones not.
-check_headers() {
-    [ -f "$1/include/filelist/FileList.h" ] || fail "no filelist/FileList.h"
-    [ ! -e "$1/include/filelist/RowSortKeys.h" ] || fail "a private header is installed"
-    ls "$1/include/filelist/"*_p.h "$1/include/filelist/platform/"*_p.h >/dev/null 2>&1 \
-        && fail "a private header is installed"
-    return 0
-}
+# The docs' command lists something on any Debian 12 (common-licenses comes
+# with base-files).
+listed=$("$WORK/example-shared/pickfiles" --list /usr/share/common-licenses/ "GPL*;LGPL*") \
+    || fail "the docs' example command did not run"
+echo "$listed" | grep -qx 'GPL-3' || fail "the docs' example command listed '$listed'"
 
-# --- The project's own build -------------------------------------------------
-own="$WORK/$KIND-prefix"
-rm -rf "$own"
-cmake --install "$BUILD" --prefix "$own" >/dev/null || fail "$KIND: install"
-check_headers "$own"
-"check_$KIND" "$own" lenient
-check_example "$own" "$KIND" "$@"
-
-# --- The other kind, the libraries alone ---------------------------------------
-if [ "$KIND" = static ]; then other=shared shared_libs=ON; else other=static shared_libs=OFF; fi
-other_build="$WORK/$other-build"
-other_prefix="$WORK/$other-prefix"
-cmake -S "$SOURCE" -B "$other_build" "$@" -DBUILD_SHARED_LIBS=$shared_libs -DBROVIA_BUILD_EXPLORER=OFF \
-    -DBROVIA_BUILD_TESTS=OFF -DBROVIA_BUILD_BENCH=OFF -DBROVIA_BUILD_DESIGNER_PLUGIN=OFF >/dev/null \
-    || fail "$other: configure"
-cmake --build "$other_build" || fail "$other: build"
-rm -rf "$other_prefix"
-cmake --install "$other_build" --prefix "$other_prefix" >/dev/null || fail "$other: install"
-check_headers "$other_prefix"
-"check_$other" "$other_prefix" strict
-check_example "$other_prefix" "$other" "$@"
-
-shared="$WORK/shared-prefix"
-lib="$(libdir "$shared")"
-readelf -d "$WORK/example-shared/pickfiles" | grep -q 'NEEDED.*libfilelist.so.0' \
-    || fail "shared: the example does not use libfilelist.so.0"
-
-# pkg-config alone is enough to build a program.
+# --- pkg-config, as docs/filelist.md says -------------------------------------------
 export PKG_CONFIG_PATH="$lib/pkgconfig"
 flags=$(pkg-config --cflags --libs filelist) || fail "pkg-config: no filelist"
 # shellcheck disable=SC2086 # the flags are words
 c++ -std=c++20 -fPIC -O0 -o "$WORK/pickfiles-pc" "$SOURCE/examples/pickfiles/main.cpp" $flags \
     || fail "pkg-config: the example does not build with its flags"
-listed=$(LD_LIBRARY_PATH="$lib" "$WORK/pickfiles-pc" --list "$fixture" "*.txt") \
-    || fail "pkg-config: the example did not run"
-[ "$listed" = "$expected" ] || fail "pkg-config: the example listed $listed"
+LD_LIBRARY_PATH="$lib" run_example "$WORK/pickfiles-pc" pkg-config
 
-echo "install_example: static and shared installs build and run the example"
+# --- The docs' C++ snippets ---------------------------------------------------------
+# A whole program (one with main) is compiled and linked; a fragment is
+# compiled as the body of a function, its #include lines above it.
+snippets="$WORK/snippets"
+rm -rf "$snippets"
+mkdir -p "$snippets"
+for doc in README.md docs/filelist.md; do
+    awk -v out="$snippets/$(echo "$doc" | tr '/.' '__')" '
+        /^```cpp$/ { n++; file = out "_" n ".txt"; inside = 1; next }
+        /^```/ { inside = 0 }
+        inside { print > file }' "$SOURCE/$doc"
+done
+count=0
+for snippet in "$snippets"/*.txt; do
+    [ -f "$snippet" ] || fail "no C++ snippets found in the docs"
+    source="${snippet%.txt}.cpp"
+    if grep -q 'int main' "$snippet"; then
+        cp "$snippet" "$source"
+        # shellcheck disable=SC2086 # the flags are words
+        c++ -std=c++20 -fPIC -Wall -O0 -o "${snippet%.txt}" "$source" $flags \
+            || fail "the program in $(basename "$snippet") does not build"
+    else
+        { grep '^#include' "$snippet"; echo "void snippet() {"; grep -v '^#include' "$snippet"; echo "}"; } >"$source"
+        # shellcheck disable=SC2086 # the flags are words
+        c++ -std=c++20 -fPIC -Wall -O0 -c -o "${snippet%.txt}.o" "$source" $flags \
+            || fail "the fragment in $(basename "$snippet") does not compile"
+    fi
+    count=$((count + 1))
+done
+
+# --- The Designer plugin, from the prefix with QT_PLUGIN_PATH alone -----------------
+designer_test="$BUILD/designer/tst_designer"
+if [ -x "$designer_test" ]; then
+    QT_PLUGIN_PATH="$lib/qt6/plugins" "$designer_test" \
+        || fail "the installed Designer plugin does not load with QT_PLUGIN_PATH alone"
+fi
+
+echo "install_example: the example builds and runs (shared, static, pkg-config), $count docs snippets compile, the Designer plugin loads"

@@ -1,58 +1,132 @@
 #!/bin/sh
-# The Debian packages: make them with CPack from the project's build, unpack
-# both with dpkg-deb into a fresh folder, check that the files are there, that
-# the dependencies were computed, that the AppStream metadata and the desktop
-# entry are valid, and that the program starts from the unpacked tree.
+# The Debian packages: make them with CPack from the project's build, check
+# them with lintian (no error, no warning), install them (apt-get's
+# simulation, which resolves every dependency against the system without
+# changing it, then dpkg-deb -x into a fresh root), check their files,
+# control data and computed dependencies, validate the AppStream metadata and
+# the desktop entry, build examples/pickfiles against the unpacked files
+# (shared and static) and start the program from the unpacked tree.
 #
-# Usage: package_deb.sh BUILD_DIR WORK_DIR VERSION
-#   BUILD_DIR  the project's build, already built
-#   WORK_DIR   made afresh: the packages and the unpacked tree
-#   VERSION    the project's version, part of the package names
+# Usage: package_deb.sh SOURCE_DIR BUILD_DIR WORK_DIR VERSION LIBRARY_PACKAGE
+#   SOURCE_DIR       the project's sources
+#   BUILD_DIR        the project's build, already built
+#   WORK_DIR         made afresh: the packages and the unpacked tree (the
+#                    example's build trees are kept, for ccache and ninja)
+#   VERSION          the packages' version (0.4-1)
+#   LIBRARY_PACKAGE  the shared libraries' package (libfilelist0.4)
 #
-# Needs cpack, dpkg-deb, dpkg-shlibdeps (dpkg-dev) and appstreamcli.
+# Needs cpack, dpkg-deb, dpkg-shlibdeps (dpkg-dev), lintian, apt-get,
+# appstreamcli, cmake and ninja.
 
 set -u
 
-BUILD=${1:?usage: package_deb.sh BUILD_DIR WORK_DIR VERSION}
-WORK=${2:?usage: package_deb.sh BUILD_DIR WORK_DIR VERSION}
-VERSION=${3:?usage: package_deb.sh BUILD_DIR WORK_DIR VERSION}
+usage="usage: package_deb.sh SOURCE_DIR BUILD_DIR WORK_DIR VERSION LIBRARY_PACKAGE"
+SOURCE=${1:?$usage}
+BUILD=${2:?$usage}
+WORK=${3:?$usage}
+VERSION=${4:?$usage}
+LIBRARY=${5:?$usage}
 
 fail() {
     echo "package_deb: FAIL: $*" >&2
     exit 1
 }
 
-for tool in cpack dpkg-deb dpkg-shlibdeps appstreamcli; do
+for tool in cpack dpkg-deb dpkg-shlibdeps lintian apt-get appstreamcli; do
     command -v "$tool" >/dev/null 2>&1 || fail "$tool is not installed (scripts/install-deps.sh)"
 done
 
-rm -rf "$WORK"
-mkdir -p "$WORK/root"
-cpack -G DEB --config "$BUILD/CPackConfig.cmake" -B "$WORK" >"$WORK/cpack.log" 2>&1 \
+debs="$WORK/debs"
+root="$WORK/root"
+rm -rf "$debs" "$root"
+mkdir -p "$debs" "$root"
+cpack -G DEB --config "$BUILD/CPackConfig.cmake" -B "$debs" >"$WORK/cpack.log" 2>&1 \
     || { cat "$WORK/cpack.log" >&2; fail "cpack"; }
 
 arch=$(dpkg --print-architecture)
-program="$WORK/brovia_${VERSION}_$arch.deb"
-dev="$WORK/brovia-dev_${VERSION}_$arch.deb"
-for deb in "$program" "$dev"; do
-    [ -f "$deb" ] || fail "no $(basename "$deb")"
-    dpkg-deb -x "$deb" "$WORK/root" || fail "dpkg-deb -x $(basename "$deb")"
+multiarch=$(dpkg-architecture -qDEB_HOST_MULTIARCH)
+program="$debs/brovia_${VERSION}_$arch.deb"
+library="$debs/${LIBRARY}_${VERSION}_$arch.deb"
+dev="$debs/libfilelist-dev_${VERSION}_$arch.deb"
+designer="$debs/libfilelist-designer_${VERSION}_$arch.deb"
+packages="$program $library $dev"
+[ -d "$BUILD/designer/plugins" ] && packages="$packages $designer"
+for deb in $packages; do
+    [ -f "$deb" ] || fail "no $(basename "$deb"); made: $(ls "$debs")"
 done
-root="$WORK/root"
 
-# The explorer's package.
-for file in usr/bin/brovia usr/share/applications/org.example.brovia.desktop \
+# lintian: no error and no warning on any package. Bounded: a few minutes
+# at most on a slow machine.
+# shellcheck disable=SC2086 # the package files are words
+timeout 600 lintian --fail-on error,warning --display-level ">=warning" $packages >"$WORK/lintian.log" 2>&1
+status=$?
+[ "$status" -eq 0 ] || { cat "$WORK/lintian.log" >&2; fail "lintian (status $status)"; }
+
+# Installable: apt resolves every dependency (simulation only).
+# shellcheck disable=SC2086
+apt-get install --simulate --no-install-recommends $packages >"$WORK/apt.log" 2>&1 \
+    || { cat "$WORK/apt.log" >&2; fail "apt-get cannot install the packages"; }
+for deb in $packages; do
+    dpkg-deb -x "$deb" "$root" || fail "dpkg-deb -x $(basename "$deb")"
+done
+
+# The explorer's package: the program links the library statically.
+for file in usr/bin/brovia usr/share/man/man1/brovia.1.gz usr/share/applications/org.example.brovia.desktop \
     usr/share/metainfo/org.example.brovia.metainfo.xml usr/share/icons/hicolor/scalable/apps/brovia.svg \
-    usr/share/icons/hicolor/32x32/apps/brovia.png usr/share/doc/brovia/copyright; do
+    usr/share/icons/hicolor/32x32/apps/brovia.png; do
     [ -f "$root/$file" ] || fail "brovia: no /$file"
 done
 depends=$(dpkg-deb -f "$program" Depends)
 echo "$depends" | grep -q 'libqt6widgets6' || fail "brovia: dependencies not computed: $depends"
 echo "$depends" | grep -q 'libqt6svg6' || fail "brovia: no dependency on the SVG icon plugin: $depends"
+echo "$depends" | grep -q 'libfilelist' && fail "brovia: depends on the library's packages: $depends"
+
+# Every package: its copyright (machine-readable) and changelog.
+for deb in $packages; do
+    name=$(dpkg-deb -f "$deb" Package)
+    doc="$root/usr/share/doc/$name"
+    head -n 1 "$doc/copyright" | grep -q '^Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/' \
+        || fail "$name: no machine-readable copyright"
+    zcat "$doc/changelog.Debian.gz" | head -n 1 | grep -q "^brovia ($VERSION)" \
+        || fail "$name: the changelog's first entry is not version $VERSION"
+done
+
+# The shared libraries' package: named after the SONAME, shlibs, trigger.
+soname=$(readelf -d "$root/usr/lib/$multiarch/libfilelist.so" | sed -n 's/.*(SONAME).*\[\(.*\)\]/\1/p')
+expected=$(echo "$soname" | sed 's/\.so\./ /; s/^\(.*\) \(.*\)$/\1\2/')
+[ "$(dpkg-deb -f "$library" Package)" = "$expected" ] || fail "the library's package is not named after $soname"
+control="$WORK/library-control"
+rm -rf "$control"
+dpkg-deb -e "$library" "$control" || fail "dpkg-deb -e $(basename "$library")"
+grep -q "^libfilelist ${soname#libfilelist.so.} $LIBRARY (>= $VERSION)" "$control/shlibs" \
+    || fail "$LIBRARY: shlibs: $(cat "$control/shlibs")"
+grep -qx 'activate-noawait ldconfig' "$control/triggers" || fail "$LIBRARY: no ldconfig trigger"
+dpkg-deb -c "$library" | grep -q '\.a$\|include/' && fail "$LIBRARY: holds development files"
+dpkg-deb -f "$dev" Depends | grep -q "$LIBRARY (= $VERSION)" || fail "libfilelist-dev does not depend on $LIBRARY"
+
+# The development package.
+for file in usr/include/filelist/FileList.h usr/include/filelist/platform/ListViewBase.h \
+    usr/lib/$multiarch/libfilelist.a usr/lib/$multiarch/libfilelist-platform.a \
+    usr/lib/$multiarch/cmake/FileList/FileListConfig.cmake \
+    usr/lib/$multiarch/cmake/FileList/FileListConfigVersion.cmake \
+    usr/lib/$multiarch/pkgconfig/filelist.pc; do
+    [ -e "$root/$file" ] || fail "libfilelist-dev: no /$file"
+done
+[ -L "$root/usr/lib/$multiarch/libfilelist.so" ] || fail "libfilelist-dev: no libfilelist.so link"
+# The CMake and pkg-config files find everything relative to where they lie.
+grep -rl "$BUILD" "$root/usr/lib/$multiarch/cmake" "$root/usr/lib/$multiarch/pkgconfig" \
+    && fail "libfilelist-dev: a build path in the CMake or pkg-config files"
+PKG_CONFIG_PATH="$root/usr/lib/$multiarch/pkgconfig" pkg-config --exists filelist || fail "filelist.pc unusable"
+
+# The Designer plugin's package depends on the libraries'.
+if [ -f "$designer" ]; then
+    dpkg-deb -f "$designer" Depends | grep -q "$LIBRARY (= $VERSION)" \
+        || fail "libfilelist-designer does not depend on $LIBRARY"
+fi
 
 metainfo="$root/usr/share/metainfo/org.example.brovia.metainfo.xml"
 appstreamcli validate --no-net "$metainfo" || fail "AppStream metadata not valid"
-grep -q "<release version=\"$VERSION\"" "$metainfo" || fail "AppStream metadata has no release $VERSION"
+grep -q "<release version=\"${VERSION%-*}\"" "$metainfo" || fail "AppStream metadata has no release ${VERSION%-*}"
 grep -q '<launchable type="desktop-id">org.example.brovia.desktop</launchable>' "$metainfo" \
     || fail "AppStream metadata names another desktop entry"
 if command -v desktop-file-validate >/dev/null 2>&1; then
@@ -63,21 +137,28 @@ desktop="$root/usr/share/applications/org.example.brovia.desktop"
 grep -q '^Exec=brovia %F$' "$desktop" || fail "the desktop entry does not pass folders to the program"
 grep -q '^MimeType=.*inode/directory;' "$desktop" || fail "the desktop entry does not declare folders"
 
-# The library's package.
-for file in usr/include/filelist/FileList.h usr/include/filelist/platform/ListViewBase.h \
-    usr/lib/cmake/FileList/FileListConfig.cmake usr/lib/cmake/FileList/FileListConfigVersion.cmake \
-    usr/lib/pkgconfig/filelist.pc usr/share/doc/brovia-dev/copyright; do
-    [ -e "$root/$file" ] || fail "brovia-dev: no /$file"
+# The example against the unpacked files: shared, then static.
+export QT_QPA_PLATFORM=offscreen LC_ALL=C.UTF-8
+unset LD_LIBRARY_PATH
+set -- -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG=-O0 -DCMAKE_PREFIX_PATH="$root/usr"
+command -v ccache >/dev/null 2>&1 && set -- "$@" -DCMAKE_CXX_COMPILER_LAUNCHER=ccache
+for kind in shared static; do
+    example="$WORK/example-$kind"
+    static=OFF
+    [ "$kind" = static ] && static=ON
+    cmake -S "$SOURCE/examples/pickfiles" -B "$example" "$@" -DFileList_USE_STATIC_LIBS=$static >/dev/null \
+        || fail "$kind: the example does not configure against the packages"
+    cmake --build "$example" || fail "$kind: the example does not build against the packages"
+    listed=$("$example/pickfiles" --list /usr/share/common-licenses/ "GPL-3*") || fail "$kind: the example did not run"
+    [ "$listed" = "GPL-3" ] || fail "$kind: the example listed '$listed' instead of GPL-3"
 done
-ls "$root"/usr/lib/libfilelist.* >/dev/null 2>&1 || fail "brovia-dev: no library"
-# The CMake and pkg-config files find everything relative to where they lie.
-grep -rl "$BUILD" "$root/usr/lib/cmake" "$root/usr/lib/pkgconfig" && fail "brovia-dev: a build path in the CMake or pkg-config files"
-PKG_CONFIG_PATH="$root/usr/lib/pkgconfig" pkg-config --exists filelist || fail "brovia-dev: filelist.pc unusable"
+readelf -d "$WORK/example-shared/pickfiles" | grep -q "NEEDED.*\[$soname\]" || fail "shared: the example does not use $soname"
+readelf -d "$WORK/example-static/pickfiles" | grep -q 'NEEDED.*libfilelist' && fail "static: the example needs a shared libfilelist"
 
 # The program starts from the unpacked tree and keeps running: still there
 # after a few seconds means it did not fail to load or crash on start.
-LD_LIBRARY_PATH="$root/usr/lib" QT_QPA_PLATFORM=offscreen timeout 3 "$root/usr/bin/brovia"
+timeout 3 "$root/usr/bin/brovia"
 status=$?
 [ "$status" -eq 124 ] || fail "the unpacked program ended with status $status instead of running"
 
-echo "package_deb: brovia and brovia-dev $VERSION unpack, validate and start"
+echo "package_deb: $(echo $packages | wc -w) packages $VERSION pass lintian, install, build the example and start"
