@@ -5,9 +5,13 @@
 // sorted; up to 300,000 files), in the same run: listing again and a first
 // listing (nothing remembered of the files' DOS attributes). Also reports
 // resident memory per row, and the gaps between event-loop turns during a
-// re-read (a 1 ms timer records the turns).
+// re-read (a 1 ms timer records the turns), and a single-threaded loop of
+// readdir, statx and the DOS attribute look-up over the same directory, the
+// floor of any listing that makes its calls one after another.
 //
 //   bench_refresh [--files N] [--dir PATH]     (default 100000, a temp dir)
+//   bench_refresh --dir PATH --mount           a directory on a slow mount:
+//       one first listing with its gaps against the serial loop, nothing else
 
 #include "filelist/FileList.h"
 #include "platform/DosAttributeMemo_p.h"
@@ -25,7 +29,10 @@
 #include <cstdio>
 #include <optional>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 #include <vector>
 
@@ -112,6 +119,32 @@ double timeFileSystemModel(const QString &dir)
     return ms;
 }
 
+// What a listing that makes its calls one after another costs: readdir,
+// statx (following links) and the DOS attribute look-up of every entry.
+double timeSerialLoop(const QString &dir)
+{
+    QElapsedTimer t;
+    t.start();
+    const QByteArray path = QFile::encodeName(dir);
+    DIR *d = ::opendir(path.constData());
+    long sink = 0;
+    if (d) {
+        const int fd = ::dirfd(d);
+        while (const dirent *entry = ::readdir(d)) {
+            struct statx st;
+            if (::statx(fd, entry->d_name, AT_STATX_DONT_SYNC, STATX_BASIC_STATS | STATX_BTIME, &st) == 0)
+                sink += long(st.stx_size);
+            char value[64];
+            const QByteArray full = path + '/' + entry->d_name;
+            sink += ::getxattr(full.constData(), "user.DOSATTRIB", value, sizeof value);
+        }
+        ::closedir(d);
+    }
+    if (sink == 42)
+        std::puts("");
+    return t.nsecsElapsed() / 1e6;
+}
+
 // Records the event-loop turns: a 1 ms timer fires at the first turn after
 // each millisecond, so a gap between its calls longer than that is a time
 // the window could not answer.
@@ -167,8 +200,12 @@ void measureGaps(TFileList &list, const QString &dir)
     const double p99 = gaps[std::min(gaps.size() - 1, size_t(gaps.size() * 0.99))];
     std::printf("event-loop gaps during a re-read of %d rows (%.0f ms) and 1 s after: %zu turns\n",
                 list.Items()->count(), readMs, gaps.size());
+    double inLongGaps = 0;
+    for (double gap : gaps)
+        inLongGaps += gap > 100 ? gap : 0;
     std::printf("longest gap: %.1f ms\n", gaps.back());
     std::printf("99th percentile gap: %.1f ms\n", p99);
+    std::printf("time in gaps over 100 ms: %.0f ms\n", inLongGaps);
 }
 
 // Runs the event loop for `ms` milliseconds: the views finish what they
@@ -188,8 +225,11 @@ int main(int argc, char *argv[])
     int files = 100000;
     QString dir;
     bool onlyFileList = false; // for profiling: no ls, no QFileSystemModel
-    for (int i = 1; i < argc; ++i)
+    bool mount = false;        // a slow mount: one listing, its gaps, the serial loop
+    for (int i = 1; i < argc; ++i) {
         onlyFileList |= !std::strcmp(argv[i], "--only-filelist");
+        mount |= !std::strcmp(argv[i], "--mount");
+    }
     for (int i = 1; i + 1 < argc; ++i) {
         if (!std::strcmp(argv[i], "--files"))
             files = std::atoi(argv[i + 1]);
@@ -206,6 +246,23 @@ int main(int argc, char *argv[])
         // are read on every listing: let these settle, as the files of a
         // directory a user lists again mostly have.
         QThread::sleep(3);
+    }
+
+    if (mount) {
+        TFileList list;
+        list.Loaded();
+        list.SetViewStyle(vsReport);
+        list.resize(900, 600);
+        list.show();
+        QCoreApplication::processEvents();
+        const double serial = timeSerialLoop(dir);
+        measureGaps(list, dir);
+        platform::detail::DosAttributeMemo::forgetAll();
+        const double listing = timeFileList(list, dir);
+        std::printf("serial readdir+statx+getxattr loop: %8.1f ms\n", serial);
+        std::printf("first listing (TFileList):          %8.1f ms\n", listing);
+        std::printf("ratio first listing / serial loop: %.3f\n", listing / serial);
+        return 0;
     }
 
     // Memory first, in a fresh process state: an empty, shown file list, then
@@ -241,7 +298,7 @@ int main(int argc, char *argv[])
     // (nothing remembered), `ls -l` and QFileSystemModel, taking turns.
     const int runs = files > 300000 ? 5 : 9;
     const bool withFileSystemModel = !onlyFileList && files <= 300000;
-    std::vector<double> again, first, ls, fsm;
+    std::vector<double> again, first, ls, fsm, serial;
     for (int i = 0; i < runs; ++i) {
         again.push_back(timeFileList(*list, dir));
         QCoreApplication::processEvents();
@@ -250,6 +307,7 @@ int main(int argc, char *argv[])
         QCoreApplication::processEvents();
         if (onlyFileList)
             continue;
+        serial.push_back(timeSerialLoop(dir));
         ls.push_back(timeLs(dir));
         if (withFileSystemModel && i < 3)
             fsm.push_back(timeFileSystemModel(dir));
@@ -260,6 +318,9 @@ int main(int argc, char *argv[])
     if (!onlyFileList) {
         const double l = median(ls);
         std::printf("ls -l > /dev/null:                                 %8.1f ms\n", l);
+        std::printf("serial readdir+statx+getxattr loop:                %8.1f ms\n", median(serial));
+        std::printf("ratio TFileList / serial loop: %.2f\n", a / median(serial));
+        std::printf("ratio TFileList first listing / serial loop: %.2f\n", fl / median(serial));
         if (withFileSystemModel)
             std::printf("QFileSystemModel:                                  %8.1f ms\n", median(fsm));
         std::printf("ratio TFileList / ls -l: %.2f\n", a / l);

@@ -91,6 +91,7 @@ private slots:
     void byteOrderMarkNames();
     void vanishingEntries();
     void addFile();
+    void liveUpdates();
     void rowsKnowTheirEntry_data();
     void rowsKnowTheirEntry();
     void columnsFollowRowsAfterOutsideChange_data();
@@ -886,6 +887,47 @@ void TestRefresh::addFile()
     list.OnFileAdd = nullptr;
     list.SetDirectory(dir.path());
     QCOMPARE(captions(list), (QStringList{"..", "folder", "b.txt"}));
+}
+
+void TestRefresh::liveUpdates()
+{
+    // With LiveUpdates on, the rows follow the directory without a re-read:
+    // new, changed, renamed and deleted entries, sorted in, the selection of
+    // the rows kept.
+    TestDir dir;
+    QVERIFY(dir.createFile("b.txt"));
+    QVERIFY(dir.createFile("d.txt"));
+    QVERIFY(dir.createFile("gone.txt"));
+    LoadedList l;
+    TFileList &list = l.list;
+    QVERIFY(!list.LiveUpdates());
+    list.SetLiveUpdates(true);
+    list.SetDisplayParentDir(false);
+    list.SetDirectory(dir.path());
+    QCOMPARE(captions(list), (QStringList{"b.txt", "d.txt", "gone.txt"}));
+    TListItem *selected = list.Items()->at(1); // d.txt
+    list.SetSelected(selected);
+    int reads = 0;
+    list.OnFileAdd = [&](QObject *, TListItem *, const QString &, const platform::FindData &) { ++reads; };
+
+    QVERIFY(dir.createFile("a.txt"));
+    QVERIFY(dir.createFile("c.txt", "12345"));
+    QVERIFY(::unlink((dir.bytes() + "gone.txt").constData()) == 0);
+    QTRY_COMPARE(captions(list), (QStringList{"a.txt", "b.txt", "c.txt", "d.txt"}));
+    QVERIFY(::rename((dir.bytes() + "c.txt").constData(), (dir.bytes() + "e.txt").constData()) == 0);
+    QTRY_COMPARE(captions(list), (QStringList{"a.txt", "b.txt", "d.txt", "e.txt"}));
+    QVERIFY(dir.createFile("b.txt", "1234567"));
+    QTRY_COMPARE(list.Items()->at(1)->subItem(0), FormatFileSize(7, platform::FileAttributeArchive));
+    // Only the changed entries were described again, never the whole list.
+    QCOMPARE(reads, 4);
+    QCOMPARE(list.Selected(), selected);
+    QCOMPARE(selected->path(), dir.bytes() + "d.txt");
+
+    // Off again: the list stays as it is.
+    list.SetLiveUpdates(false);
+    QVERIFY(dir.createFile("f.txt"));
+    QTest::qWait(600);
+    QCOMPARE(list.Items()->count(), 4);
 }
 
 void TestRefresh::rowsKnowTheirEntry_data()
