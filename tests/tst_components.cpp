@@ -139,6 +139,8 @@ private slots:
     void volumesRootFirst();
     void volumeFilter_data();
     void volumeFilter();
+    void volumesFromMountTable_data();
+    void volumesFromMountTable();
 };
 
 // --- DirTree ---------------------------------------------------------------
@@ -983,6 +985,7 @@ void TestComponents::volumeFilter_data()
     QTest::newRow("devtmpfs") << "/dev" << QByteArray("udev") << QByteArray("devtmpfs") << false;
     QTest::newRow("overlay") << "/var/lib/docker/x" << QByteArray("overlay") << QByteArray("overlay") << false;
     QTest::newRow("fuse other") << "/run/user/1000/doc" << QByteArray("portal") << QByteArray("fuse.portal") << false;
+    QTest::newRow("container's file") << "/etc/hosts" << QByteArray("/dev/vda1") << QByteArray("ext4") << false;
 }
 
 void TestComponents::volumeFilter()
@@ -993,6 +996,57 @@ void TestComponents::volumeFilter()
     QFETCH(bool, listed);
 
     QCOMPARE(Volumes::isUserVolume(rootPath, device, type), listed);
+}
+
+void TestComponents::volumesFromMountTable_data()
+{
+    QTest::addColumn<QByteArray>("table"); // lines of /proc/self/mountinfo
+    QTest::addColumn<QStringList>("expected");
+
+    const QByteArray root = "27 1 254:0 / / rw,relatime shared:1 - ext4 /dev/vda rw\n";
+    QTest::newRow("root alone") << root << QStringList{"/"};
+    QTest::newRow("empty table") << QByteArray() << QStringList{"/"};
+    QTest::newRow("disks sorted, pseudo left out")
+        << root + "30 27 8:17 / /srv rw - ext4 /dev/sdb1 rw\n"
+                  "21 27 0:20 / /proc rw - proc proc rw\n"
+                  "31 27 8:2 / /home rw shared:2 master:1 - xfs /dev/sda2 rw\n"
+                  "25 23 0:23 / /dev/shm rw - tmpfs tmpfs rw\n"
+                  "40 31 0:38 / /sys/fs/cgroup/unified rw - cgroup2 cgroup2 rw\n"
+        << QStringList{"/", "/home/", "/srv/"};
+    QTest::newRow("escaped space, tab, backslash")
+        << root + "50 27 8:33 / /media/me/MY\\040STICK rw - vfat /dev/sdc1 rw\n"
+                  "51 27 8:34 / /media/me/tab\\011and\\134slash rw - vfat /dev/sdc2 rw\n"
+        << QStringList{"/", "/media/me/MY STICK/", "/media/me/tab\tand\\slash/"};
+    QTest::newRow("network shares")
+        << root + "60 27 0:50 / /mnt/nas rw - nfs4 nas:/export rw\n"
+                  "61 27 0:51 / /mnt/smb rw - cifs //server/share rw\n"
+                  "62 27 0:52 / /mnt/ssh rw - fuse.sshfs me@host: rw\n"
+                  "63 27 0:53 / /run/user/1000/doc rw - fuse.portal portal rw\n"
+        << QStringList{"/", "/mnt/nas/", "/mnt/smb/", "/mnt/ssh/"};
+    QTest::newRow("snaps and container files")
+        << root + "70 27 7:3 / /snap/core/123 ro - squashfs /dev/loop3 ro\n"
+                  "71 27 254:0 /var/lib/docker/containers/x/hosts /etc/hosts rw - ext4 /dev/vda rw\n"
+        << QStringList{"/"};
+    QTest::newRow("stacked mounts listed once")
+        << root + "80 27 8:49 / /mnt/usb rw - ext4 /dev/sdd1 rw\n"
+                  "81 80 8:50 / /mnt/usb rw - ext4 /dev/sdd2 rw\n"
+        << QStringList{"/", "/mnt/usb/"};
+    QTest::newRow("malformed lines left out")
+        << root + "90 27 8:1 / /mnt/short rw\n"
+                  "91 27 8:2 / /mnt/nodash rw ext4 /dev/sde1 rw x y\n"
+                  "\n"
+                  "92 27 8:3 / /mnt/fine rw - ext4 /dev/sde3 rw\n"
+        << QStringList{"/", "/mnt/fine/"};
+    QTest::newRow("not UTF-8") << root + "95 27 8:5 / /mnt/caf\xe9 rw - ext4 /dev/sdf1 rw\n"
+                               << QStringList{"/", decodePath("/mnt/caf\xe9/")};
+}
+
+// The drive list as the mount table gives it, read without asking any mount.
+void TestComponents::volumesFromMountTable()
+{
+    QFETCH(QByteArray, table);
+    QFETCH(QStringList, expected);
+    QCOMPARE(Volumes::userVolumes(table), expected);
 }
 
 QTEST_MAIN(TestComponents)
