@@ -63,14 +63,31 @@ QStringList itemTexts(const PathComboBox &box)
     return texts;
 }
 
+// Waits until the model's reads in the background have ended.
+bool readsEnd(const DirTreeModel &model)
+{
+    return QTest::qWaitFor([&] { return !model.hasReadsPending(); });
+}
+
+// Waits until the tree's reads and its SelectPath() walk have ended.
+void settle(DirTree &tree)
+{
+    tree.doItemsLayout(); // a view fetches the nodes it expands as it lays them out
+    QTRY_VERIFY(!tree.isSelecting() && !static_cast<DirTreeModel *>(tree.model())->hasReadsPending());
+}
+
 // The node of `relative` ("/"-separated exact bytes) below the model's root,
 // reading the levels on the way.
 QModelIndex nodeAt(DirTreeModel &model, const QByteArray &relative)
 {
     QModelIndex node = model.rootNodeIndex();
     for (const QByteArray &level : relative.split('/')) {
-        if (!level.isEmpty())
-            node = model.childNamed(node, level);
+        if (level.isEmpty())
+            continue;
+        model.readChildren(node);
+        if (!readsEnd(model))
+            return {};
+        node = model.childNamed(node, level);
     }
     return node;
 }
@@ -182,6 +199,7 @@ void TestComponents::treeSelectsPath()
     connect(&tree, &DirTree::Change, this, [&] { seenByHandler = tree.SelectedPath(); });
 
     tree.SelectPath(decoded(dir, select));
+    settle(tree);
     QCOMPARE(tree.SelectedPath(), decoded(dir, expected));
     QCOMPARE(changes.count(), 1);
     QCOMPARE(seenByHandler, decoded(dir, expected));
@@ -189,7 +207,9 @@ void TestComponents::treeSelectsPath()
 
     // The same node again, with or without the final "/": nothing happens.
     tree.SelectPath(decoded(dir, expected));
+    settle(tree);
     tree.SelectPath(decoded(dir, expected.chopped(1)));
+    settle(tree);
     QCOMPARE(changes.count(), 1);
     QCOMPARE(tree.SelectedPath(), decoded(dir, expected));
 }
@@ -221,10 +241,12 @@ void TestComponents::treeIgnoresPath()
     QVERIFY(dir.createSymlink("missing", "a/dangling"));
     DirTree tree;
     tree.SelectPath(decoded(dir, "a"));
+    settle(tree);
     QCOMPARE(tree.SelectedPath(), decoded(dir, "a/"));
 
     QSignalSpy changes(&tree, &DirTree::Change);
     tree.SelectPath(path.replace(QLatin1String("<dir>"), decoded(dir)));
+    settle(tree);
     QCOMPARE(tree.SelectedPath(), decoded(dir, "a/"));
     QCOMPARE(changes.count(), 0);
     QVERIFY(!QGuiApplication::overrideCursor());
@@ -243,9 +265,11 @@ void TestComponents::treeListsDirectoriesOnly()
 
     DirTree tree;
     tree.SelectPath(decoded(dir));
+    settle(tree);
     const QModelIndex node = tree.currentIndex();
     QVERIFY(node.isValid());
     tree.expand(node);
+    settle(tree);
 
     // Hidden directories and links to directories are listed; files, FIFOs
     // and broken links are not. Letter case does not split the order.
@@ -255,6 +279,7 @@ void TestComponents::treeListsDirectoriesOnly()
     // The name that is not UTF-8 is walked to by its exact bytes.
     QSignalSpy changes(&tree, &DirTree::Change);
     tree.SelectPath(decoded(dir, "bad\xff"));
+    settle(tree);
     QCOMPARE(changes.count(), 1);
     QCOMPARE(encodePath(tree.SelectedPath()), dir.bytes() + "bad\xff/");
 }
@@ -268,6 +293,7 @@ void TestComponents::treeUserMovesSelection()
     tree.show();
     QVERIFY(QTest::qWaitForWindowExposed(&tree));
     tree.SelectPath(decoded(dir, "first"));
+    settle(tree);
 
     QSignalSpy changes(&tree, &DirTree::Change);
     QTest::keyClick(&tree, Qt::Key_Down);
@@ -294,6 +320,7 @@ void TestComponents::treeScrollsSelectionToTop()
     tree.show();
     QVERIFY(QTest::qWaitForWindowExposed(&tree));
     tree.SelectPath(decoded(dir, "dir45"));
+    settle(tree);
     QCOMPARE(tree.SelectedPath(), decoded(dir, "dir45/"));
     QCOMPARE(tree.visualRect(tree.currentIndex()).top(), 0);
 }
@@ -305,8 +332,10 @@ void TestComponents::treeUserExpandsNode()
     QVERIFY(dir.createDir("empty"));
     DirTree tree;
     tree.SelectPath(decoded(dir));
+    settle(tree);
     const QModelIndex node = tree.currentIndex();
     tree.expand(node);
+    settle(tree);
     const QModelIndex parent = tree.model()->index(childLabels(tree.model(), node).indexOf("parent"), 0, node);
     QVERIFY(parent.isValid());
 
@@ -315,14 +344,17 @@ void TestComponents::treeUserExpandsNode()
     QCOMPARE(tree.model()->rowCount(parent), 0);
     QSignalSpy changes(&tree, &DirTree::Change);
     tree.expand(parent);
+    settle(tree);
     QCOMPARE(childLabels(tree.model(), parent), QStringList({"child"}));
     tree.collapse(parent);
     tree.expand(parent);
+    settle(tree);
     QCOMPARE(childLabels(tree.model(), parent), QStringList({"child"}));
 
     // An empty directory stops offering once read.
     const QModelIndex empty = tree.model()->index(childLabels(tree.model(), node).indexOf("empty"), 0, node);
     tree.expand(empty);
+    settle(tree);
     QVERIFY(!tree.model()->hasChildren(empty));
     QCOMPARE(changes.count(), 0);
 }
@@ -338,9 +370,9 @@ void TestComponents::treeModelIsConsistent()
 
     const QModelIndex root = model.rootNodeIndex();
     QCOMPARE(model.path(root), decoded(dir));
-    const QModelIndex c = model.childNamed(model.childNamed(model.childNamed(root, "a"), "b"), "c");
+    const QModelIndex c = nodeAt(model, "a/b/c");
     QCOMPARE(model.pathBytes(c), dir.bytes() + "a/b/c/");
-    QCOMPARE(model.rowCount(model.childNamed(root, "a")), 2);
+    QCOMPARE(model.rowCount(nodeAt(model, "a")), 2);
     QVERIFY(!model.childNamed(root, "missing").isValid());
     QVERIFY(!model.isReading());
 }
@@ -382,13 +414,16 @@ void TestComponents::treeFollowsNewDirectory()
         QVERIFY(dir.createDir(name));
     DirTree tree;
     tree.SelectPath(decoded(dir, first));
+    settle(tree);
     tree.expand(tree.currentIndex()); // its sub-directories are read too
+    settle(tree);
     for (const QByteArray &name : later)
         QVERIFY(dir.createDir(name));
 
     QSignalSpy changes(&tree, &DirTree::Change);
     QSignalSpy resets(tree.model(), &QAbstractItemModel::modelReset);
     tree.SelectPath(decoded(dir, select));
+    settle(tree);
     QCOMPARE(tree.SelectedPath(), decoded(dir, select + '/'));
     QCOMPARE(changes.count(), 1);
     QCOMPARE(resets.count(), 0);
@@ -460,6 +495,7 @@ void TestComponents::treeModelRereads()
         held.insert(name, nodeAt(model, name));
         QVERIFY(held.value(name).isValid());
         model.fetchMore(held.value(name));
+        QVERIFY(readsEnd(model));
     }
     const QPersistentModelIndex parent = nodeAt(model, node);
 
@@ -475,19 +511,23 @@ void TestComponents::treeModelRereads()
     switch (how) {
     case Reread::Directly:
         model.rereadChildren(parent);
+        QVERIFY(readsEnd(model));
         break;
     case Reread::ExpandedAfterCollapse:
         model.rereadIfStale(parent); // not marked: keeps what was read
+        QVERIFY(!model.isReadPending(parent));
         QCOMPARE(inserted.count() + removedRows.count(), 0);
         model.markStale(parent);
         QVERIFY(!model.canFetchMore(parent)); // a view never re-reads while laying out
         model.rereadIfStale(parent);
+        QVERIFY(readsEnd(model));
         break;
     case Reread::LookUpNewName: {
-        // Only asked for, the node reads again.
+        // Not among the names read before; read again, the node has it.
         QVERIFY(!model.childNamed(parent, added.first()).isValid());
-        const QModelIndex found =
-            model.childNamed(parent, added.first(), DirTreeModel::MissingChild::RereadOnce);
+        model.rereadChildren(parent);
+        QVERIFY(readsEnd(model));
+        const QModelIndex found = model.childNamed(parent, added.first());
         QCOMPARE(model.pathBytes(found), model.pathBytes(parent) + added.first() + '/');
         break;
     }
@@ -544,14 +584,19 @@ void TestComponents::treeRereadKeepsNodes()
 
     // Open a/x/y and a/gone, then leave a/keep selected.
     tree.SelectPath(decoded(dir, "a/x/y"));
+    settle(tree);
     const QPersistentModelIndex y = tree.currentIndex();
     tree.expand(y);
+    settle(tree);
     tree.SelectPath(decoded(dir, "a/gone"));
+    settle(tree);
     const QPersistentModelIndex gone = tree.currentIndex();
     tree.expand(gone);
+    settle(tree);
     QCOMPARE(model->rowCount(gone), 1);
     const QPersistentModelIndex goneInner = model->index(0, 0, gone);
     tree.SelectPath(decoded(dir, "a/keep"));
+    settle(tree);
     const QPersistentModelIndex keep = tree.currentIndex();
     const QPersistentModelIndex a = keep.parent();
     const QPersistentModelIndex x = y.parent();
@@ -569,8 +614,10 @@ void TestComponents::treeRereadKeepsNodes()
     if (byExpanding) {
         tree.collapse(a);
         tree.expand(a);
+        settle(tree);
     } else {
         tree.SelectPath(decoded(dir, "a/new"));
+        settle(tree);
     }
 
     QCOMPARE(childLabels(model, a), QStringList({"keep", "new", "x"}));
@@ -615,12 +662,15 @@ void TestComponents::treeStopsAtLevelNotFound()
     QVERIFY(dir.createDir("other"));
     DirTree tree;
     tree.SelectPath(decoded(dir, "open"));
+    settle(tree);
     tree.expand(tree.currentIndex());
+    settle(tree);
 
     QSignalSpy changes(&tree, &DirTree::Change);
     QSignalSpy inserted(tree.model(), &QAbstractItemModel::rowsInserted);
     QSignalSpy removed(tree.model(), &QAbstractItemModel::rowsRemoved);
     tree.SelectPath(decoded(dir, select));
+    settle(tree);
     QCOMPARE(tree.SelectedPath(), decoded(dir, "open/"));
     QCOMPARE(changes.count(), 0);
     // Reading a level again that has not changed moves no row.
@@ -639,9 +689,11 @@ void TestComponents::treeStopsAtUnreadableLevel()
     QVERIFY(dir.setMode("closed", 0300)); // can be entered, not listed
     DirTree tree;
     tree.SelectPath(decoded(dir, "open"));
+    settle(tree);
 
     QSignalSpy changes(&tree, &DirTree::Change);
     tree.SelectPath(decoded(dir, "closed/inner"));
+    settle(tree);
     QCOMPARE(tree.SelectedPath(), decoded(dir, "open/"));
     QCOMPARE(changes.count(), 0);
     QVERIFY(dir.setMode("closed", 0755));
