@@ -121,7 +121,14 @@ private:
     QString header() const { return Brovia->LabelPanelRight->text(); }
     QString status() const { return Brovia->StatusPanelText(); }
     // Lists `path` the way a click in the tree does.
-    void selectInTree(const QString &path) { Brovia->DirTree1->SelectPath(path); }
+    void selectInTree(const QString &path)
+    {
+        Brovia->DirTree1->SelectPath(path);
+        settleTree();
+    }
+    // Waits until the tree has read the levels of the path it walks to, and
+    // selected it or given up.
+    void settleTree() { QTRY_VERIFY(!Brovia->DirTree1->isSelecting()); }
 
     int m_rowsAdded = 0; // rows the file list filled since the last reset
     int m_beeps = 0;
@@ -472,6 +479,7 @@ void tst_MainWindow::pathSelectorCommitMovesTreeAndList()
     QSignalSpy treeChanges(Brovia->DirTree1, &components::DirTree::Change);
 
     Brovia->PathComboBox1->SetPath(dir);
+    settleTree();
 
     QCOMPARE(Brovia->DirTree1->SelectedPath(), dir);
     QCOMPARE(treeChanges.count(), 1);
@@ -499,6 +507,7 @@ void tst_MainWindow::pathSelectorKeyboardCommit()
     QCOMPARE(list()->Directory(), top + QStringLiteral("Inner/"));
     QCOMPARE(selector->ItemText(selector->ItemIndex()), top);
     QTest::keyClick(selector, Qt::Key_Return);
+    settleTree();
 
     QCOMPARE(selector->CurrentPath(), top);
     QCOMPARE(Brovia->DirTree1->SelectedPath(), top);
@@ -520,6 +529,7 @@ void tst_MainWindow::pathTreeCannotSelectLeavesTreeAndList()
 
     const QString missing = tmp.path() + QStringLiteral("Gone/");
     Brovia->PathComboBox1->SetPath(missing);
+    settleTree();
 
     QCOMPARE(Brovia->PathComboBox1->CurrentPath(), missing);
     QCOMPARE(Brovia->DirTree1->SelectedPath(), here);
@@ -539,6 +549,7 @@ void tst_MainWindow::computerChangesOnlyTheSelector()
     m_rowsAdded = 0;
 
     Brovia->PathComboBox1->SetPath(QString());
+    settleTree();
 
     QCOMPARE(Brovia->PathComboBox1->CurrentPath(), QString());
     QCOMPARE(Brovia->PathComboBox1->ItemText(Brovia->PathComboBox1->ItemIndex()), QString());
@@ -562,6 +573,7 @@ void tst_MainWindow::goUpMovesSelectorTreeAndList()
     m_rowsAdded = 0;
 
     Brovia->BtnCdUp->click();
+    settleTree();
 
     QCOMPARE(Brovia->PathComboBox1->CurrentPath(), work);
     QCOMPARE(Brovia->DirTree1->SelectedPath(), work);
@@ -576,12 +588,14 @@ void tst_MainWindow::goUpFromDesktopGoesToComputer()
 {
     const QString desktop = components::PathComboBox::desktopPath();
     Brovia->PathComboBox1->SetPath(desktop);
+    settleTree();
     QCOMPARE(Brovia->PathComboBox1->ItemIndex(), 0);
     const QString directoryBefore = list()->Directory();
     m_rowsAdded = 0;
 
     // The item before the desktop entry reads as empty: Computer.
     Brovia->BtnCdUpClick();
+    settleTree();
 
     QCOMPARE(Brovia->PathComboBox1->CurrentPath(), QString());
     QCOMPARE(list()->Directory(), directoryBefore);
@@ -609,6 +623,7 @@ void tst_MainWindow::goUpWithoutParentBeeps()
     if (path == QLatin1String("<tmp>"))
         path = tmp.path();
     Brovia->PathComboBox1->SetPath(path);
+    settleTree();
     if (noCurrentItem)
         Brovia->PathComboBox1->setCurrentIndex(-1);
     else
@@ -620,6 +635,7 @@ void tst_MainWindow::goUpWithoutParentBeeps()
     m_rowsAdded = 0;
 
     Brovia->BtnCdUpClick();
+    settleTree();
 
     QCOMPARE(m_beeps, 1);
     QCOMPARE(Brovia->PathComboBox1->CurrentPath(), selectorBefore);
@@ -675,6 +691,7 @@ void tst_MainWindow::maskSelectorChangesList()
     QVERIFY(index >= 0);
     selector->setCurrentIndex(index);
     emit selector->activated(index);
+    settleTree();
 
     QCOMPARE(header(), QStringLiteral("[") + work.toLower() + QStringLiteral("] ( ") + headerMask
                            + QStringLiteral(" )"));
