@@ -1,7 +1,6 @@
 #include "DirTree.h"
 
 #include "DirTreeModel.h"
-#include "platform/FindData.h"
 #include "platform/PathCodec.h"
 #include "platform/SystemImageList.h"
 
@@ -9,26 +8,13 @@
 #include <QHeaderView>
 #include <QMouseEvent>
 #include <QPalette>
+#include <QScopedValueRollback>
 #include <QScrollBar>
 
 namespace components {
 
 // The components stand on the platform layer: its names read as their own.
 using namespace platform;
-
-namespace {
-
-// Shows the wait cursor for the lifetime of the object, on every way out.
-class WaitCursor
-{
-public:
-    WaitCursor() { QGuiApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { QGuiApplication::restoreOverrideCursor(); }
-    WaitCursor(const WaitCursor &) = delete;
-    WaitCursor &operator=(const WaitCursor &) = delete;
-};
-
-} // namespace
 
 DirTree::DirTree(QWidget *parent)
     : QTreeView(parent)
@@ -52,6 +38,11 @@ DirTree::DirTree(QWidget *parent)
     setPalette(colours);
 
     connect(selectionModel(), &QItemSelectionModel::selectionChanged, this, &DirTree::onSelectionChanged);
+    // A walk of SelectPath() goes on as the levels it waits for arrive.
+    connect(m_model, &DirTreeModel::childrenRead, this, [this] {
+        if (isSelecting())
+            continueSelection();
+    });
 
     // A node expanded again after being collapsed shows what its directory
     // holds now: folders made or removed meanwhile appear or go. The view
@@ -62,6 +53,11 @@ DirTree::DirTree(QWidget *parent)
 
     // The top level of "/" is what a user looks for first.
     expand(m_model->rootNodeIndex());
+}
+
+DirTree::~DirTree()
+{
+    endSelection(); // the wait cursor goes with the walk
 }
 
 QModelIndex DirTree::selectedIndex() const
@@ -82,34 +78,72 @@ void DirTree::SelectPath(const QString &path)
     if (path.isEmpty() || !path.startsWith(QLatin1Char('/')))
         return;
     const QString target = withFinalSlash(path);
-    if (target == SelectedPath())
+    if (target == SelectedPath()) {
+        endSelection();
         return;
-    const QByteArray bytes = encodePath(target);
-    FindData data;
-    if (!describePath(bytes, data) || !data.isDirectory())
-        return;
+    }
+    // Whether the path is a directory is not asked here, where it could
+    // block: the walk finds out, as a level that is no directory is never
+    // among the nodes read.
+    if (!isSelecting())
+        QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    m_pendingSelection = encodePath(target);
+    m_rereadForSelection.clear();
+    continueSelection();
+}
 
-    WaitCursor wait;
+void DirTree::continueSelection()
+{
     QModelIndex level = m_model->rootNodeIndex();
-    for (const QByteArray &name : bytes.split('/')) {
+    for (const QByteArray &name : m_pendingSelection.split('/')) {
         if (name.isEmpty())
             continue; // the root, the final "/" and doubled separators
-        // The path exists, so a level missing from what was read may have
-        // been made since: its parent is read once more before giving up.
-        level = m_model->childNamed(level, name, DirTreeModel::MissingChild::RereadOnce);
-        if (!level.isValid())
+        if (!m_model->isRead(level)) {
+            m_model->readChildren(level);
+            return; // on when it arrives
+        }
+        const QModelIndex child = m_model->childNamed(level, name);
+        if (child.isValid()) {
+            level = child;
+            continue;
+        }
+        // A level missing from what was read may have been made since: its
+        // parent is read once more before giving up.
+        const QByteArray parentPath = m_model->pathBytes(level);
+        if (m_model->isReadPending(level))
             return;
+        if (m_rereadForSelection.contains(parentPath)) {
+            endSelection(); // not in the tree: the selection stays as it is
+            return;
+        }
+        m_rereadForSelection.insert(parentPath);
+        m_model->rereadChildren(level);
+        return;
     }
+    endSelection();
+
     // Expanding a node collapsed earlier reads it again, which can move the
     // rows below it: hold the target by a persistent index.
     const QPersistentModelIndex node(level);
     for (QModelIndex ancestor = node.parent(); ancestor.isValid(); ancestor = ancestor.parent())
         expand(ancestor);
     if (!node.isValid())
-        return; // removed on disk while the tree was opened down to it
-    selectionModel()->setCurrentIndex(node, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+        return;
+    {
+        const QScopedValueRollback<bool> selecting(m_selecting, true);
+        selectionModel()->setCurrentIndex(node, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    }
     scrollTo(node, QAbstractItemView::PositionAtTop);
     revealSideways(node);
+}
+
+void DirTree::endSelection()
+{
+    if (!isSelecting())
+        return;
+    m_pendingSelection.clear();
+    m_rereadForSelection.clear();
+    QGuiApplication::restoreOverrideCursor();
 }
 
 void DirTree::revealSideways(const QModelIndex &node)
@@ -174,6 +208,9 @@ void DirTree::mousePressEvent(QMouseEvent *event)
 void DirTree::onSelectionChanged()
 {
     const QModelIndex index = selectedIndex();
+    // The user picked a node while a walk waited: the pick wins.
+    if (!m_selecting && !m_model->isReading() && index.isValid())
+        endSelection();
     if (!index.isValid() || index == m_reportedNode)
         return;
     revealSideways(index);

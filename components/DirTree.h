@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QByteArray>
 #include <QPersistentModelIndex>
+#include <QSet>
 #include <QString>
 #include <QTreeView>
 
@@ -17,6 +19,7 @@ class DirTree : public QTreeView
     Q_OBJECT
 public:
     explicit DirTree(QWidget *parent = nullptr);
+    ~DirTree() override;
 
     // The full path of the selected node, ending in "/" ("/" for the root),
     // in its own letter case; "?" when no node is selected.
@@ -30,7 +33,15 @@ public:
     // `path` already is SelectedPath() or is not an existing directory;
     // stops, leaving the selection alone, when a level is still not in the
     // tree. The wait cursor shows meanwhile.
+    //
+    // Returns at once: the levels are read in the background, and the
+    // selection lands (with Change()) when the last one has arrived, while
+    // the window goes on. A later SelectPath(), or the user selecting a node
+    // meanwhile, takes the place of a walk still under way.
     void SelectPath(const QString &path);
+
+    // Whether a SelectPath() is still waiting for levels to be read.
+    bool isSelecting() const { return !m_pendingSelection.isEmpty(); }
 
 signals:
     // The selected node changed, by the user or by SelectPath(). Never raised
@@ -52,11 +63,16 @@ protected:
 
 private:
     void onSelectionChanged();
+    void continueSelection();
+    void endSelection();
     void revealSideways(const QModelIndex &node);
     QModelIndex selectedIndex() const;
 
     DirTreeModel *m_model;
     QPersistentModelIndex m_reportedNode; // the node of the last Change()
+    QByteArray m_pendingSelection; // the walk of SelectPath() under way
+    QSet<QByteArray> m_rereadForSelection; // levels read once more for it
+    bool m_selecting = false; // the selection moves by the walk, not the user
 };
 
 } // namespace components

@@ -1,15 +1,18 @@
 #include "DirTreeModel.h"
 
-#include "platform/DirectoryEnumerator.h"
-#include "platform/FindData.h"
 #include "platform/PathCodec.h"
+#include "platform/SubdirectoryNames.h"
 #include "platform/SystemImageList.h"
 
+#include <QCoreApplication>
+#include <QEvent>
 #include <QLocale>
 #include <QScopedValueRollback>
 #include <QSet>
 
 #include <algorithm>
+#include <mutex>
+#include <thread>
 #include <vector>
 
 namespace components {
@@ -24,16 +27,52 @@ struct DirTreeModel::Node
     QString label;     // what the tree shows
     Node *parent = nullptr;
     int row = 0;
-    bool childrenRead = false;
+    bool childrenRead = false; // a read has ended
     bool stale = false; // collapsed in a view since it was read
+    quint64 readTicket = 0; // the read under way, 0 for none
+    bool rereadWanted = false; // read again once the read under way ends
     std::vector<std::unique_ptr<Node>> children;
 };
+
+// Where a worker leaves its results: posted to the model while it lives.
+// The lock makes "the model is gone" and "post now" exclusive, so no event
+// is posted to a model being destroyed.
+struct DirTreeModel::Mailbox
+{
+    std::mutex mutex;
+    QObject *receiver = nullptr;
+};
+
+namespace {
+
+// The result of one step of a read, posted from its worker.
+class ReadEvent : public QEvent
+{
+public:
+    static QEvent::Type kind()
+    {
+        static const QEvent::Type type = QEvent::Type(QEvent::registerEventType());
+        return type;
+    }
+    ReadEvent(quint64 ticket, bool final, bool opened, QByteArrayList names)
+        : QEvent(kind()), ticket(ticket), final(final), opened(opened), names(std::move(names))
+    {
+    }
+    const quint64 ticket;
+    const bool final;   // false: the sure names only, more to come
+    const bool opened;
+    QByteArrayList names;
+};
+
+} // namespace
 
 DirTreeModel::DirTreeModel(const QByteArray &rootPath, QObject *parent)
     : QAbstractItemModel(parent)
     , m_top(std::make_unique<Node>())
     , m_collator(QLocale::system())
+    , m_mailbox(std::make_shared<Mailbox>())
 {
+    m_mailbox->receiver = this;
     m_collator.setCaseSensitivity(Qt::CaseInsensitive);
     m_collator.setNumericMode(true);
 
@@ -50,7 +89,15 @@ DirTreeModel::DirTreeModel(const QByteArray &rootPath, QObject *parent)
     m_top->childrenRead = true;
 }
 
-DirTreeModel::~DirTreeModel() = default;
+DirTreeModel::~DirTreeModel()
+{
+    {
+        std::lock_guard<std::mutex> lock(m_mailbox->mutex);
+        m_mailbox->receiver = nullptr;
+    }
+    for (const PendingRead &read : std::as_const(m_reads))
+        read.cancelled->store(true);
+}
 
 DirTreeModel::Node *DirTreeModel::nodeOf(const QModelIndex &index) const
 {
@@ -119,13 +166,30 @@ bool DirTreeModel::canFetchMore(const QModelIndex &parent) const
 {
     if (parent.column() > 0)
         return false;
-    return !nodeOf(parent)->childrenRead;
+    const Node *node = nodeOf(parent);
+    return !node->childrenRead && node->readTicket == 0;
 }
 
 void DirTreeModel::fetchMore(const QModelIndex &parent)
 {
     if (canFetchMore(parent))
-        readChildren(nodeOf(parent));
+        startRead(nodeOf(parent));
+}
+
+bool DirTreeModel::isRead(const QModelIndex &parent) const
+{
+    return parent.isValid() && nodeOf(parent)->childrenRead;
+}
+
+bool DirTreeModel::isReadPending(const QModelIndex &parent) const
+{
+    return parent.isValid() && nodeOf(parent)->readTicket != 0;
+}
+
+void DirTreeModel::readChildren(const QModelIndex &parent)
+{
+    if (parent.isValid() && parent.column() == 0)
+        fetchMore(parent);
 }
 
 void DirTreeModel::markStale(const QModelIndex &parent)
@@ -139,24 +203,107 @@ void DirTreeModel::markStale(const QModelIndex &parent)
 void DirTreeModel::rereadIfStale(const QModelIndex &parent)
 {
     if (parent.isValid() && parent.column() == 0 && nodeOf(parent)->stale)
-        readChildren(nodeOf(parent));
+        startRead(nodeOf(parent));
 }
 
 void DirTreeModel::rereadChildren(const QModelIndex &parent)
 {
     if (parent.isValid() && parent.column() == 0)
-        readChildren(nodeOf(parent));
+        startRead(nodeOf(parent));
 }
 
-void DirTreeModel::readChildren(Node *node)
+void DirTreeModel::startRead(Node *node)
+{
+    node->stale = false;
+    if (node->readTicket != 0) {
+        // What is under way may have begun before the change the caller
+        // knows of: read once more after it.
+        node->rereadWanted = true;
+        return;
+    }
+    const quint64 ticket = m_nextTicket++;
+    auto cancelled = std::make_shared<std::atomic<bool>>(false);
+    node->readTicket = ticket;
+    m_reads.insert(ticket, {node, cancelled});
+
+    // The worker owns copies of all it uses; it is never joined, so a read
+    // stuck in the kernel holds neither the window nor the program's end.
+    std::thread([mailbox = m_mailbox, path = node->path, ticket, cancelled] {
+        const auto post = [&](bool final, bool opened, QByteArrayList names) {
+            std::lock_guard<std::mutex> lock(mailbox->mutex);
+            if (mailbox->receiver && !cancelled->load())
+                QCoreApplication::postEvent(mailbox->receiver,
+                                            new ReadEvent(ticket, final, opened, std::move(names)));
+        };
+        SubdirectoryNames names = readSubdirectoryNames(path);
+        if (names.unsure.isEmpty()) {
+            post(true, names.opened, std::move(names.sure));
+            return;
+        }
+        post(false, names.opened, names.sure);
+        QByteArrayList all = std::move(names.sure);
+        for (const QByteArray &name : std::as_const(names.unsure)) {
+            if (cancelled->load())
+                return;
+            if (isDirectoryEntry(path, name))
+                all.append(name);
+        }
+        post(true, names.opened, std::move(all));
+    }).detach();
+}
+
+void DirTreeModel::customEvent(QEvent *event)
+{
+    if (event->type() != ReadEvent::kind()) {
+        QAbstractItemModel::customEvent(event);
+        return;
+    }
+    auto *read = static_cast<ReadEvent *>(event);
+    const auto pending = m_reads.constFind(read->ticket);
+    if (pending == m_reads.cend())
+        return; // its node went meanwhile
+    Node *node = pending->node;
+    if (read->final) {
+        m_reads.erase(pending);
+        node->readTicket = 0;
+    }
+    applyRead(node, std::move(read->names), read->opened, read->final);
+    if (!read->final)
+        return;
+    if (node->rereadWanted) {
+        node->rereadWanted = false;
+        startRead(node);
+        return;
+    }
+    emit childrenRead(indexOf(node));
+}
+
+void DirTreeModel::forgetReads(Node *node)
+{
+    if (node->readTicket != 0) {
+        const auto pending = m_reads.constFind(node->readTicket);
+        if (pending != m_reads.cend()) {
+            pending->cancelled->store(true);
+            m_reads.erase(pending);
+        }
+        node->readTicket = 0;
+    }
+    for (const auto &child : node->children)
+        forgetReads(child.get());
+}
+
+void DirTreeModel::applyRead(Node *node, QByteArrayList names, bool opened, bool final)
 {
     const bool readBefore = node->childrenRead;
-    node->childrenRead = true;
-    node->stale = false;
-    DirectoryEnumerator enumerator(node->path);
-    if (readBefore && !enumerator.isOpen())
-        return;
-    enumerator.setShortNames(false); // the tree shows only the long names
+    if (final)
+        node->childrenRead = true;
+    if (!opened) {
+        // Unreadable: what was read before stays; a node never read ends
+        // with no rows, and says so below.
+        if (readBefore || !final)
+            return;
+        names.clear();
+    }
     QScopedValueRollback<bool> reading(m_reading, true);
 
     struct Entry
@@ -165,13 +312,12 @@ void DirTreeModel::readChildren(Node *node)
         QString label;
     };
     std::vector<Entry> entries;
-    QSet<QByteArray> names;
-    FindData data;
-    while (enumerator.next(data)) {
-        if (!data.isDirectory() || data.name == "." || data.name == "..")
-            continue;
-        names.insert(data.name);
-        entries.push_back({data.name, displayText(decodePath(data.name))});
+    QSet<QByteArray> nameSet;
+    entries.reserve(size_t(names.size()));
+    for (QByteArray &name : names) {
+        nameSet.insert(name);
+        QString label = displayText(decodePath(name));
+        entries.push_back({std::move(name), std::move(label)});
     }
     // Names that collate equal (differing only in letter case, say) keep a
     // fixed order by their bytes, so the tree looks the same on every read.
@@ -180,35 +326,44 @@ void DirTreeModel::readChildren(Node *node)
         return order != 0 ? order < 0 : a.name < b.name;
     });
 
-    // Vanished names go first, from the last row up, one run of rows at a
-    // time; the nodes of names still there stay, with all they hold.
+    // Only the end of a read knows which names are gone. Vanished names go
+    // first, from the last row up, one run of rows at a time; the nodes of
+    // names still there stay, with all they hold.
     std::vector<std::unique_ptr<Node>> &children = node->children;
-    for (int row = int(children.size()) - 1; row >= 0; --row) {
-        if (names.contains(children[size_t(row)]->name))
-            continue;
-        int first = row;
-        while (first > 0 && !names.contains(children[size_t(first) - 1]->name))
-            --first;
-        removeChildren(node, first, row);
-        row = first;
+    if (final) {
+        for (int row = int(children.size()) - 1; row >= 0; --row) {
+            if (nameSet.contains(children[size_t(row)]->name))
+                continue;
+            int first = row;
+            while (first > 0 && !nameSet.contains(children[size_t(first) - 1]->name))
+                --first;
+            removeChildren(node, first, row);
+            row = first;
+        }
     }
 
-    // The kept nodes are in the order of the names just read, so one walk
-    // over both finds the row of each run of new names.
+    // New names go in order among the nodes there are. The nodes kept are in
+    // the collator's order, as the names, so one walk over both finds the
+    // row of each run of new names.
     QSet<QByteArray> kept;
     for (const auto &child : children)
         kept.insert(child->name);
+    const auto before = [this](const Entry &entry, const Node &child) {
+        const int order = m_collator.compare(entry.label, child.label);
+        return order != 0 ? order < 0 : entry.name < child.name;
+    };
     size_t row = 0;
     for (size_t i = 0; i < entries.size();) {
         if (kept.contains(entries[i].name)) {
-            while (row < children.size() && children[row]->name != entries[i].name)
-                ++row;
-            row = std::min(row + 1, children.size());
             ++i;
             continue;
         }
+        while (row < children.size() && !before(entries[i], *children[row]))
+            ++row;
         std::vector<std::unique_ptr<Node>> added;
-        for (; i < entries.size() && !kept.contains(entries[i].name); ++i) {
+        for (; i < entries.size() && !kept.contains(entries[i].name)
+             && (row >= children.size() || before(entries[i], *children[row]));
+             ++i) {
             auto child = std::make_unique<Node>();
             child->path = node->path + entries[i].name + '/';
             child->name = std::move(entries[i].name);
@@ -222,7 +377,7 @@ void DirTreeModel::readChildren(Node *node)
     }
 
     const QModelIndex parentIndex = indexOf(node);
-    if (children.empty() && parentIndex.isValid()) {
+    if (final && children.empty() && parentIndex.isValid()) {
         // No longer claims children: let the view drop the expand mark.
         emit dataChanged(parentIndex, parentIndex);
     }
@@ -241,6 +396,8 @@ void DirTreeModel::insertChildren(Node *node, int row, std::vector<std::unique_p
 
 void DirTreeModel::removeChildren(Node *node, int first, int last)
 {
+    for (int row = first; row <= last; ++row)
+        forgetReads(node->children[size_t(row)].get());
     beginRemoveRows(indexOf(node), first, last);
     node->children.erase(node->children.begin() + first, node->children.begin() + last + 1);
     renumberChildren(node, first);
@@ -258,30 +415,17 @@ QModelIndex DirTreeModel::rootNodeIndex() const
     return index(0, 0);
 }
 
-QModelIndex DirTreeModel::childNamed(const QModelIndex &parent, QByteArrayView name, MissingChild missing)
+QModelIndex DirTreeModel::childNamed(const QModelIndex &parent, QByteArrayView name) const
 {
     if (!parent.isValid())
         return {};
-    Node *node = nodeOf(parent);
-    const bool readBefore = node->childrenRead;
-    if (!readBefore)
-        readChildren(node);
     // Children are ordered by the collator, not by bytes, and several names
     // can collate equal: a linear scan is exact and cheap next to reading.
-    const auto find = [&]() -> QModelIndex {
-        for (const auto &child : node->children) {
-            if (child->name == name)
-                return indexOf(child.get());
-        }
-        return {};
-    };
-    QModelIndex found = find();
-    if (!found.isValid() && readBefore && missing == MissingChild::RereadOnce) {
-        // Made since the node was read: what was read is out of date.
-        readChildren(node);
-        found = find();
+    for (const auto &child : nodeOf(parent)->children) {
+        if (child->name == name)
+            return indexOf(child.get());
     }
-    return found;
+    return {};
 }
 
 QByteArray DirTreeModel::pathBytes(const QModelIndex &index) const

@@ -4,14 +4,27 @@
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QCollator>
+#include <QHash>
 
+#include <atomic>
 #include <memory>
 
 namespace components {
 
 // The directories below one root, read lazily: a node's sub-directories are
-// read the first time the node is expanded or walked through, synchronously,
-// and then kept until the node is read again (see rereadChildren()). Every
+// read the first time the node is expanded (or asked for by readChildren()),
+// and then kept until the node is read again (see rereadChildren()).
+//
+// Reads run on worker threads and never on the caller's: a slow or dead mount
+// holds a worker, never the window. Rows come in two steps: the names the
+// directory read itself gives as directories show as soon as it returns; the
+// links and the entries of file systems that give no types are stat'ed
+// next, and added when that is done, which ends the read (childrenRead()). A
+// read whose node goes, or whose model goes, is abandoned, not waited for:
+// its worker ends on its own, whenever the kernel lets it, and touches
+// nothing but its own state.
+//
+// Every
 // directory is listed, hidden ones included; a link to a directory counts as
 // a directory. Siblings are ordered as a person reads them: by the system
 // locale, ignoring letter case, numbers by value.
@@ -34,35 +47,39 @@ public:
     // A node not read yet claims children, so the view offers to expand it;
     // once read, it has exactly the sub-directories found.
     bool hasChildren(const QModelIndex &parent = {}) const override;
-    // True for a node not read yet; fetchMore() reads it. A node read before
-    // is never fetched again this way: a view fetches in the middle of laying
-    // out its items, where rows may be added to a node without rows but not
-    // moved or removed (see rereadIfStale()).
+    // True for a node not read yet and not being read; fetchMore() starts
+    // its read. A node read before is never fetched again this way: a view
+    // fetches in the middle of laying out its items, where rows may be added
+    // to a node without rows but not moved or removed (see rereadIfStale()).
     bool canFetchMore(const QModelIndex &parent) const override;
     void fetchMore(const QModelIndex &parent) override;
 
     // The root's node.
     QModelIndex rootNodeIndex() const;
-    // What childNamed() does when `name` is not among sub-directories that
-    // were read before the call.
-    enum class MissingChild {
-        NotFound,   // the node keeps what it read
-        RereadOnce, // the node is read again and the name looked up again
-    };
 
-    // The sub-directory `name` (exact bytes) of `parent`, reading `parent`'s
-    // sub-directories first when they have not been read; invalid when there
-    // is none. Costs one directory read the first time, a scan of the names
-    // after that, and one more read for a name missing with RereadOnce.
-    QModelIndex childNamed(const QModelIndex &parent, QByteArrayView name,
-                           MissingChild missing = MissingChild::NotFound);
+    // The sub-directory `name` (exact bytes) of `parent` among those read so
+    // far; invalid when there is none. Reads nothing: a scan of the names.
+    QModelIndex childNamed(const QModelIndex &parent, QByteArrayView name) const;
 
-    // Reads the sub-directories of `parent` again, or for the first time.
-    // Names still there keep their nodes, with everything below them read;
-    // new names are inserted in order and vanished ones removed, row by row,
-    // never by a reset, so views keep their selection and expanded nodes. A
-    // directory that cannot be opened any more keeps what was read: that
-    // tells nothing of what it holds. Costs one directory read.
+    // Whether a read of `parent`'s sub-directories has ended at least once.
+    bool isRead(const QModelIndex &parent) const;
+    // Whether a read of `parent`'s sub-directories is under way.
+    bool isReadPending(const QModelIndex &parent) const;
+    // Whether any read is under way.
+    bool hasReadsPending() const { return !m_reads.isEmpty(); }
+
+    // Starts reading `parent`'s sub-directories when they have never been
+    // read and no read is under way; returns at once.
+    void readChildren(const QModelIndex &parent);
+
+    // Starts reading the sub-directories of `parent` again, or for the first
+    // time; returns at once. When a read is under way, another starts once
+    // it ends, so what is read began after this call. Names still there keep
+    // their nodes, with everything below them read; new names are inserted
+    // in order and vanished ones removed, row by row, never by a reset, so
+    // views keep their selection and expanded nodes. A directory that cannot
+    // be opened any more keeps what was read: that tells nothing of what it
+    // holds.
     void rereadChildren(const QModelIndex &parent);
 
     // Marks a node read before as possibly out of date, as its view does
@@ -77,14 +94,32 @@ public:
     QByteArray pathBytes(const QModelIndex &index) const;
     QString path(const QModelIndex &index) const;
 
-    // True while a node's sub-directories are being read.
+    // True while the rows of a read are being put in, so a view's selection
+    // moving then is known for what it is.
     bool isReading() const { return m_reading; }
+
+signals:
+    // A read of `parent`'s sub-directories has ended and its rows are in
+    // (also when the directory could not be read).
+    void childrenRead(const QModelIndex &parent);
+
+protected:
+    void customEvent(QEvent *event) override;
 
 private:
     struct Node;
+    struct Mailbox;
+    struct PendingRead
+    {
+        Node *node = nullptr;
+        std::shared_ptr<std::atomic<bool>> cancelled; // shared with the worker
+    };
+
     Node *nodeOf(const QModelIndex &index) const;
     QModelIndex indexOf(Node *node) const;
-    void readChildren(Node *node);
+    void startRead(Node *node);
+    void applyRead(Node *node, QByteArrayList names, bool opened, bool final);
+    void forgetReads(Node *node);
     void insertChildren(Node *node, int row, std::vector<std::unique_ptr<Node>> &&nodes);
     void removeChildren(Node *node, int first, int last);
     void renumberChildren(Node *node, int from);
@@ -94,6 +129,13 @@ private:
     int m_folderIcon = -1;
     int m_rootIcon = -1;
     bool m_reading = false;
+    // GUI thread only. The reads under way, by ticket; a result whose ticket
+    // is not here any more is dropped.
+    QHash<quint64, PendingRead> m_reads;
+    quint64 m_nextTicket = 1;
+    // Shared with every worker: where results go, nowhere once the model is
+    // gone.
+    std::shared_ptr<Mailbox> m_mailbox;
 };
 
 } // namespace components

@@ -1,9 +1,8 @@
 #include "Volumes.h"
 
-#include "platform/FindData.h"
 #include "platform/PathCodec.h"
 
-#include <QStorageInfo>
+#include <QFile>
 
 #include <algorithm>
 
@@ -34,13 +33,46 @@ bool isPseudoFileSystem(const QByteArray &type)
     return std::find(std::begin(types), std::end(types), type) != std::end(types);
 }
 
-bool isExistingDirectory(const QString &path)
+// The table writes a space, tab, newline and backslash of a path as "\" and
+// three octal digits.
+QByteArray unescape(QByteArrayView field)
 {
-    FindData data;
-    return describePath(encodePath(path), data) && data.isDirectory();
+    QByteArray bytes;
+    bytes.reserve(field.size());
+    for (qsizetype i = 0; i < field.size(); ++i) {
+        const auto isOctal = [&](qsizetype at) { return at < field.size() && field[at] >= '0' && field[at] <= '7'; };
+        if (field[i] == '\\' && isOctal(i + 1) && isOctal(i + 2) && isOctal(i + 3)) {
+            bytes += char(((field[i + 1] - '0') << 6) | ((field[i + 2] - '0') << 3) | (field[i + 3] - '0'));
+            i += 3;
+        } else {
+            bytes += field[i];
+        }
+    }
+    return bytes;
 }
 
 } // namespace
+
+QList<Volumes::Mount> Volumes::parseMountInfo(QByteArrayView text)
+{
+    // "36 35 98:0 /root /mnt/point rw,noatime shared:1 - ext3 /dev/root rw"
+    // The optional fields before "-" come in any number.
+    QList<Mount> mounts;
+    for (const QByteArray &line : text.toByteArray().split('\n')) {
+        const QList<QByteArray> fields = line.split(' ');
+        const qsizetype separator = fields.indexOf(QByteArrayLiteral("-"), 6);
+        if (fields.size() < 10 || separator < 0 || separator + 2 >= fields.size())
+            continue;
+        Mount mount;
+        mount.root = unescape(fields[3]);
+        mount.mountPoint = unescape(fields[4]);
+        mount.type = fields[separator + 1];
+        mount.source = unescape(fields[separator + 2]);
+        if (mount.mountPoint.startsWith('/'))
+            mounts.append(mount);
+    }
+    return mounts;
+}
 
 bool Volumes::isUserVolume(const QString &rootPath, const QByteArray &device,
                            const QByteArray &fileSystemType)
@@ -51,31 +83,38 @@ bool Volumes::isUserVolume(const QString &rootPath, const QByteArray &device,
     // per package revision, none of them a place the user keeps files.
     if (fileSystemType == "squashfs" || rootPath.startsWith(QLatin1String("/snap/")))
         return false;
+    // Containers bind single files of the host there (/etc/hosts,
+    // /etc/resolv.conf): told apart by place, as the table does not say a
+    // file from a folder and asking the mount could block.
+    if (rootPath.startsWith(QLatin1String("/etc/")))
+        return false;
     if (isPseudoFileSystem(fileSystemType))
         return false;
     return device.startsWith("/dev/") || isNetworkFileSystem(fileSystemType);
 }
 
-QStringList Volumes::paths()
+QStringList Volumes::userVolumes(QByteArrayView mountInfo)
 {
     QStringList volumes;
-    const QList<QStorageInfo> mounts = QStorageInfo::mountedVolumes();
-    for (const QStorageInfo &mount : mounts) {
-        if (!isUserVolume(mount.rootPath(), mount.device(), mount.fileSystemType()))
-            continue;
-        if (!mount.isValid() || !mount.isReady())
-            continue;
-        const QString path = withFinalSlash(mount.rootPath());
-        // A bind mount of a single file (as containers do for /etc/hosts)
-        // is no volume.
-        if (!isExistingDirectory(path))
-            continue;
-        volumes.append(path);
+    for (const Mount &mount : parseMountInfo(mountInfo)) {
+        const QString path = decodePath(mount.mountPoint);
+        if (isUserVolume(path, mount.source, mount.type))
+            volumes.append(withFinalSlash(path));
     }
     std::sort(volumes.begin(), volumes.end());
     volumes.erase(std::unique(volumes.begin(), volumes.end()), volumes.end());
     volumes.prepend(QStringLiteral("/"));
     return volumes;
+}
+
+QStringList Volumes::paths()
+{
+    // A file of the kernel's: reading it asks no mount. Its size is not
+    // known ahead (it reads as empty to a size check), so it is read to the end.
+    QFile table(QStringLiteral("/proc/self/mountinfo"));
+    if (!table.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
+        return {QStringLiteral("/")};
+    return userVolumes(table.readAll());
 }
 
 } // namespace components

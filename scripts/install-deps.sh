@@ -14,6 +14,9 @@ PACKAGES="cmake ninja-build g++ qt6-base-dev libqt6svg6 libgl-dev libbenchmark-d
 # CMake files); the install test (pkg-config) and the Debian packages (CPack's
 # file, dpkg-shlibdeps, appstreamcli, desktop-file-validate, lintian).
 PACKAGES="$PACKAGES qt6-tools-dev libqt6opengl6-dev pkg-config file dpkg-dev appstream desktop-file-utils lintian"
+# slowfs, the slow pass-through file system the slow-mount tests mount
+# (libfuse3-dev to build it, fuse3 for fusermount3).
+PACKAGES="$PACKAGES libfuse3-dev fuse3"
 missing=""
 for p in $PACKAGES; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing="$missing $p"

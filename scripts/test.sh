@@ -5,17 +5,41 @@
 #   ./scripts/test.sh --sanitize   the same suite built with AddressSanitizer and
 #                                  UndefinedBehaviorSanitizer in build-asan/,
 #                                  leaks included: any report fails the run
+#   ./scripts/test.sh --thread-sanitize
+#                                  the tests that run threads (file listing,
+#                                  directory tree, slow and hung mounts,
+#                                  torture and churn) built with
+#                                  ThreadSanitizer in build-tsan/: any report
+#                                  fails the run
 set -e
 cd "$(dirname "$0")/.."
 case "${1:-}" in
     "") sanitize=0 ;;
     --sanitize) sanitize=1 ;;
-    *) echo "usage: $0 [--sanitize]" >&2; exit 2 ;;
+    --thread-sanitize) sanitize=2 ;;
+    *) echo "usage: $0 [--sanitize | --thread-sanitize]" >&2; exit 2 ;;
 esac
 ./scripts/install-deps.sh
 if [ "$sanitize" -eq 0 ]; then
     ./scripts/build.sh
     cd build
+elif [ "$sanitize" -eq 2 ]; then
+    flags="-O1 -g -fno-omit-frame-pointer -fsanitize=thread"
+    launcher=""
+    command -v ccache >/dev/null 2>&1 && launcher="-DCMAKE_CXX_COMPILER_LAUNCHER=ccache"
+    cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=None -DBROVIA_BUILD_BENCH=OFF \
+        -DBROVIA_BUILD_DESIGNER_PLUGIN=OFF $launcher \
+        -DCMAKE_CXX_FLAGS="$flags" -DCMAKE_EXE_LINKER_FLAGS="$flags" >/dev/null
+    cmake --build build-tsan
+    # A report ends the test with a failure status. The suppressions name
+    # system libraries only (Qt's own code is not instrumented).
+    TSAN_OPTIONS="halt_on_error=1:exitcode=66:second_deadlock_stack=1:suppressions=$PWD/tests/sanitizer/tsan.supp"
+    export TSAN_OPTIONS
+    cd build-tsan
+    # The tests whose code runs on more than one thread; the rest of the
+    # suite is single-threaded and is covered by the other two runs.
+    exec ctest --output-on-failure --timeout 300 \
+        -R '^tst_(filelist|refresh|components|hungmount|slowmount|churn|torture)$'
 else
     # -O1 keeps the build quick and the reports' stacks readable.
     flags="-O1 -g -fno-omit-frame-pointer -fsanitize=address,undefined -fno-sanitize-recover=undefined"

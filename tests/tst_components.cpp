@@ -64,14 +64,31 @@ QStringList itemTexts(const PathComboBox &box)
     return texts;
 }
 
+// Waits until the model's reads in the background have ended.
+bool readsEnd(const DirTreeModel &model)
+{
+    return QTest::qWaitFor([&] { return !model.hasReadsPending(); });
+}
+
+// Waits until the tree's reads and its SelectPath() walk have ended.
+void settle(DirTree &tree)
+{
+    tree.doItemsLayout(); // a view fetches the nodes it expands as it lays them out
+    QTRY_VERIFY(!tree.isSelecting() && !static_cast<DirTreeModel *>(tree.model())->hasReadsPending());
+}
+
 // The node of `relative` ("/"-separated exact bytes) below the model's root,
 // reading the levels on the way.
 QModelIndex nodeAt(DirTreeModel &model, const QByteArray &relative)
 {
     QModelIndex node = model.rootNodeIndex();
     for (const QByteArray &level : relative.split('/')) {
-        if (!level.isEmpty())
-            node = model.childNamed(node, level);
+        if (level.isEmpty())
+            continue;
+        model.readChildren(node);
+        if (!readsEnd(model))
+            return {};
+        node = model.childNamed(node, level);
     }
     return node;
 }
@@ -147,6 +164,8 @@ private slots:
     void volumesRootFirst();
     void volumeFilter_data();
     void volumeFilter();
+    void volumesFromMountTable_data();
+    void volumesFromMountTable();
 };
 
 // --- DirTree ---------------------------------------------------------------
@@ -188,6 +207,7 @@ void TestComponents::treeSelectsPath()
     connect(&tree, &DirTree::Change, this, [&] { seenByHandler = tree.SelectedPath(); });
 
     tree.SelectPath(decoded(dir, select));
+    settle(tree);
     QCOMPARE(tree.SelectedPath(), decoded(dir, expected));
     QCOMPARE(changes.count(), 1);
     QCOMPARE(seenByHandler, decoded(dir, expected));
@@ -195,7 +215,9 @@ void TestComponents::treeSelectsPath()
 
     // The same node again, with or without the final "/": nothing happens.
     tree.SelectPath(decoded(dir, expected));
+    settle(tree);
     tree.SelectPath(decoded(dir, expected.chopped(1)));
+    settle(tree);
     QCOMPARE(changes.count(), 1);
     QCOMPARE(tree.SelectedPath(), decoded(dir, expected));
 }
@@ -227,10 +249,12 @@ void TestComponents::treeIgnoresPath()
     QVERIFY(dir.createSymlink("missing", "a/dangling"));
     DirTree tree;
     tree.SelectPath(decoded(dir, "a"));
+    settle(tree);
     QCOMPARE(tree.SelectedPath(), decoded(dir, "a/"));
 
     QSignalSpy changes(&tree, &DirTree::Change);
     tree.SelectPath(path.replace(QLatin1String("<dir>"), decoded(dir)));
+    settle(tree);
     QCOMPARE(tree.SelectedPath(), decoded(dir, "a/"));
     QCOMPARE(changes.count(), 0);
     QVERIFY(!QGuiApplication::overrideCursor());
@@ -249,9 +273,11 @@ void TestComponents::treeListsDirectoriesOnly()
 
     DirTree tree;
     tree.SelectPath(decoded(dir));
+    settle(tree);
     const QModelIndex node = tree.currentIndex();
     QVERIFY(node.isValid());
     tree.expand(node);
+    settle(tree);
 
     // Hidden directories and links to directories are listed; files, FIFOs
     // and broken links are not. Letter case does not split the order.
@@ -261,6 +287,7 @@ void TestComponents::treeListsDirectoriesOnly()
     // The name that is not UTF-8 is walked to by its exact bytes.
     QSignalSpy changes(&tree, &DirTree::Change);
     tree.SelectPath(decoded(dir, "bad\xff"));
+    settle(tree);
     QCOMPARE(changes.count(), 1);
     QCOMPARE(encodePath(tree.SelectedPath()), dir.bytes() + "bad\xff/");
 }
@@ -274,6 +301,7 @@ void TestComponents::treeUserMovesSelection()
     tree.show();
     QVERIFY(QTest::qWaitForWindowExposed(&tree));
     tree.SelectPath(decoded(dir, "first"));
+    settle(tree);
 
     QSignalSpy changes(&tree, &DirTree::Change);
     QTest::keyClick(&tree, Qt::Key_Down);
@@ -384,6 +412,7 @@ void TestComponents::treeScrollsSelectionToTop()
     tree.show();
     QVERIFY(QTest::qWaitForWindowExposed(&tree));
     tree.SelectPath(decoded(dir, "dir45"));
+    settle(tree);
     QCOMPARE(tree.SelectedPath(), decoded(dir, "dir45/"));
     QCOMPARE(tree.visualRect(tree.currentIndex()).top(), 0);
 }
@@ -395,8 +424,10 @@ void TestComponents::treeUserExpandsNode()
     QVERIFY(dir.createDir("empty"));
     DirTree tree;
     tree.SelectPath(decoded(dir));
+    settle(tree);
     const QModelIndex node = tree.currentIndex();
     tree.expand(node);
+    settle(tree);
     const QModelIndex parent = tree.model()->index(childLabels(tree.model(), node).indexOf("parent"), 0, node);
     QVERIFY(parent.isValid());
 
@@ -405,14 +436,17 @@ void TestComponents::treeUserExpandsNode()
     QCOMPARE(tree.model()->rowCount(parent), 0);
     QSignalSpy changes(&tree, &DirTree::Change);
     tree.expand(parent);
+    settle(tree);
     QCOMPARE(childLabels(tree.model(), parent), QStringList({"child"}));
     tree.collapse(parent);
     tree.expand(parent);
+    settle(tree);
     QCOMPARE(childLabels(tree.model(), parent), QStringList({"child"}));
 
     // An empty directory stops offering once read.
     const QModelIndex empty = tree.model()->index(childLabels(tree.model(), node).indexOf("empty"), 0, node);
     tree.expand(empty);
+    settle(tree);
     QVERIFY(!tree.model()->hasChildren(empty));
     QCOMPARE(changes.count(), 0);
 }
@@ -428,9 +462,9 @@ void TestComponents::treeModelIsConsistent()
 
     const QModelIndex root = model.rootNodeIndex();
     QCOMPARE(model.path(root), decoded(dir));
-    const QModelIndex c = model.childNamed(model.childNamed(model.childNamed(root, "a"), "b"), "c");
+    const QModelIndex c = nodeAt(model, "a/b/c");
     QCOMPARE(model.pathBytes(c), dir.bytes() + "a/b/c/");
-    QCOMPARE(model.rowCount(model.childNamed(root, "a")), 2);
+    QCOMPARE(model.rowCount(nodeAt(model, "a")), 2);
     QVERIFY(!model.childNamed(root, "missing").isValid());
     QVERIFY(!model.isReading());
 }
@@ -472,13 +506,16 @@ void TestComponents::treeFollowsNewDirectory()
         QVERIFY(dir.createDir(name));
     DirTree tree;
     tree.SelectPath(decoded(dir, first));
+    settle(tree);
     tree.expand(tree.currentIndex()); // its sub-directories are read too
+    settle(tree);
     for (const QByteArray &name : later)
         QVERIFY(dir.createDir(name));
 
     QSignalSpy changes(&tree, &DirTree::Change);
     QSignalSpy resets(tree.model(), &QAbstractItemModel::modelReset);
     tree.SelectPath(decoded(dir, select));
+    settle(tree);
     QCOMPARE(tree.SelectedPath(), decoded(dir, select + '/'));
     QCOMPARE(changes.count(), 1);
     QCOMPARE(resets.count(), 0);
@@ -550,6 +587,7 @@ void TestComponents::treeModelRereads()
         held.insert(name, nodeAt(model, name));
         QVERIFY(held.value(name).isValid());
         model.fetchMore(held.value(name));
+        QVERIFY(readsEnd(model));
     }
     const QPersistentModelIndex parent = nodeAt(model, node);
 
@@ -565,19 +603,23 @@ void TestComponents::treeModelRereads()
     switch (how) {
     case Reread::Directly:
         model.rereadChildren(parent);
+        QVERIFY(readsEnd(model));
         break;
     case Reread::ExpandedAfterCollapse:
         model.rereadIfStale(parent); // not marked: keeps what was read
+        QVERIFY(!model.isReadPending(parent));
         QCOMPARE(inserted.count() + removedRows.count(), 0);
         model.markStale(parent);
         QVERIFY(!model.canFetchMore(parent)); // a view never re-reads while laying out
         model.rereadIfStale(parent);
+        QVERIFY(readsEnd(model));
         break;
     case Reread::LookUpNewName: {
-        // Only asked for, the node reads again.
+        // Not among the names read before; read again, the node has it.
         QVERIFY(!model.childNamed(parent, added.first()).isValid());
-        const QModelIndex found =
-            model.childNamed(parent, added.first(), DirTreeModel::MissingChild::RereadOnce);
+        model.rereadChildren(parent);
+        QVERIFY(readsEnd(model));
+        const QModelIndex found = model.childNamed(parent, added.first());
         QCOMPARE(model.pathBytes(found), model.pathBytes(parent) + added.first() + '/');
         break;
     }
@@ -634,14 +676,19 @@ void TestComponents::treeRereadKeepsNodes()
 
     // Open a/x/y and a/gone, then leave a/keep selected.
     tree.SelectPath(decoded(dir, "a/x/y"));
+    settle(tree);
     const QPersistentModelIndex y = tree.currentIndex();
     tree.expand(y);
+    settle(tree);
     tree.SelectPath(decoded(dir, "a/gone"));
+    settle(tree);
     const QPersistentModelIndex gone = tree.currentIndex();
     tree.expand(gone);
+    settle(tree);
     QCOMPARE(model->rowCount(gone), 1);
     const QPersistentModelIndex goneInner = model->index(0, 0, gone);
     tree.SelectPath(decoded(dir, "a/keep"));
+    settle(tree);
     const QPersistentModelIndex keep = tree.currentIndex();
     const QPersistentModelIndex a = keep.parent();
     const QPersistentModelIndex x = y.parent();
@@ -659,8 +706,10 @@ void TestComponents::treeRereadKeepsNodes()
     if (byExpanding) {
         tree.collapse(a);
         tree.expand(a);
+        settle(tree);
     } else {
         tree.SelectPath(decoded(dir, "a/new"));
+        settle(tree);
     }
 
     QCOMPARE(childLabels(model, a), QStringList({"keep", "new", "x"}));
@@ -705,12 +754,15 @@ void TestComponents::treeStopsAtLevelNotFound()
     QVERIFY(dir.createDir("other"));
     DirTree tree;
     tree.SelectPath(decoded(dir, "open"));
+    settle(tree);
     tree.expand(tree.currentIndex());
+    settle(tree);
 
     QSignalSpy changes(&tree, &DirTree::Change);
     QSignalSpy inserted(tree.model(), &QAbstractItemModel::rowsInserted);
     QSignalSpy removed(tree.model(), &QAbstractItemModel::rowsRemoved);
     tree.SelectPath(decoded(dir, select));
+    settle(tree);
     QCOMPARE(tree.SelectedPath(), decoded(dir, "open/"));
     QCOMPARE(changes.count(), 0);
     // Reading a level again that has not changed moves no row.
@@ -729,9 +781,11 @@ void TestComponents::treeStopsAtUnreadableLevel()
     QVERIFY(dir.setMode("closed", 0300)); // can be entered, not listed
     DirTree tree;
     tree.SelectPath(decoded(dir, "open"));
+    settle(tree);
 
     QSignalSpy changes(&tree, &DirTree::Change);
     tree.SelectPath(decoded(dir, "closed/inner"));
+    settle(tree);
     QCOMPARE(tree.SelectedPath(), decoded(dir, "open/"));
     QCOMPARE(changes.count(), 0);
     QVERIFY(dir.setMode("closed", 0755));
@@ -1126,6 +1180,7 @@ void TestComponents::volumeFilter_data()
     QTest::newRow("devtmpfs") << "/dev" << QByteArray("udev") << QByteArray("devtmpfs") << false;
     QTest::newRow("overlay") << "/var/lib/docker/x" << QByteArray("overlay") << QByteArray("overlay") << false;
     QTest::newRow("fuse other") << "/run/user/1000/doc" << QByteArray("portal") << QByteArray("fuse.portal") << false;
+    QTest::newRow("container's file") << "/etc/hosts" << QByteArray("/dev/vda1") << QByteArray("ext4") << false;
 }
 
 void TestComponents::volumeFilter()
@@ -1136,6 +1191,57 @@ void TestComponents::volumeFilter()
     QFETCH(bool, listed);
 
     QCOMPARE(Volumes::isUserVolume(rootPath, device, type), listed);
+}
+
+void TestComponents::volumesFromMountTable_data()
+{
+    QTest::addColumn<QByteArray>("table"); // lines of /proc/self/mountinfo
+    QTest::addColumn<QStringList>("expected");
+
+    const QByteArray root = "27 1 254:0 / / rw,relatime shared:1 - ext4 /dev/vda rw\n";
+    QTest::newRow("root alone") << root << QStringList{"/"};
+    QTest::newRow("empty table") << QByteArray() << QStringList{"/"};
+    QTest::newRow("disks sorted, pseudo left out")
+        << root + "30 27 8:17 / /srv rw - ext4 /dev/sdb1 rw\n"
+                  "21 27 0:20 / /proc rw - proc proc rw\n"
+                  "31 27 8:2 / /home rw shared:2 master:1 - xfs /dev/sda2 rw\n"
+                  "25 23 0:23 / /dev/shm rw - tmpfs tmpfs rw\n"
+                  "40 31 0:38 / /sys/fs/cgroup/unified rw - cgroup2 cgroup2 rw\n"
+        << QStringList{"/", "/home/", "/srv/"};
+    QTest::newRow("escaped space, tab, backslash")
+        << root + "50 27 8:33 / /media/me/MY\\040STICK rw - vfat /dev/sdc1 rw\n"
+                  "51 27 8:34 / /media/me/tab\\011and\\134slash rw - vfat /dev/sdc2 rw\n"
+        << QStringList{"/", "/media/me/MY STICK/", "/media/me/tab\tand\\slash/"};
+    QTest::newRow("network shares")
+        << root + "60 27 0:50 / /mnt/nas rw - nfs4 nas:/export rw\n"
+                  "61 27 0:51 / /mnt/smb rw - cifs //server/share rw\n"
+                  "62 27 0:52 / /mnt/ssh rw - fuse.sshfs me@host: rw\n"
+                  "63 27 0:53 / /run/user/1000/doc rw - fuse.portal portal rw\n"
+        << QStringList{"/", "/mnt/nas/", "/mnt/smb/", "/mnt/ssh/"};
+    QTest::newRow("snaps and container files")
+        << root + "70 27 7:3 / /snap/core/123 ro - squashfs /dev/loop3 ro\n"
+                  "71 27 254:0 /var/lib/docker/containers/x/hosts /etc/hosts rw - ext4 /dev/vda rw\n"
+        << QStringList{"/"};
+    QTest::newRow("stacked mounts listed once")
+        << root + "80 27 8:49 / /mnt/usb rw - ext4 /dev/sdd1 rw\n"
+                  "81 80 8:50 / /mnt/usb rw - ext4 /dev/sdd2 rw\n"
+        << QStringList{"/", "/mnt/usb/"};
+    QTest::newRow("malformed lines left out")
+        << root + "90 27 8:1 / /mnt/short rw\n"
+                  "91 27 8:2 / /mnt/nodash rw ext4 /dev/sde1 rw x y\n"
+                  "\n"
+                  "92 27 8:3 / /mnt/fine rw - ext4 /dev/sde3 rw\n"
+        << QStringList{"/", "/mnt/fine/"};
+    QTest::newRow("not UTF-8") << root + "95 27 8:5 / /mnt/caf\xe9 rw - ext4 /dev/sdf1 rw\n"
+                               << QStringList{"/", decodePath("/mnt/caf\xe9/")};
+}
+
+// The drive list as the mount table gives it, read without asking any mount.
+void TestComponents::volumesFromMountTable()
+{
+    QFETCH(QByteArray, table);
+    QFETCH(QStringList, expected);
+    QCOMPARE(Volumes::userVolumes(table), expected);
 }
 
 QTEST_MAIN(TestComponents)

@@ -870,7 +870,7 @@ void TestDialogs::searchCancelChangesNothing()
     ProgramForms forms;
     TFileList *list = Brovia->FileList1;
     Brovia->DirTree1->SelectPath(dir.path());
-    QCOMPARE(list->Directory(), dir.path());
+    QTRY_COMPARE(list->Directory(), dir.path()); // the tree reads its levels first
     const QStringList rows = rowCaptions(list);
     const QString header = Brovia->LabelPanelRight->text();
     const QString status = Brovia->StatusPanelText();
@@ -915,7 +915,7 @@ void TestDialogs::treeListsWithSearchMask()
     // The next directory chosen in the tree is listed with the search's mask.
     const QString alpha = dir.path() + QStringLiteral("alpha/");
     Brovia->DirTree1->SelectPath(alpha);
-    QCOMPARE(list->Directory(), alpha);
+    QTRY_COMPARE(list->Directory(), alpha); // the tree reads its levels first
     QCOMPARE(rowCaptions(list), (QStringList{"sub", "a.txt"}));
     QCOMPARE(Brovia->LabelPanelRight->text(), QStringLiteral("[%1] ( *.txt )").arg(alpha));
     QCOMPARE(Brovia->FilterComboBox1->currentText(), QStringLiteral("All files (*.*)"));

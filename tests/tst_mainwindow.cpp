@@ -147,7 +147,14 @@ private:
     QString header() const { return Brovia->LabelPanelRight->text(); }
     QString status() const { return Brovia->StatusPanelText(); }
     // Lists `path` the way a click in the tree does.
-    void selectInTree(const QString &path) { Brovia->DirTree1->SelectPath(path); }
+    void selectInTree(const QString &path)
+    {
+        Brovia->DirTree1->SelectPath(path);
+        settleTree();
+    }
+    // Waits until the tree has read the levels of the path it walks to, and
+    // selected it or given up.
+    void settleTree() { QTRY_VERIFY(!Brovia->DirTree1->isSelecting()); }
 
     int m_rowsAdded = 0; // rows the file list filled since the last reset
     int m_beeps = 0;
@@ -980,6 +987,7 @@ void tst_MainWindow::pathSelectorCommitMovesTreeAndList()
     QSignalSpy treeChanges(Brovia->DirTree1, &components::DirTree::Change);
 
     Brovia->PathComboBox1->SetPath(dir);
+    settleTree();
 
     QCOMPARE(Brovia->DirTree1->SelectedPath(), dir);
     QCOMPARE(treeChanges.count(), 1);
@@ -1011,6 +1019,7 @@ void tst_MainWindow::pathSelectorKeyboardCommit()
     QCOMPARE(Brovia->DirTree1->SelectedPath(), top);
     QCOMPARE(list()->Directory(), top);
     QTest::keyClick(selector, Qt::Key_Return);
+    settleTree();
 
     QCOMPARE(selector->CurrentPath(), top);
     QCOMPARE(list()->Directory(), top);
@@ -1031,6 +1040,7 @@ void tst_MainWindow::pathTreeCannotSelectLeavesTreeAndList()
 
     const QString missing = tmp.path() + QStringLiteral("Gone/");
     Brovia->PathComboBox1->SetPath(missing);
+    settleTree();
 
     QCOMPARE(Brovia->PathComboBox1->CurrentPath(), missing);
     QCOMPARE(Brovia->DirTree1->SelectedPath(), here);
@@ -1050,6 +1060,7 @@ void tst_MainWindow::computerChangesOnlyTheSelector()
     m_rowsAdded = 0;
 
     Brovia->PathComboBox1->SetPath(QString());
+    settleTree();
 
     QCOMPARE(Brovia->PathComboBox1->CurrentPath(), QString());
     QCOMPARE(Brovia->PathComboBox1->ItemText(Brovia->PathComboBox1->ItemIndex()), QString());
@@ -1073,6 +1084,7 @@ void tst_MainWindow::goUpMovesSelectorTreeAndList()
     m_rowsAdded = 0;
 
     Brovia->BtnCdUp->click();
+    settleTree();
 
     QCOMPARE(Brovia->PathComboBox1->CurrentPath(), work);
     QCOMPARE(Brovia->DirTree1->SelectedPath(), work);
@@ -1087,12 +1099,14 @@ void tst_MainWindow::goUpFromDesktopGoesToComputer()
 {
     const QString desktop = components::PathComboBox::desktopPath();
     Brovia->PathComboBox1->SetPath(desktop);
+    settleTree();
     QCOMPARE(Brovia->PathComboBox1->ItemIndex(), 0);
     const QString directoryBefore = list()->Directory();
     m_rowsAdded = 0;
 
     // The item before the desktop entry reads as empty: Computer.
     Brovia->BtnCdUpClick();
+    settleTree();
 
     QCOMPARE(Brovia->PathComboBox1->CurrentPath(), QString());
     QCOMPARE(list()->Directory(), directoryBefore);
@@ -1120,6 +1134,7 @@ void tst_MainWindow::goUpWithoutParentBeeps()
     if (path == QLatin1String("<tmp>"))
         path = tmp.path();
     Brovia->PathComboBox1->SetPath(path);
+    settleTree();
     if (noCurrentItem)
         Brovia->PathComboBox1->setCurrentIndex(-1);
     else
@@ -1131,6 +1146,7 @@ void tst_MainWindow::goUpWithoutParentBeeps()
     m_rowsAdded = 0;
 
     Brovia->BtnCdUpClick();
+    settleTree();
 
     QCOMPARE(m_beeps, 1);
     QCOMPARE(Brovia->PathComboBox1->CurrentPath(), selectorBefore);
@@ -1186,6 +1202,7 @@ void tst_MainWindow::maskSelectorChangesList()
     QVERIFY(index >= 0);
     selector->setCurrentIndex(index);
     emit selector->activated(index);
+    settleTree();
 
     QCOMPARE(header(), QStringLiteral("[") + work + QStringLiteral("] ( ") + headerMask
                            + QStringLiteral(" )"));
