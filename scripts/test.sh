@@ -39,7 +39,7 @@ elif [ "$sanitize" -eq 2 ]; then
     # The tests whose code runs on more than one thread; the rest of the
     # suite is single-threaded and is covered by the other two runs.
     exec ctest --output-on-failure --timeout 300 \
-        -R '^tst_(filelist|refresh|components|hungmount|slowmount|churn|torture)$'
+        -R '^tst_(filelist|refresh|components|hungmount|slowmount|slowlisting|lister|directorymodel|churn|torture)$'
 else
     # -O1 keeps the build quick and the reports' stacks readable.
     flags="-O1 -g -fno-omit-frame-pointer -fsanitize=address,undefined -fno-sanitize-recover=undefined"

@@ -10,6 +10,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFile>
 #include <QLineEdit>
 #include <QTextStream>
 #include <QVBoxLayout>
@@ -46,11 +47,13 @@ int main(int argc, char *argv[])
         return 0;
     }
 
-    // Print the picked files and end.
+    // Print the picked files' paths, their exact bytes (a name need not be
+    // UTF-8, and a caption shows such bytes as U+FFFD), and end.
     auto pick = [&] {
+        QFile picked;
+        picked.open(stdout, QIODevice::WriteOnly);
         for (TListItem *item : list->SelectedItems())
-            out << QDir(directory).filePath(item->caption()) << '\n';
-        out.flush();
+            picked.write(item->path() + '\n');
         app.quit();
     };
     list->OnDblClick = [&](QObject *) { pick(); };
