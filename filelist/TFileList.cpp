@@ -311,7 +311,16 @@ bool TFileList::ScanDirectory(const QString &Dir, quint64 generation)
     QString decoded;
     // The enumerator decodes the names too, on its helper thread where it
     // has one: the name is known decoded before the row is made.
-    while (enumerator.next(entry, decoded)) {
+    using Step = platform::DirectoryEnumerator::Step;
+    for (Step step; (step = enumerator.step(entry, decoded)) != Step::End;) {
+        if (step == Step::Skipped) {
+            // Entries that cannot be described (a folder that can be read
+            // but not searched has nothing else) take their time too: they
+            // count towards the next turn of the event loop like rows.
+            if (!YieldToEventLoop(generation, /*always=*/false))
+                return false;
+            continue;
+        }
         m_decodedNameBytes = entry.name;
         m_decodedName = std::move(decoded);
         if (MatchAttributes(entry.attributes, m_fileTypes)) {
@@ -487,10 +496,13 @@ bool TFileList::SortRowsInSteps(quint64 generation)
             }
             if (!YieldToEventLoop(generation, /*always=*/true))
                 return false; // a newer re-read took over: its rows
-            // A handler may have asked for another order, or sorted or
-            // deleted the rows: begin again.
-            changed = param != ColumnDefs[m_sortColumn].ListIndex || descending != SortDescending
-                || Items()->orderChanges() != orderChanges;
+            // A handler that sorted or deleted the rows left them as it
+            // wants them: its state stands, as it would had it run after
+            // the sort.
+            if (Items()->orderChanges() != orderChanges)
+                return true;
+            // One that only asked for another order: begin again.
+            changed = param != ColumnDefs[m_sortColumn].ListIndex || descending != SortDescending;
             if (changed)
                 break;
         }
