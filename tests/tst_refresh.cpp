@@ -883,20 +883,41 @@ void TestRefresh::unsearchableFolderLetsTheEventLoopRun()
     if (canDescribe(dir.bytes() + "closed/f0.txt"))
         QSKIP("this process passes the file system's permission checks, also without CAP_DAC_OVERRIDE");
 
+    // The listing closes the folder when it has read it, before the turn of
+    // the event loop that always follows a folder: turns are counted until then.
+    const int watch = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    QVERIFY(watch >= 0);
+    const auto closeWatch = qScopeGuard([watch] { ::close(watch); });
+    QVERIFY(::inotify_add_watch(watch, (dir.bytes() + "closed").constData(), IN_CLOSE_NOWRITE) >= 0);
+    bool closed = false;
+    const auto folderClosed = [watch, &closed] {
+        alignas(inotify_event) char events[4096];
+        const ssize_t length = ::read(watch, events, sizeof events);
+        for (ssize_t at = 0; at < length;) {
+            const auto *event = reinterpret_cast<const inotify_event *>(events + at);
+            closed = closed || ((event->mask & IN_CLOSE_NOWRITE) && event->len == 0);
+            at += ssize_t(sizeof(inotify_event) + event->len);
+        }
+        return closed;
+    };
+
     LoadedList l;
     TFileList &list = l.list;
     list.show();
-    int turns = 0;
+    int turnsWhileOpen = 0;
     QTimer timer;
     timer.setInterval(0);
-    connect(&timer, &QTimer::timeout, &list, [&] { ++turns; });
+    connect(&timer, &QTimer::timeout, &list, [&] {
+        if (!folderClosed())
+            ++turnsWhileOpen;
+    });
     timer.start();
     list.SetDirectory(dir.path() + "closed");
     timer.stop();
+    QVERIFY(folderClosed());
     QCOMPARE(list.Items()->count(), 0);
     QCOMPARE(QGuiApplication::overrideCursor(), nullptr);
-    // One turn always follows the folder; any other came while it was read.
-    QVERIFY2(turns >= 2, qPrintable(QStringLiteral("turns of the event loop: %1").arg(turns)));
+    QVERIFY2(turnsWhileOpen >= 1, "the event loop did not run while the folder was read");
 }
 
 void TestRefresh::addFile()
