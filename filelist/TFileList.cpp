@@ -731,10 +731,13 @@ bool TFileList::SortRowsInSteps(quint64 generation)
             }
             if (!YieldToEventLoop(generation, /*always=*/true))
                 return false; // a newer re-read took over: its rows
-            // A handler may have asked for another order, or sorted or
-            // deleted the rows: begin again.
-            changed = param != ColumnDefs[m_sortColumn].ListIndex || descending != SortDescending
-                || Items()->orderChanges() != orderChanges;
+            // A handler that sorted or deleted the rows left them as it
+            // wants them: its state stands, as it would had it run after
+            // the sort.
+            if (Items()->orderChanges() != orderChanges)
+                return true;
+            // One that only asked for another order: begin again.
+            changed = param != ColumnDefs[m_sortColumn].ListIndex || descending != SortDescending;
             if (changed)
                 break;
         }

@@ -111,7 +111,9 @@ struct DirectoryEnumerator::Private
     // when it vanished. `dirFd` is the thread's own descriptor of the directory.
     bool describe(int dirFd, QByteArrayView entryName, FindData &out);
     void describeChunk(int dirFd, Batch &batch, int chunk);
-    bool next(FindData &out, QString *decodedName);
+    // Stops with Step::Skipped after `maxSkips` entries skipped in a row;
+    // 0: never, only at an entry or the end.
+    Step next(FindData &out, QString *decodedName, int maxSkips);
     // Describes the chunks of `batch` that nobody has taken yet.
     void describeUnclaimed(int dirFd, Batch &batch);
     void helperLoop();
@@ -282,18 +284,26 @@ bool DirectoryEnumerator::isOpen() const
 
 bool DirectoryEnumerator::next(FindData &out)
 {
-    return d->next(out, nullptr);
+    return d->next(out, nullptr, 0) == Step::Entry;
 }
 
 bool DirectoryEnumerator::next(FindData &out, QString &decodedName)
 {
-    return d->next(out, &decodedName);
+    return d->next(out, &decodedName, 0) == Step::Entry;
 }
 
-bool DirectoryEnumerator::Private::next(FindData &out, QString *decodedName)
+DirectoryEnumerator::Step DirectoryEnumerator::step(FindData &out, QString &decodedName)
+{
+    return d->next(out, &decodedName, SkipsPerStep);
+}
+
+DirectoryEnumerator::Step DirectoryEnumerator::Private::next(FindData &out, QString *decodedName, int maxSkips)
 {
     if (!dir)
-        return false;
+        return Step::End;
+    // Counted only for entries that are skipped: a described entry costs
+    // nothing more.
+    int skipped = 0;
     if (decodedName && !helper.joinable())
         decodedNames = true; // only before the helper starts: it reads the flag
     for (;;) {
@@ -315,7 +325,7 @@ bool DirectoryEnumerator::Private::next(FindData &out, QString *decodedName)
                 if (queue.empty()) {
                     std::shared_ptr<Batch> batch = readBatch();
                     if (!batch)
-                        return false;
+                        return Step::End;
                     queue.push_back(std::move(batch));
                     // A full first batch: a large directory, worth a helper.
                     startHelper = helperAllowed && !helper.joinable() && !endOfDirectory;
@@ -339,11 +349,14 @@ bool DirectoryEnumerator::Private::next(FindData &out, QString *decodedName)
             // Alone: each entry is described when it is asked for, so one
             // that vanishes before that is not listed.
             const QByteArrayView entryName = batch.name(position++);
-            if (!describe(fd, entryName, out))
+            if (!describe(fd, entryName, out)) {
+                if (++skipped == maxSkips)
+                    return Step::Skipped;
                 continue;
+            }
             if (decodedName)
                 *decodedName = decodePath(entryName);
-            return true;
+            return Step::Entry;
         }
         std::atomic<bool> &done = batch.chunkDone[std::size_t(position / ChunkSize)];
         while (!done.load(std::memory_order_acquire)) {
@@ -356,13 +369,18 @@ bool DirectoryEnumerator::Private::next(FindData &out, QString *decodedName)
                 done.wait(false, std::memory_order_acquire);
         }
         Slot &slot = batch.records[std::size_t(position++)];
-        if (!slot.described)
-            continue; // an entry that vanished since it was read is skipped
+        if (!slot.described) {
+            // An entry that vanished since it was read, or that cannot be
+            // described, is skipped.
+            if (++skipped == maxSkips)
+                return Step::Skipped;
+            continue;
+        }
         // The caller's old record goes into the slot, which is not used again.
         std::swap(out, slot.data);
         if (decodedName)
             std::swap(*decodedName, slot.decodedName);
-        return true;
+        return Step::Entry;
     }
 }
 

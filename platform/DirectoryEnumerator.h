@@ -12,7 +12,8 @@ namespace platform {
 // order the file system gives them. "." and ".." are returned like any other
 // entry, except in the root directory "/", which has neither (it has no
 // parent). A directory that cannot be opened simply has no entries; an entry
-// that vanishes between being read and being described is skipped.
+// that vanishes between being read and being described, or cannot be
+// described at all (the directory may be read but not searched), is skipped.
 //
 // Each entry costs one statx() relative to the open directory. Where the file
 // system supports user attributes, an entry also costs one extended-attribute
@@ -51,6 +52,20 @@ public:
     // The same, with the entry's name decoded into `decodedName` as
     // decodePath() gives it: made by whichever thread describes the entry.
     bool next(FindData &out, QString &decodedName);
+
+    // What one step() gave.
+    enum class Step {
+        Entry,   // `out` holds the next entry
+        Skipped, // a run of entries could not be described; there may be more
+        End,     // no more entries
+    };
+    // Like next(), but returns Skipped after a short run of entries that
+    // could not be described (at most SkipsPerStep), instead of walking on.
+    // A folder that can be read but not searched has nothing but such
+    // entries: a caller that lets the event loop run between entries can do
+    // so between these runs too. Costs nothing more per entry described.
+    Step step(FindData &out, QString &decodedName);
+    static constexpr int SkipsPerStep = 64;
 
 private:
     struct Private;

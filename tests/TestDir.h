@@ -13,6 +13,8 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <linux/capability.h>
+#include <sys/syscall.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/time.h>
@@ -131,4 +133,42 @@ inline QByteArray makeDeepDirectory(const QByteArray &base, const QByteArray &co
             ::close(fd);
     };
     return fds.size() == depth + 1 && fds.last() >= 0 ? path : QByteArray();
+}
+
+// While it lives, the calling thread meets the permission checks of the file
+// system even as root. Root passes them through two capabilities, which this
+// takes out of the thread's effective set and puts back at the end (they stay
+// permitted, so they can come back). Capabilities belong to a thread: other
+// threads keep theirs, and a thread started meanwhile starts without them.
+// Does nothing for another user, who meets the checks anyway.
+class PermissionChecksForRoot
+{
+public:
+    PermissionChecksForRoot()
+    {
+        if (::geteuid() != 0 || ::syscall(SYS_capget, &m_header, m_saved) != 0)
+            return;
+        __user_cap_data_struct reduced[2] = {m_saved[0], m_saved[1]};
+        reduced[0].effective &= ~((1u << CAP_DAC_OVERRIDE) | (1u << CAP_DAC_READ_SEARCH));
+        m_reduced = ::syscall(SYS_capset, &m_header, reduced) == 0;
+    }
+    ~PermissionChecksForRoot()
+    {
+        if (m_reduced)
+            ::syscall(SYS_capset, &m_header, m_saved);
+    }
+    PermissionChecksForRoot(const PermissionChecksForRoot &) = delete;
+    PermissionChecksForRoot &operator=(const PermissionChecksForRoot &) = delete;
+
+private:
+    __user_cap_header_struct m_header{_LINUX_CAPABILITY_VERSION_3, 0};
+    __user_cap_data_struct m_saved[2]{};
+    bool m_reduced = false;
+};
+
+// Whether the entry `path` can be described, as a listing describes it.
+inline bool canDescribe(const QByteArray &path)
+{
+    struct statx st;
+    return ::statx(AT_FDCWD, path.constData(), AT_SYMLINK_NOFOLLOW, STATX_BASIC_STATS, &st) == 0;
 }

@@ -153,6 +153,7 @@ private slots:
     void unopenableDirectory();
     void unreadableDirectory();
     void vanishedEntriesAreSkipped();
+    void unsearchableDirectoryInShortRuns();
     void pathLongerThanPathMax();
     void describeMissing_data();
     void describeMissing();
@@ -514,6 +515,42 @@ void TestFindData::vanishedEntriesAreSkipped()
         rest.append(data.name);
     for (const QByteArray &name : rest)
         QVERIFY2(name == "." || name == "..", name.constData());
+}
+
+void TestFindData::unsearchableDirectoryInShortRuns()
+{
+    // Read but not searched: every name comes, no entry can be described.
+    // step() hands back each run of skipped entries instead of walking the
+    // whole directory in one call; next() walks it and finds nothing.
+    TestDir dir;
+    const int files = 1500; // the helper thread starts, and cannot describe either
+    QVERIFY(dir.createDir("closed"));
+    for (int i = 0; i < files; ++i)
+        QVERIFY(dir.createFile("closed/f" + QByteArray::number(i)));
+    QVERIFY(dir.setMode("closed", 0444));
+    const auto reopen = qScopeGuard([&dir] { dir.setMode("closed", 0755); });
+    const PermissionChecksForRoot checks;
+    if (canDescribe(dir.bytes() + "closed/f0"))
+        QSKIP("this process passes the file system's permission checks, also without CAP_DAC_OVERRIDE");
+
+    for (const bool helper : {false, true}) {
+        DirectoryEnumerator enumerator(dir.bytes() + "closed");
+        enumerator.setHelperThread(helper);
+        QVERIFY(enumerator.isOpen());
+        FindData data;
+        QString name;
+        int skippedRuns = 0;
+        DirectoryEnumerator::Step step;
+        while ((step = enumerator.step(data, name)) == DirectoryEnumerator::Step::Skipped)
+            ++skippedRuns;
+        QCOMPARE(step, DirectoryEnumerator::Step::End);
+        // "." and ".." cannot be described either.
+        QCOMPARE(skippedRuns, (files + 2) / DirectoryEnumerator::SkipsPerStep);
+        QCOMPARE(enumerator.step(data, name), DirectoryEnumerator::Step::End);
+    }
+    DirectoryEnumerator enumerator(dir.bytes() + "closed");
+    FindData data;
+    QVERIFY(!enumerator.next(data));
 }
 
 void TestFindData::pathLongerThanPathMax()

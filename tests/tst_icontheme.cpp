@@ -4,6 +4,7 @@
 
 #include "TestDir.h"
 
+#include "platform/IconCache_p.h"
 #include "platform/IconThemeIndex.h"
 #include "platform/SystemImageList.h"
 
@@ -28,6 +29,8 @@ private slots:
     void parentsAsQtReadsThem_data();
     void parentsAsQtReadsThem();
     void staleOrDamagedCacheMeansMaybe();
+    void craftedCaches_data();
+    void craftedCaches();
 };
 
 namespace {
@@ -69,6 +72,39 @@ bool makeTheme(const TestDir &dir, const QList<QByteArray> &names)
     return QProcess::execute(tool, {QStringLiteral("--force"), QStringLiteral("--ignore-theme-index"),
                                     dir.path() + QStringLiteral("Test")})
         == 0;
+}
+
+// An icon theme cache written word by word: big-endian 32-bit words and
+// NUL-terminated names padded to four bytes, at offsets the caller gives.
+class CacheBytes
+{
+public:
+    CacheBytes &word(quint32 value)
+    {
+        for (int shift = 24; shift >= 0; shift -= 8)
+            m_bytes.append(char((value >> shift) & 0xFF));
+        return *this;
+    }
+    CacheBytes &name(const QByteArray &text)
+    {
+        m_bytes.append(text).append('\0');
+        while (m_bytes.size() % 4 != 0)
+            m_bytes.append('\0');
+        return *this;
+    }
+    quint32 size() const { return quint32(m_bytes.size()); }
+    QByteArray bytes() const { return m_bytes; }
+
+private:
+    QByteArray m_bytes;
+};
+
+constexpr quint32 EndOfChain = 0xFFFFFFFF;
+
+// Version 1.0, the hash table at `hashOffset`, the folder list at `listOffset`.
+CacheBytes header(quint32 hashOffset, quint32 listOffset)
+{
+    return CacheBytes().word(0x0001'0000).word(hashOffset).word(listOffset);
 }
 
 } // namespace
@@ -196,6 +232,62 @@ void tst_IconTheme::staleOrDamagedCacheMeansMaybe()
         if (i != 1) // half a cache may still read as one
             QVERIFY(index.mayHaveIcon(QStringLiteral("later")));
     }
+}
+
+void tst_IconTheme::craftedCaches_data()
+{
+    // Caches made by hand, each damaged in one place the fuzzer found worth
+    // guarding: whether the cache reads as valid, its folders, and whether it
+    // lists "alpha" and "beta". A damaged part met in a look-up says "listed"
+    // (a maybe), never "not listed", and never reads past the data or loops.
+    QTest::addColumn<QByteArray>("data");
+    QTest::addColumn<bool>("valid");
+    QTest::addColumn<QList<QByteArray>>("directories");
+    QTest::addColumn<bool>("listsAlpha");
+    QTest::addColumn<bool>("listsBeta");
+
+    // 12: one bucket, 20: one folder, 28: the icon "beta", 40: the names.
+    const auto intact = [](quint32 chain) {
+        return header(12, 20).word(1).word(28).word(1).word(40).word(chain).word(52).word(0)
+            .name("16x16/apps").name("beta").bytes();
+    };
+    QTest::newRow("intact") << intact(EndOfChain) << true << QList<QByteArray>{"16x16/apps"} << false << true;
+    // The folder list is the file's last word: read whole, nothing past it.
+    const QByteArray listAtEnd = header(12, 20).word(1).word(EndOfChain).word(0).bytes();
+    QTest::newRow("folder list in the last four bytes")
+        << listAtEnd << true << QList<QByteArray>{} << false << false;
+    const QByteArray listAtEndClaimsOne = header(12, 20).word(1).word(EndOfChain).word(1).bytes();
+    QTest::newRow("folder list in the last four bytes, a folder claimed")
+        << listAtEndClaimsOne << false << QList<QByteArray>{} << true << true;
+    const QByteArray listPastEnd = header(12, 20).word(1).word(EndOfChain).bytes();
+    QTest::newRow("folder list at the end") << listPastEnd << false << QList<QByteArray>{} << true << true;
+    const QByteArray noBuckets = header(12, 16).word(0).word(1).word(24).name("16x16/apps").bytes();
+    QTest::newRow("hash table of zero buckets")
+        << noBuckets << true << QList<QByteArray>{"16x16/apps"} << true << true;
+    // The icon at 28 is its own successor; "beta" is found before the loop
+    // shows, "alpha" would be looked for in it forever.
+    QTest::newRow("icon chain that loops") << intact(28) << true << QList<QByteArray>{"16x16/apps"} << true << true;
+    // 12: one bucket, 20: one folder, 28 and 40: two icons that lead to each
+    // other, 52: the names.
+    const QByteArray twoIconLoop = header(12, 20).word(1).word(28).word(1).word(52)
+        .word(40).word(64).word(0).word(28).word(64).word(0).name("16x16/apps").name("beta").bytes();
+    QTest::newRow("icon chain that loops through two icons")
+        << twoIconLoop << true << QList<QByteArray>{"16x16/apps"} << true << true;
+}
+
+void tst_IconTheme::craftedCaches()
+{
+    QFETCH(QByteArray, data);
+    QFETCH(bool, valid);
+    QFETCH(QList<QByteArray>, directories);
+    QFETCH(bool, listsAlpha);
+    QFETCH(bool, listsBeta);
+
+    const platform::detail::IconCache cache(data);
+    QCOMPARE(cache.isValid(), valid);
+    QCOMPARE(cache.directories(), directories);
+    QCOMPARE(cache.lists("alpha"), listsAlpha);
+    QCOMPARE(cache.lists("beta"), listsBeta);
 }
 
 QTEST_MAIN(tst_IconTheme)

@@ -24,6 +24,7 @@
 #include <QtTest>
 
 #include <stdexcept>
+#include <utility>
 
 using namespace platform;
 
@@ -224,6 +225,36 @@ void TestListView::largeClearsLeaveAConsistentModel()
     model->clear();
     fill(25'000, QStringLiteral("fourth "));
     model->clear(); // left to the event loop, and then to the destructor
+
+    // A second large clear at each stage of freeing the first (its rows
+    // going, its texts going, done), the first's texts all its own so that
+    // they take more than one slice: the second list is freed at once, the
+    // first goes on being freed, and the sanitizer build sees nothing of
+    // either lost or freed twice.
+    const auto fillOwnTexts = [&model](int rows, const QString &prefix) {
+        model->beginUpdate();
+        for (int i = 0; i < rows; ++i) {
+            ListItem *item = model->add();
+            item->setCaption(prefix + QString::number(i));
+            item->appendSubItem(QString::number(i));
+            item->appendSubItem(prefix);
+        }
+        model->endUpdate();
+    };
+    for (int turns = 0; turns < 6; ++turns) {
+        fillOwnTexts(60'000, QStringLiteral("first "));
+        model->clear();
+        for (int turn = 0; turn < turns; ++turn)
+            QCoreApplication::processEvents(); // a slice of the first list a turn
+        fillOwnTexts(30'000, QStringLiteral("second "));
+        QCOMPARE(model->at(29'999)->subItems(), (QStringList{QStringLiteral("29999"), QStringLiteral("second ")}));
+        model->clear();
+        QCOMPARE(model->rowCount(), 0);
+        fill(2, QStringLiteral("third "));
+        QCOMPARE(captions(model.get()), (QStringList{"third 0", "third 1"}));
+        QCOMPARE(model->at(1)->subItems(), QStringList{QStringLiteral("text")});
+        model->clear();
+    }
     model.reset();
 }
 
@@ -294,6 +325,31 @@ void TestListView::subItemTextsStayTheRowsOwn()
         c->appendSubItem(QStringLiteral("x"));
     QCOMPARE(c->subItemCount(), 65'535);
     QCOMPARE(a->subItems(), expectedA);
+
+    // The store hands out room for texts from chunks of 65,536; a row whose
+    // room ends where the first chunk ends (the row before takes 65,535)
+    // cannot grow in place: its texts move, whole, and nothing is written
+    // past the chunk (the sanitizer build would see it). One that ends a
+    // little before it grows in place as far as the chunk allows.
+    for (const auto &[before, room] : {std::pair{65'535, 1}, std::pair{65'530, 4}}) {
+        ListItemModel fresh;
+        ListItem *filler = fresh.add();
+        filler->reserveSubItems(before);
+        ListItem *edge = fresh.add();
+        edge->reserveSubItems(room);
+        ListItem *after = fresh.add();
+        QStringList expected;
+        for (int i = 0; i < 20; ++i) {
+            expected << QStringLiteral("edge %1").arg(i);
+            edge->appendSubItem(expected.last());
+            if (i == 10)
+                after->appendSubItem(QStringLiteral("after"));
+        }
+        filler->appendSubItem(QStringLiteral("filler"));
+        QCOMPARE(edge->subItems(), expected);
+        QCOMPARE(filler->subItems(), QStringList{QStringLiteral("filler")});
+        QCOMPARE(after->subItems(), QStringList{QStringLiteral("after")});
+    }
 }
 
 void TestListView::editChangesOnlyTheCaption()

@@ -110,6 +110,8 @@ private slots:
     void treeChangeOntoListedDirectoryOnlyRefreshesStatus();
     void longPathDoesNotWidenTheWindow();
     void deepPathStaysReadable();
+    void elidingLabelKeepsItsEnds_data();
+    void elidingLabelKeepsItsEnds();
     void pathSelectorCommitMovesTreeAndList();
     void pathSelectorKeyboardCommit();
     void pathTreeCannotSelectLeavesTreeAndList();
@@ -828,6 +830,11 @@ void tst_MainWindow::oddDirectoryNamesListThemselves_data()
     QTest::newRow("semicolon at the end") << QByteArray("b;");
     QTest::newRow("newline") << QByteArray("new\nline");
     QTest::newRow("tab and carriage return") << QByteArray("tab\there\r");
+    // Every C0 control, DEL, NEL and the two Unicode separators at once.
+    QByteArray controls("c");
+    for (char c = 1; c < 0x20; ++c)
+        controls += c;
+    QTest::newRow("every control character") << controls + "\x7f\xc2\x85\xe2\x80\xa8\xe2\x80\xa9";
 }
 
 void tst_MainWindow::oddDirectoryNamesListThemselves()
@@ -850,15 +857,31 @@ void tst_MainWindow::oddDirectoryNamesListThemselves()
     QCOMPARE(list()->Items()->at(0)->caption(), QStringLiteral("inside.txt"));
     QCOMPARE(m_rowsAdded, 1);
     // Control characters show as their symbols: each text stays on one line.
-    const QString shown = platform::singleLineText(dir);
+    // (The rule written out again: a C0 control as U+2400 + its code, DEL as
+    // U+2421, NEL and the line and paragraph separators as U+2424.)
+    const auto visible = [](QString text) {
+        for (QChar &c : text) {
+            if (c.unicode() < 0x20)
+                c = QChar(0x2400 + c.unicode());
+            else if (c.unicode() == 0x7F)
+                c = QChar(0x2421);
+            else if (c.unicode() == 0x85 || c.unicode() == 0x2028 || c.unicode() == 0x2029)
+                c = QChar(0x2424);
+        }
+        return text;
+    };
+    const QString shown = visible(dir);
+    QCOMPARE(platform::singleLineText(dir), shown);
     QCOMPARE(header(), QStringLiteral("[") + shown + QStringLiteral("] ( *.* )"));
     QCOMPARE(status(), shown + QStringLiteral("    1 file(s)"));
     QCOMPARE(Brovia->PathComboBox1->CurrentPath(), dir);
-    QCOMPARE(Brovia->PathComboBox1->currentText(), platform::singleLineText(QString::fromUtf8(name)));
-    for (const QString &text : {header(), status(), Brovia->PathComboBox1->currentText()}) {
-        QVERIFY2(std::none_of(text.cbegin(), text.cend(), [](QChar c) { return c.unicode() < 0x20; }),
-                 qPrintable(text));
-    }
+    QCOMPARE(Brovia->PathComboBox1->currentText(), visible(QString::fromUtf8(name)));
+    const auto raw = [](QChar c) {
+        return c.unicode() < 0x20 || c.unicode() == 0x7F || c.unicode() == 0x85 || c.unicode() == 0x2028
+            || c.unicode() == 0x2029;
+    };
+    for (const QString &text : {header(), status(), Brovia->PathComboBox1->currentText()})
+        QVERIFY2(std::none_of(text.cbegin(), text.cend(), raw), qPrintable(text));
     // Selecting it again reads nothing.
     m_rowsAdded = 0;
     Brovia->DirTree1Change();
@@ -976,6 +999,46 @@ void tst_MainWindow::deepPathStaysReadable()
     QVERIFY2(selector->view()->viewport()->width() >= widest,
              qPrintable(QStringLiteral("list %1 wide, widest item %2").arg(selector->view()->viewport()->width()).arg(widest)));
     selector->hidePopup();
+}
+
+void tst_MainWindow::elidingLabelKeepsItsEnds_data()
+{
+    QTest::addColumn<int>("margin");
+    QTest::addColumn<int>("indent");
+    QTest::newRow("neither") << 0 << -1;
+    QTest::newRow("margin") << 8 << -1;
+    QTest::newRow("indent") << 0 << 12;
+    QTest::newRow("margin and indent") << 5 << 9;
+}
+
+// A label with a margin or an indent has that much less room: the text is
+// shortened to what is left, so the mask and the count still show whole.
+// The width is the whole text's, which fits only without margin or indent.
+void tst_MainWindow::elidingLabelKeepsItsEnds()
+{
+    QFETCH(int, margin);
+    QFETCH(int, indent);
+    ElidingLabel label;
+    label.setMargin(margin);
+    label.setIndent(indent);
+    const QString before = QStringLiteral("[");
+    const QString middle = QStringLiteral("/home/user/a_folder_with_a_long_name/");
+    const QString after = QStringLiteral("] ( *.* )");
+    label.setParts(before, middle, after);
+    const int whole = label.fontMetrics().horizontalAdvance(before + middle + after);
+    label.resize(whole + label.width() - label.contentsRect().width() + 2, 30);
+    label.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&label));
+
+    const QString shown = label.shownText();
+    QCOMPARE(label.text(), before + middle + after);
+    QVERIFY2(shown.startsWith(before) && shown.endsWith(after), qPrintable(shown));
+    // Qt draws a label's text inside the margin on every side and the indent
+    // on the side it is aligned to.
+    const int room = label.contentsRect().width() - 2 * margin - std::max(0, indent);
+    QVERIFY2(label.fontMetrics().horizontalAdvance(shown) <= room,
+             qPrintable(QStringLiteral("%1 wide in %2").arg(label.fontMetrics().horizontalAdvance(shown)).arg(room)));
+    QCOMPARE(shown == label.text(), margin == 0 && indent <= 0);
 }
 
 void tst_MainWindow::pathSelectorCommitMovesTreeAndList()

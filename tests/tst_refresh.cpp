@@ -17,6 +17,7 @@
 #include <QtTest>
 
 #include <functional>
+#include <optional>
 #include <stdexcept>
 
 #include <sys/inotify.h>
@@ -86,10 +87,12 @@ private slots:
     void throwingHandlerRunsEndSteps();
     void reReadInsideReRead();
     void reReadBetweenDirectories();
+    void handlerStartsReRead_data();
     void handlerStartsReRead();
     void oddEntries();
     void byteOrderMarkNames();
     void vanishingEntries();
+    void unsearchableFolderLetsTheEventLoopRun();
     void addFile();
     void liveUpdates();
     void rowsKnowTheirEntry_data();
@@ -726,20 +729,53 @@ void TestRefresh::reReadBetweenDirectories()
     QCOMPARE(QGuiApplication::overrideCursor(), nullptr);
 }
 
+void TestRefresh::handlerStartsReRead_data()
+{
+    // The row whose OnFileAdd starts the newer listing: a file row, or a
+    // folder row, which gets its caption only after the handler returns (the
+    // older listing must not set it on a row that is gone); also a folder
+    // row made by AddFile during the listing.
+    QTest::addColumn<QByteArray>("trigger");
+    QTest::addColumn<bool>("byAddFile");
+    QTest::newRow("at a file") << QByteArray("a3.txt") << false;
+    QTest::newRow("at the parent row") << QByteArray("..") << false;
+    QTest::newRow("at a folder") << QByteArray("sub") << false;
+    QTest::newRow("at a folder added by path") << QByteArray("other") << true;
+}
+
 void TestRefresh::handlerStartsReRead()
 {
-    TestDir a, b;
+    QFETCH(QByteArray, trigger);
+    QFETCH(bool, byAddFile);
+    TestDir a, b, c;
     for (int i = 0; i < 10; ++i)
         QVERIFY(a.createFile(QByteArray("a") + QByteArray::number(i) + ".txt"));
     QVERIFY(a.createDir("sub"));
     QVERIFY(b.createFile("b.txt"));
+    QVERIFY(c.createDir("other"));
     TFileList list;
-    int calls = 0;
-    list.OnFileAdd = [&](QObject *, TListItem *, const QString &, const platform::FindData &) {
-        if (++calls == 2)
+    bool reRead = false;
+    bool added = false;
+    std::optional<TListItem *> addedRow; // what AddFile gave, once it has
+    list.OnFileAdd = [&](QObject *, TListItem *, const QString &, const platform::FindData &fd) {
+        if (reRead)
+            return;
+        if (byAddFile && !added) {
+            added = true;
+            addedRow = list.AddFile(c.path() + "other");
+            return;
+        }
+        if (fd.name == trigger) {
+            reRead = true;
             list.SetDirectory(b.path()); // from inside the first listing
+        }
     };
     list.SetDirectory(a.path());
+    QVERIFY(reRead);
+    if (byAddFile) {
+        QVERIFY(addedRow.has_value());
+        QCOMPARE(*addedRow, nullptr); // its row went with the older listing
+    }
     QCOMPARE(sortedCaptions(list), (QStringList{"..", "b.txt"}));
     QCOMPARE(QGuiApplication::overrideCursor(), nullptr);
 }
@@ -834,6 +870,60 @@ void TestRefresh::vanishingEntries()
         QVERIFY(list.Items()->at(i)->caption().startsWith('f'));
 }
 
+void TestRefresh::unsearchableFolderLetsTheEventLoopRun()
+{
+    // A folder that can be read but not searched: its names come, but none
+    // of its entries can be described, so it has no rows. Skipping them takes
+    // as long as listing them, and the event loop runs meanwhile, not only
+    // once the folder is done. Root meets the folder's mode too here: the
+    // listing runs on this thread without the capabilities that pass it.
+    TestDir dir;
+    QVERIFY(dir.createDir("closed"));
+    for (int i = 0; i < 3000; ++i) // more than the enumerator reads at once
+        QVERIFY(dir.createFile("closed/f" + QByteArray::number(i) + ".txt"));
+    QVERIFY(dir.setMode("closed", 0444));
+    const auto reopen = qScopeGuard([&dir] { dir.setMode("closed", 0755); });
+    const PermissionChecksForRoot checks;
+    if (canDescribe(dir.bytes() + "closed/f0.txt"))
+        QSKIP("this process passes the file system's permission checks, also without CAP_DAC_OVERRIDE");
+
+    // The listing closes the folder when it has read it, before the turn of
+    // the event loop that always follows a folder: turns are counted until then.
+    const int watch = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    QVERIFY(watch >= 0);
+    const auto closeWatch = qScopeGuard([watch] { ::close(watch); });
+    QVERIFY(::inotify_add_watch(watch, (dir.bytes() + "closed").constData(), IN_CLOSE_NOWRITE) >= 0);
+    bool closed = false;
+    const auto folderClosed = [watch, &closed] {
+        alignas(inotify_event) char events[4096];
+        const ssize_t length = ::read(watch, events, sizeof events);
+        for (ssize_t at = 0; at < length;) {
+            const auto *event = reinterpret_cast<const inotify_event *>(events + at);
+            closed = closed || ((event->mask & IN_CLOSE_NOWRITE) && event->len == 0);
+            at += ssize_t(sizeof(inotify_event) + event->len);
+        }
+        return closed;
+    };
+
+    LoadedList l;
+    TFileList &list = l.list;
+    list.show();
+    int turnsWhileOpen = 0;
+    QTimer timer;
+    timer.setInterval(0);
+    connect(&timer, &QTimer::timeout, &list, [&] {
+        if (!folderClosed())
+            ++turnsWhileOpen;
+    });
+    timer.start();
+    list.SetDirectory(dir.path() + "closed");
+    timer.stop();
+    QVERIFY(folderClosed());
+    QCOMPARE(list.Items()->count(), 0);
+    QCOMPARE(QGuiApplication::overrideCursor(), nullptr);
+    QVERIFY2(turnsWhileOpen >= 1, "the event loop did not run while the folder was read");
+}
+
 void TestRefresh::addFile()
 {
     TestDir dir;
@@ -881,6 +971,16 @@ void TestRefresh::addFile()
         QVERIFY(tmp);
         QCOMPARE(tmp->caption(), QStringLiteral("tmp"));
         QCOMPARE(seenPath, QStringLiteral("/"));
+    }
+
+    // The root, however many slashes name it, is a folder row of its own.
+    for (const QString &root : {QStringLiteral("/"), QStringLiteral("//")}) {
+        TListItem *rootRow = list.AddFile(root);
+        QVERIFY2(rootRow, qPrintable(root));
+        QCOMPARE(rootRow->caption(), QStringLiteral("/"));
+        QCOMPARE(rootRow->subItems().first(), QString()); // a folder: no size
+        QCOMPARE(seenPath, QStringLiteral("/"));
+        QCOMPARE(list.Items()->at(list.Items()->count() - 1), rootRow);
     }
 
     // The next re-read drops what AddFile added.
@@ -1073,6 +1173,19 @@ void TestRefresh::largeDirectory()
     QCOMPARE(list.Items()->count(), files + 1);
     QCOMPARE(list.Items()->at(files)->caption(), QStringLiteral("only.txt"));
     QVERIFY(isSorted(files));
+    // A handler that sorts the rows its own way: the sort stops, and the
+    // handler's order stands.
+    const auto byNameDescending = [](const TListItem *a, const TListItem *b) {
+        return CompareTexts(a->caption(), b->caption()) > 0;
+    };
+    QVERIFY(whileSorting([&] { list.Items()->sortRows(byNameDescending); }));
+    QCOMPARE(list.Items()->count(), files);
+    for (int i = 1; i < files; ++i)
+        QVERIFY(!byNameDescending(list.Items()->at(i), list.Items()->at(i - 1)));
+    // One that deletes the rows: the list stays empty.
+    QVERIFY(whileSorting([&] { list.Items()->clear(); }));
+    QCOMPARE(list.Items()->count(), 0);
+    QVERIFY(!list.Items()->isUpdating());
     // A newer re-read: its rows alone.
     QVERIFY(whileSorting([&] { list.SetDirectory(small.path()); }));
     QCOMPARE(captions(list), QStringList{"only.txt"});

@@ -486,9 +486,10 @@ void tst_Rules::sortRows()
 
 void tst_Rules::sortsSizesAndTimesByValue_data()
 {
-    // Rows as "caption|size in bytes, or dir|modified (ISO, or empty for the
-    // zero time)|the Modified text a locale shows for it". The texts would
-    // order the rows differently; the values decide.
+    // Rows as "caption|size in bytes, or dir (dir:N for a folder the file
+    // system says takes N bytes)|modified (ISO, or empty for the zero
+    // time)|the Modified text a locale shows for it". The texts would order
+    // the rows differently; the values decide.
     QTest::addColumn<QStringList>("rows");
     QTest::addColumn<int>("param");
     QTest::addColumn<bool>("descending");
@@ -502,6 +503,14 @@ void tst_Rules::sortsSizesAndTimesByValue_data()
     QTest::newRow("sizes across ten digits, descending")
         << sizes << 1 << true
         << QStringList{"folder", "twelve GB", "ten billion", "just under", "two GB", "one KB", "empty"};
+    // Folders are equal by size, whatever their directory blocks take: they
+    // keep name order instead of following the blocks.
+    const QStringList folderBlocks{"c folder|dir:4096||", "a folder|dir:40960||", "b folder|dir:12288||",
+                                   "file|100||"};
+    QTest::newRow("folders of any block size by name")
+        << folderBlocks << 1 << false << QStringList{"a folder", "b folder", "c folder", "file"};
+    QTest::newRow("folders of any block size by name, descending")
+        << folderBlocks << 1 << true << QStringList{"c folder", "b folder", "a folder", "file"};
     const QStringList sameSize{"b|5||", "a|5||", "C|5||"};
     QTest::newRow("equal sizes by name") << sameSize << 1 << false << QStringList{"a", "b", "C"};
     QTest::newRow("equal sizes by name, descending") << sameSize << 1 << true << QStringList{"C", "b", "a"};
@@ -516,6 +525,14 @@ void tst_Rules::sortsSizesAndTimesByValue_data()
         << cTimes << 3 << false << QStringList{"folder", "tenth", "ninth", "new year's eve", "no time"};
     QTest::newRow("C locale, oldest first")
         << cTimes << 3 << true << QStringList{"folder", "no time", "new year's eve", "ninth", "tenth"};
+    // An unknown time (no birth time, say) is older than any known one, one
+    // before 1970 included: it is not the time 0.
+    const QStringList unknownTime{"sixties|1|1965-06-01T00:00:00Z|1 Jun 1965  00:00", "no time|1||",
+                                  "seventies|1|1975-06-01T00:00:00Z|1 Jun 1975  00:00"};
+    QTest::newRow("unknown time oldest, newest first")
+        << unknownTime << 3 << false << QStringList{"seventies", "sixties", "no time"};
+    QTest::newRow("unknown time oldest, oldest first")
+        << unknownTime << 3 << true << QStringList{"no time", "sixties", "seventies"};
     // The same instants in the American short formats.
     const QStringList usTimes{"ninth|1|2021-01-09T10:00:00Z|1/9/21 10:00 AM",
                               "tenth|1|2021-01-10T10:00:00Z|1/10/21 10:00 AM",
@@ -549,10 +566,12 @@ void tst_Rules::sortsSizesAndTimesByValue()
         for (const QString &row : rows) {
             const QStringList parts = row.split(QLatin1Char('|'));
             platform::FindData data;
-            if (parts.at(1) == QLatin1String("dir"))
+            if (parts.at(1).startsWith(QLatin1String("dir"))) {
                 data.attributes = platform::FileAttributeDirectory;
-            else
+                data.size = parts.at(1).section(QLatin1Char(':'), 1).toULongLong();
+            } else {
                 data.size = parts.at(1).toULongLong();
+            }
             if (!parts.at(2).isEmpty())
                 data.lastWriteTime = {QDateTime::fromString(parts.at(2), Qt::ISODate).toSecsSinceEpoch(), 0, true};
             TListItem *item = model->add();
