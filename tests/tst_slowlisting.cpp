@@ -41,7 +41,7 @@ void TestSlowListing::rowsShowWhileASlowListingRuns()
     TestDir dir;
     QVERIFY(dir.createDir("source"));
     QVERIFY(dir.createDir("mnt"));
-    for (int i = 0; i < 300; ++i)
+    for (int i = 0; i < 1000; ++i)
         QVERIFY(dir.createFile("source/f" + QByteArray::number(i) + ".txt"));
     SlowMount mount(dir.path() + "source", dir.path() + "mnt", 5);
     SLOWMOUNT_OR_SKIP(mount);
@@ -61,8 +61,8 @@ void TestSlowListing::rowsShowWhileASlowListingRuns()
     TurnCounter counter;
     list.SetDirectory(mount.path());
     sampler.stop();
-    QCOMPARE(list.Items()->count(), 300);
-    QVERIFY2(shownDuringListing > 0 && shownDuringListing < 300, qPrintable(QString::number(shownDuringListing)));
+    QCOMPARE(list.Items()->count(), 1000);
+    QVERIFY2(shownDuringListing > 0 && shownDuringListing < 1000, qPrintable(QString::number(shownDuringListing)));
     QVERIFY(counter.turns > 10);
 }
 
