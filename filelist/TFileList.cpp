@@ -89,8 +89,8 @@ TFileList::TFileList(QWidget *parent)
     , m_viewColumns(InitialViewColumns)
     , m_sortColumn(fiName)
 {
-    InitColumnDefs();
-    SortDescending = false;
+    m_columnTable.InitColumnDefs();
+    m_columnTable.SortDescending = false;
     m_maskList = {QStringLiteral("*.*")};
 }
 
@@ -208,8 +208,8 @@ void TFileList::SetColumnCaption(TFileInfo Info, const QString &Caption)
 {
     if (Info >= fiAll)
         return;
-    if (ColumnDefs[Info].Caption != Caption)
-        ColumnDefs[Info].Caption = Caption;
+    if (m_columnTable.ColumnDefs[Info].Caption != Caption)
+        m_columnTable.ColumnDefs[Info].Caption = Caption;
 }
 
 // --- Columns --------------------------------------------------------------
@@ -220,22 +220,22 @@ void TFileList::BuildColumns()
     // Name and Size always exist, at positions 0 and 1, so that sub-item 0 is
     // always the size text; hidden, they are only narrowed to nothing.
     for (TFileInfo info : {fiName, fiSize}) {
-        TColumnDef &def = ColumnDefs[info];
+        TColumnDef &def = m_columnTable.ColumnDefs[info];
         def.ListIndex = int(info);
         AddColumn(def.Caption, IsColumnShown(m_viewColumns, info) ? def.Width : 0, def.Alignment);
-        ListColumnInfo[size_t(info)] = info;
+        m_columnTable.ListColumnInfo[size_t(info)] = info;
     }
     int next = 2;
     for (int i = fiType; i < fiAll; ++i) {
         const auto info = TFileInfo(i);
-        TColumnDef &def = ColumnDefs[info];
+        TColumnDef &def = m_columnTable.ColumnDefs[info];
         if (!IsColumnShown(m_viewColumns, info)) {
             def.ListIndex = -1;
             continue;
         }
         AddColumn(def.Caption, def.Width, def.Alignment);
         def.ListIndex = next;
-        ListColumnInfo[size_t(next)] = info;
+        m_columnTable.ListColumnInfo[size_t(next)] = info;
         ++next;
     }
     m_builtColumns = m_viewColumns;
@@ -314,7 +314,7 @@ bool TFileList::ScanDirectory(const QString &Dir, quint64 generation)
     while (enumerator.next(entry, decoded)) {
         m_decodedNameBytes = entry.name;
         m_decodedName = std::move(decoded);
-        if (MatchAttributes(entry.attributes, m_fileTypes)) {
+        if (MatchAttributes(entry.attributes, m_fileTypes) && AcceptedByFileFilter(entry)) {
             if (entry.isDirectory()) {
                 const bool isSelf = entry.name == ".";
                 const bool isParent = entry.name == "..";
@@ -356,6 +356,11 @@ bool TFileList::ScanDirectory(const QString &Dir, quint64 generation)
             return false;
     }
     return true;
+}
+
+bool TFileList::AcceptedByFileFilter(const platform::FindData &Entry)
+{
+    return !FileFilter || FileFilter(DecodedName(Entry.name), Entry);
 }
 
 bool TFileList::YieldToEventLoop(quint64 generation, bool always)
@@ -457,21 +462,23 @@ TListItem *TFileList::AddFile(const QString &Path)
 
 void TFileList::SortRows()
 {
-    SortFileListRows(Items(), ColumnDefs[m_sortColumn].ListIndex);
+    SortFileListRows(Items(), m_columnTable.ColumnDefs[m_sortColumn].ListIndex, m_columnTable,
+                     m_naturalNameOrder ? noNatural : noText);
 }
 
 bool TFileList::SortRowsInSteps(quint64 generation)
 {
     for (;;) {
-        const int param = ColumnDefs[m_sortColumn].ListIndex;
-        const bool descending = SortDescending;
+        const int param = m_columnTable.ColumnDefs[m_sortColumn].ListIndex;
+        const bool descending = m_columnTable.SortDescending;
+        const bool natural = m_naturalNameOrder;
         const int rows = Items()->count();
         const quint64 orderChanges = Items()->orderChanges();
         if (rows <= SortAtOnceRows) {
             SortRows();
             return true;
         }
-        RowSortKeys keys(param);
+        RowSortKeys keys(param, m_columnTable, natural ? noNatural : noText);
         std::optional<RowOrdering> ordering;
         bool known = false;
         bool changed = false;
@@ -489,7 +496,8 @@ bool TFileList::SortRowsInSteps(quint64 generation)
                 return false; // a newer re-read took over: its rows
             // A handler may have asked for another order, or sorted or
             // deleted the rows: begin again.
-            changed = param != ColumnDefs[m_sortColumn].ListIndex || descending != SortDescending
+            changed = param != m_columnTable.ColumnDefs[m_sortColumn].ListIndex
+                || descending != m_columnTable.SortDescending || natural != m_naturalNameOrder
                 || Items()->orderChanges() != orderChanges;
             if (changed)
                 break;
@@ -522,7 +530,7 @@ void TFileList::SetSortColumn(TFileInfo Value)
     if (Value >= fiAll || !IsColumnShown(m_viewColumns, Value))
         return;
     if (Value == m_sortColumn)
-        SortDescending = !SortDescending;
+        m_columnTable.SortDescending = !m_columnTable.SortDescending;
     else
         m_sortColumn = Value; // another column keeps the current direction
     if (ViewStyle() == vsReport)
@@ -532,6 +540,37 @@ void TFileList::SetSortColumn(TFileInfo Value)
 void TFileList::ColClick(int column)
 {
     if (column >= 0 && column < ColumnCount() && column < NumOfFileInfoColumns)
-        SetSortColumn(ListColumnInfo[size_t(column)]);
+        SetSortColumn(m_columnTable.ListColumnInfo[size_t(column)]);
     TFileListView::ColClick(column);
+}
+
+void TFileList::SetNaturalNameOrder(bool Value)
+{
+    if (Value == m_naturalNameOrder)
+        return;
+    m_naturalNameOrder = Value;
+    if (ViewStyle() == vsReport)
+        SortRows();
+}
+
+// --- Row paths ------------------------------------------------------------
+
+// A row's full path as this list can tell it from the row (until rows know
+// their entry): the directory of the Path column where it is shown, otherwise the list's one directory; the
+// name from the caption. Empty when the row's directory cannot be told (rows
+// of several directories without the Path column). The name shown may be
+// the readable form of a name that is not UTF-8: such a path names no file.
+QByteArray TFileList::ItemPath(const TListItem *Item) const
+{
+    if (!Item)
+        return {};
+    QString dir;
+    const TFileInfos columns = RowColumns();
+    if (IsColumnShown(columns, fiPath))
+        dir = Item->subItem(SubItemCount(columns) - 1); // the Path text comes last
+    else if (m_directoryList.Entries().size() == 1)
+        dir = m_directoryList.Entries().first();
+    if (dir.isEmpty() || Item->caption().isEmpty())
+        return {};
+    return platform::encodePath(platform::withFinalSlash(dir) + Item->caption());
 }

@@ -19,6 +19,11 @@ class TFileList;
 using TFlInsertEvent = std::function<void(QObject *Sender, TListItem *Item, const QString &Path,
                                           const platform::FindData &FindData)>;
 
+// A filter a program adds to the attributes and masks: true keeps the entry.
+// Called during a re-read with each entry's name (as TFileList paths hold
+// it: see platform/PathCodec.h) and find data, "." and ".." included.
+using TFileFilter = std::function<bool(const QString &Name, const platform::FindData &FindData)>;
+
 // A file list: fills itself from one or more directories, filtered by masks
 // and attributes, with detail columns, sorted by any shown column.
 //
@@ -37,6 +42,7 @@ class FILELIST_EXPORT TFileList : public TFileListView
     Q_PROPERTY(QString Mask READ Mask WRITE SetMask)
     Q_PROPERTY(FileListFlags::FileTypes FileTypes READ FileTypeFlags WRITE SetFileTypeFlags)
     Q_PROPERTY(FileListFlags::FileInfos ViewColumns READ ViewColumnFlags WRITE SetViewColumnFlags)
+    Q_PROPERTY(bool NaturalNameOrder READ NaturalNameOrder WRITE SetNaturalNameOrder)
 public:
     explicit TFileList(QWidget *parent = nullptr);
     ~TFileList() override;
@@ -62,6 +68,18 @@ public:
     void SetSortColumn(TFileInfo Value);
     TFileInfos ViewColumns() const { return m_viewColumns; }
     void SetViewColumns(TFileInfos Value);
+    // Names sort with the numbers in them by value ("file2" before
+    // "file10"; see TNameOrder), by the Name column and where equal texts
+    // of another column leave the order to the names. Off by default: names
+    // sort by their texts. In the details view a change sorts at once;
+    // otherwise the next re-read sorts.
+    bool NaturalNameOrder() const { return m_naturalNameOrder; }
+    void SetNaturalNameOrder(bool Value);
+
+    // This list's column table: captions, widths, alignments, the columns'
+    // positions and the direction of the sort. Each list has its own.
+    const TColumnTable &ColumnTable() const { return m_columnTable; }
+    bool SortDescending() const { return m_columnTable.SortDescending; }
 
     // FileTypes and ViewColumns as the property system sees them.
     FileListFlags::FileTypes FileTypeFlags() const { return FileListFlags::FileTypes::fromInt(m_fileTypes.bits()); }
@@ -73,6 +91,10 @@ public:
     void SetViewStyle(TViewStyle Style) override;
 
     TFlInsertEvent OnFileAdd;
+    // Entries it refuses are not listed; empty: no filter. Takes effect at
+    // the next re-read; AddFile() does not ask it. It must not re-read the
+    // list.
+    TFileFilter FileFilter;
 
     // Sets the caption of a column from the next column build on.
     void SetColumnCaption(TFileInfo Info, const QString &Caption);
@@ -91,11 +113,13 @@ public:
 protected:
     void FillDetails(TListItem *Item, const QString &Path, const platform::FindData &FindData);
     void ColClick(int column) override;
+    QByteArray ItemPath(const TListItem *Item) const override;
 
 private:
     // Reads one directory into rows; false when a newer re-read took over.
     bool ScanDirectory(const QString &Dir, quint64 generation);
     void BuildColumns();
+    bool AcceptedByFileFilter(const platform::FindData &Entry);
     TFileInfos RowColumns() const;
     const QString &DecodedName(const QByteArray &name);
     const QString &DisplayedPath(const QString &path);
@@ -112,6 +136,8 @@ private:
     bool m_displayParentDir = true;
     TFileInfos m_viewColumns;
     TFileInfo m_sortColumn = fiName;
+    TColumnTable m_columnTable;
+    bool m_naturalNameOrder = false;
     // The set the details view's columns were last built for.
     TFileInfos m_builtColumns;
     bool m_columnsBuilt = false;

@@ -131,6 +131,29 @@ void ListItemModel::clear()
         endResetModel();
 }
 
+void ListItemModel::remove(int row)
+{
+    if (row < 0 || row >= count())
+        return;
+    ListItem *item = m_rows[size_t(row)];
+    if (m_deleteHook)
+        m_deleteHook(item);
+    if (row >= count() || m_rows[size_t(row)] != item)
+        return; // the hook changed the rows
+    ++m_orderChanges;
+    const bool announce = !isUpdating();
+    if (announce)
+        beginRemoveRows({}, row, row);
+    m_rows.erase(m_rows.begin() + row);
+    // The row stays in its block until clear(); its caption goes now.
+    item->m_caption = QString();
+    item->m_row = -1;
+    m_renumberFrom = std::min(m_renumberFrom, size_t(row));
+    renumberRows(QDeadlineTimer(QDeadlineTimer::Forever));
+    if (announce)
+        endRemoveRows();
+}
+
 void ListItemModel::beginUpdate()
 {
     if (m_updateCount++ == 0)

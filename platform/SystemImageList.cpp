@@ -78,7 +78,19 @@ QIcon drawnGenericIcon()
     return icon;
 }
 
+bool picksTheme = true;
+
 } // namespace
+
+void SystemImageList::setPicksIconTheme(bool picks)
+{
+    picksTheme = picks;
+}
+
+bool SystemImageList::picksIconTheme()
+{
+    return picksTheme;
+}
 
 SystemImageList &SystemImageList::instance()
 {
@@ -88,7 +100,8 @@ SystemImageList &SystemImageList::instance()
 
 SystemImageList::SystemImageList()
 {
-    ensureIconTheme();
+    if (picksTheme)
+        ensureIconTheme();
 }
 
 int SystemImageList::indexForIconName(const QString &iconName, const QString &fallbackName)
