@@ -8,6 +8,8 @@
 #include <QTreeView>
 #include <QVariant>
 
+#include <algorithm>
+
 namespace platform {
 
 namespace {

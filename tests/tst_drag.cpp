@@ -7,6 +7,7 @@
 #include "platform/FileDrop.h"
 #include "platform/PathCodec.h"
 
+#include <QApplication>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QtTest>
@@ -95,14 +96,14 @@ void TestDrag::dragSelectedRows()
     int starts = 0, ends = 0;
     Qt::DropAction endAction = Qt::MoveAction;
     list.OnStartDrag = [&](QObject *sender, QMimeData *data, bool &) {
-        QCOMPARE(sender, &list);
+        QVERIFY(sender == &list);
         ++starts;
         carried = platform::localPathsFromMimeData(data);
     };
     list.OnEndDrag = [&](QObject *, QObject *target, Qt::DropAction action) {
         ++ends;
         endAction = action;
-        QCOMPARE(target, nullptr); // nothing in this program took it
+        QVERIFY(target == nullptr); // nothing in this program took it
     };
     QSignalSpy ended(&list, &TFileList::dragEnded);
 
@@ -205,7 +206,7 @@ void TestDrag::dragOverAndDrop()
     QList<QPoint> points;
     list.OnDragOver = [&](QObject *, QObject *source, const QMimeData *data, int x, int y, platform::TDragState state,
                           bool &accept) {
-        QCOMPARE(source, nullptr); // from another program
+        QVERIFY(source == nullptr); // from another program
         QCOMPARE(data != nullptr, state != platform::dsDragLeave);
         if (data)
             QCOMPARE(data->text(), QStringLiteral("some text"));

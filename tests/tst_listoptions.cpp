@@ -331,7 +331,7 @@ void TestListOptions::deleteItem()
 
     QStringList deleted;
     list.OnDeletion = [&](QObject *sender, TListItem *item) {
-        QCOMPARE(sender, &list);
+        QVERIFY(sender == &list);
         deleted << item->caption(); // still readable
     };
     QSignalSpy signal(&list, &TFileList::itemDeleting);
@@ -349,7 +349,7 @@ void TestListOptions::deleteItem()
     if (row != 2)
         QCOMPARE(list.Selected()->caption(), QStringLiteral("c"));
     else
-        QCOMPARE(list.Selected(), nullptr);
+        QVERIFY(list.Selected() == nullptr);
 }
 
 void TestListOptions::lookDefaults()
@@ -412,7 +412,10 @@ void TestListOptions::lookProperties()
     auto *list = new TFileList(&parent);
     parent.show();
     QVERIFY(list->setProperty(property.toLatin1(), value));
-    QCOMPARE(list->property(property.toLatin1()), value);
+    QVariant read = list->property(property.toLatin1());
+    if (value.metaType() == QMetaType::fromType<int>())
+        read = read.toInt(); // an enumeration's value
+    QCOMPARE(read, value);
     QWidget *shown = view == "icon" ? static_cast<QWidget *>(list->IconView())
                    : view == "report" ? static_cast<QWidget *>(list->ReportView())
                                       : list;
