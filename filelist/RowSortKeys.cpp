@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <limits>
 
 namespace {
 
@@ -258,7 +259,7 @@ bool RowOrdering::step(const QDeadlineTimer &deadline)
             // digit, which stands for its whole number as the rank of "0"
             // (no other character lies between two digits), and nothing after
             // it; names that agree so far are told apart by less().
-            qsizetype firstDigit = text.length;
+            qsizetype firstDigit = std::numeric_limits<qsizetype>::max();
             if (m_naturalNames && !m_byText) {
                 for (qsizetype i = 0; i < text.length; ++i) {
                     const quint64 r = RowSortKeys::rank(text, i);

@@ -229,7 +229,8 @@ public:
     void SetTabOrder(int position);
     bool TabStop() const { return m_tabStop; }
     void SetTabStop(bool tabStop);
-    bool Visible() const { return !isHidden(); }
+    // False only once hidden (a window not shown yet is visible with it).
+    bool Visible() const { return !(testAttribute(Qt::WA_WState_ExplicitShowHide) && isHidden()); }
     TIconArrangement IconArrangement() const { return m_iconArrangement; }
     void SetIconArrangement(TIconArrangement arrangement);
     bool IconAutoArrange() const { return m_iconAutoArrange; }

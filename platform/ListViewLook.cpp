@@ -151,8 +151,17 @@ void ListViewBase::SetTabOrder(int position)
         return;
     siblings.removeOne(this);
     siblings.insert(std::clamp(position, 0, int(siblings.size())), this);
+    // Qt chains only widgets that take the focus, and moves a widget's
+    // children with it only through its focus proxy: the list is both while
+    // it is put in its place, with its inner views.
+    const Qt::FocusPolicy policy = focusPolicy();
+    QWidget *proxy = focusProxy();
+    setFocusPolicy(Qt::TabFocus);
+    setFocusProxy(CurrentView());
     for (qsizetype i = 0; i + 1 < siblings.size(); ++i)
         QWidget::setTabOrder(siblings.at(i), siblings.at(i + 1));
+    setFocusProxy(proxy);
+    setFocusPolicy(policy);
 }
 
 void ListViewBase::SetTabStop(bool tabStop)

@@ -7,6 +7,7 @@
 #include "platform/FileDrop.h"
 #include "platform/PathCodec.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QMimeData>
 #include <QMouseEvent>
@@ -111,8 +112,8 @@ void TestDrag::dragSelectedRows()
     QWidget *viewport = list.CurrentView()->viewport();
     const QPoint onA = list.CurrentView()->visualRect(list.Items()->index(0, 0)).center();
     QTest::mousePress(viewport, Qt::LeftButton, Qt::NoModifier, onA);
-    // The press kept both rows selected, for the drag (automatic mode).
-    QCOMPARE(list.SelCount(), dragged ? 2 : 1);
+    // The press keeps both rows selected, for a drag.
+    QCOMPARE(list.SelCount(), 2);
     sendMove(viewport, onA + QPoint(QApplication::startDragDistance() + 5, 0));
     QTest::mouseRelease(viewport, Qt::LeftButton, Qt::NoModifier, onA + QPoint(QApplication::startDragDistance() + 5, 0));
 
@@ -244,6 +245,11 @@ void TestDrag::dragOverAndDrop()
     QCoreApplication::sendEvent(viewport, &leave);
     if (!acceptDrags) {
         QVERIFY(states.isEmpty());
+        return;
+    }
+    if (!handlerAccepts) {
+        // Qt sends no more of a drag that the list refused to take.
+        QCOMPARE(states, (QList<platform::TDragState>{platform::dsDragEnter, platform::dsDragEnter}));
         return;
     }
     const QList<platform::TDragState> expected{platform::dsDragEnter, platform::dsDragMove, platform::dsDragEnter,
