@@ -75,15 +75,19 @@ void fill(platform::ListItemModel &model)
     model.endUpdate();
 }
 
+// The column table of a list with the columns Name, Size, Type and Modified.
+TColumnTable Columns;
+
 void showDefaultColumns()
 {
+    auto &ColumnDefs = Columns.ColumnDefs;
     for (TColumnDef &def : ColumnDefs)
         def.ListIndex = -1;
     ColumnDefs[fiName].ListIndex = 0;
     ColumnDefs[fiSize].ListIndex = 1;
     ColumnDefs[fiType].ListIndex = 2;
     ColumnDefs[fiModified].ListIndex = 3;
-    SortDescending = false;
+    Columns.SortDescending = false;
 }
 
 const char *sortLabel(int param)
@@ -100,7 +104,7 @@ void BM_SortFileListRows(benchmark::State &state)
         state.PauseTiming();
         fill(model);
         state.ResumeTiming();
-        SortFileListRows(&model, param);
+        SortFileListRows(&model, param, Columns);
     }
     state.SetLabel(sortLabel(param));
 }
@@ -116,7 +120,7 @@ void BM_SortByCompareItems(benchmark::State &state)
         state.PauseTiming();
         fill(model);
         state.ResumeTiming();
-        model.sortRows([param](const TListItem *a, const TListItem *b) { return CompareItems(a, b, param) < 0; });
+        model.sortRows([param](const TListItem *a, const TListItem *b) { return CompareItems(a, b, param, Columns) < 0; });
     }
     state.SetLabel(sortLabel(param));
 }

@@ -114,6 +114,12 @@ void TestDesigner::formWithProperties()
      <property name="ViewColumns" stdset="0"><set>FileListFlags::fiName|FileListFlags::fiPath</set></property>
      <property name="DisplayParentDir" stdset="0"><bool>false</bool></property>
      <property name="Mask" stdset="0"><string>*.txt</string></property>
+     <property name="NaturalNameOrder" stdset="0"><bool>true</bool></property>
+     <property name="DragMode" stdset="0"><enum>platform::dmAutomatic</enum></property>
+     <property name="BorderStyle" stdset="0"><enum>platform::bsNone</enum></property>
+     <property name="IconArrangement" stdset="0"><enum>platform::iaLeft</enum></property>
+     <property name="AcceptDrags" stdset="0"><bool>true</bool></property>
+     <property name="AllocBy" stdset="0"><number>100</number></property>
     </widget>
    </item>
    <item>
@@ -150,6 +156,12 @@ void TestDesigner::formWithProperties()
     QCOMPARE(list->property("ViewColumns").toInt(), int(FileListFlags::fiName | FileListFlags::fiPath));
     QCOMPARE(list->property("DisplayParentDir").toBool(), false);
     QCOMPARE(list->property("Mask").toString(), QStringLiteral("*.txt"));
+    QCOMPARE(list->property("NaturalNameOrder").toBool(), true);
+    QCOMPARE(list->property("DragMode").toInt(), int(platform::dmAutomatic));
+    QCOMPARE(list->property("BorderStyle").toInt(), int(platform::bsNone));
+    QCOMPARE(list->property("IconArrangement").toInt(), int(platform::iaLeft));
+    QCOMPARE(list->property("AcceptDrags").toBool(), true);
+    QCOMPARE(list->property("AllocBy").toInt(), 100);
     // What the form leaves alone keeps its declared default.
     QCOMPARE(list->property("DisplayDirectory").toBool(), true);
     QCOMPARE(list->property("ColumnClick").toBool(), true);

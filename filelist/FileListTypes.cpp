@@ -1,14 +1,33 @@
 #include "FileListTypes.h"
 
-std::array<TColumnDef, fiAll + 1> ColumnDefs{};
-std::array<TFileInfo, NumOfFileInfoColumns> ListColumnInfo{};
-bool SortDescending = false;
+#include <QCoreApplication>
 
-void InitColumnDefs()
+namespace {
+
+// The default English captions, by TFileInfo (fiName .. fiPath). Marked for
+// lupdate, which puts them into filelist/translations/filelist_*.ts; an
+// application that installs a translator for them gets its own language.
+constexpr const char *DefaultCaptions[NumOfFileInfoColumns] = {
+    QT_TRANSLATE_NOOP("TFileList", "Name"),        QT_TRANSLATE_NOOP("TFileList", "Size"),
+    QT_TRANSLATE_NOOP("TFileList", "Type"),        QT_TRANSLATE_NOOP("TFileList", "Modified"),
+    QT_TRANSLATE_NOOP("TFileList", "Created"),     QT_TRANSLATE_NOOP("TFileList", "Last Access"),
+    QT_TRANSLATE_NOOP("TFileList", "Attributes"),  QT_TRANSLATE_NOOP("TFileList", "Dos Name"),
+    QT_TRANSLATE_NOOP("TFileList", "Dos Ext"),     QT_TRANSLATE_NOOP("TFileList", "Path"),
+};
+
+} // namespace
+
+QString DefaultColumnCaption(TFileInfo Info)
+{
+    if (Info >= fiAll)
+        return {};
+    return QCoreApplication::translate("TFileList", DefaultCaptions[Info]);
+}
+
+void TColumnTable::InitColumnDefs()
 {
     struct Default
     {
-        const char *caption;
         qint32 width;
         Qt::Alignment alignment;
     };
@@ -16,20 +35,12 @@ void InitColumnDefs()
     constexpr Qt::Alignment right = Qt::AlignRight | Qt::AlignVCenter;
     // Indexed by TFileInfo, fiName .. fiPath.
     static const Default defaults[NumOfFileInfoColumns] = {
-        {"Name", 150, left},
-        {"Size", 60, right},
-        {"Type", 130, left},
-        {"Modified", 100, left},
-        {"Created", 100, left},
-        {"Last Access", 85, left},
-        {"Attributes", 60, left},
-        {"Dos Name", 130, left},
-        {"Dos Ext", 60, left},
-        {"Path", 200, left},
+        {150, left}, {60, right}, {130, left}, {100, left}, {100, left},
+        {85, left},  {60, left},  {130, left}, {60, left},  {200, left},
     };
     for (int info = fiName; info < NumOfFileInfoColumns; ++info) {
         TColumnDef &def = ColumnDefs[size_t(info)];
-        def.Caption = QString::fromLatin1(defaults[info].caption);
+        def.Caption = DefaultColumnCaption(TFileInfo(info));
         def.Width = defaults[info].width;
         def.Alignment = defaults[info].alignment;
     }

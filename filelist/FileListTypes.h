@@ -86,13 +86,24 @@ struct TColumnDef
     qint32 ListIndex = 0;
 };
 
-// Process-wide column table, shared by every file list: captions, widths and
-// alignments by TFileInfo (the fiAll entry is never used).
-extern FILELIST_EXPORT std::array<TColumnDef, fiAll + 1> ColumnDefs;
-// The TFileInfo shown at each list-view column position.
-extern FILELIST_EXPORT std::array<TFileInfo, NumOfFileInfoColumns> ListColumnInfo;
-// Direction of the sort, shared by every file list.
-extern FILELIST_EXPORT bool SortDescending;
+// The column table of one file list: captions, widths and alignments by
+// TFileInfo (the fiAll entry is never used), the TFileInfo shown at each
+// list-view column position, and the direction of the sort. Each file list
+// holds its own, so two lists in one program never reset or reverse each
+// other; a new table holds zeros and empty captions until InitColumnDefs().
+struct FILELIST_EXPORT TColumnTable
+{
+    std::array<TColumnDef, fiAll + 1> ColumnDefs{};
+    std::array<TFileInfo, NumOfFileInfoColumns> ListColumnInfo{};
+    bool SortDescending = false;
 
-// Loads the default captions, widths and alignments; ListIndex is untouched.
-FILELIST_EXPORT void InitColumnDefs();
+    // Loads the default captions (translated through the "TFileList"
+    // context, see DefaultColumnCaption), widths and alignments; ListIndex
+    // is untouched.
+    void InitColumnDefs();
+};
+
+// The default caption of column `Info` in the application's language: the
+// English caption translated in the context "TFileList" by the translators
+// the application has installed (filelist/translations/). Empty for fiAll.
+FILELIST_EXPORT QString DefaultColumnCaption(TFileInfo Info);

@@ -7,14 +7,16 @@
 
 #include <algorithm>
 #include <cstring>
+#include <limits>
 
 namespace {
 
-bool isTimeColumn(int param)
+bool isTimeColumn(int param, const TColumnTable &columns)
 {
+    const auto &defs = columns.ColumnDefs;
     return param >= 1
-           && (param == ColumnDefs[fiCreated].ListIndex || param == ColumnDefs[fiModified].ListIndex
-               || param == ColumnDefs[fiLastAccess].ListIndex);
+           && (param == defs[fiCreated].ListIndex || param == defs[fiModified].ListIndex
+               || param == defs[fiLastAccess].ListIndex);
 }
 
 // A UTF-16 unit's place in code point order (see CompareCodePoints); fits in
@@ -28,18 +30,20 @@ quint64 codePointRank(char16_t c)
 
 } // namespace
 
-RowSortKeys::RowSortKeys(const platform::ListItemModel &items, int param)
-    : RowSortKeys(param)
+RowSortKeys::RowSortKeys(const platform::ListItemModel &items, int param, const TColumnTable &columns,
+                         TNameOrder nameOrder)
+    : RowSortKeys(param, columns, nameOrder)
 {
     addRows(items, items.count());
 }
 
-RowSortKeys::RowSortKeys(int param)
+RowSortKeys::RowSortKeys(int param, const TColumnTable &columns, TNameOrder nameOrder)
     : m_param(param)
     , m_byColumn(param >= 1)
-    , m_valueSlot(SortValueOfColumn(param))
+    , m_valueSlot(SortValueOfColumn(param, columns))
+    , m_natural(nameOrder == noNatural)
 {
-    m_direction = (SortDescending ? -1 : 1) * (isTimeColumn(param) ? -1 : 1);
+    m_direction = (columns.SortDescending ? -1 : 1) * (isTimeColumn(param, columns) ? -1 : 1);
 }
 
 void RowSortKeys::addRows(const platform::ListItemModel &items, int end)
@@ -140,6 +144,16 @@ int RowSortKeys::compareTexts(const Text &a, const Text &b)
     return a.length < b.length ? -1 : 1;
 }
 
+int RowSortKeys::compareNames(const Text &a, const Text &b) const
+{
+    if (!m_natural)
+        return compareTexts(a, b);
+    const int result = CompareNaturalRanks(
+        a.length, [&a](qsizetype i) { return rank(a, i); }, //
+        b.length, [&b](qsizetype i) { return rank(b, i); });
+    return result != 0 ? result : compareTexts(a, b);
+}
+
 int RowSortKeys::compare(int row1, int row2) const
 {
     const size_t a = size_t(row1), b = size_t(row2);
@@ -152,7 +166,7 @@ int RowSortKeys::compare(int row1, int row2) const
     else if (m_byColumn)
         result = compareTexts(column(row1), column(row2));
     if (result == 0)
-        result = compareTexts(name(row1), name(row2));
+        result = compareNames(name(row1), name(row2));
     return result * m_direction;
 }
 
@@ -194,6 +208,7 @@ RowOrdering::RowOrdering(const RowSortKeys &keys)
     // fit, enough for most names; others take 16 bits, 9 characters.
     , m_bits(keys.m_wide.empty() ? 8 : 16)
     , m_byText(keys.byText())
+    , m_naturalNames(keys.m_natural)
 {
 }
 
@@ -212,9 +227,9 @@ bool RowOrdering::less(const Entry &a, const Entry &b) const
     if (m_byText) {
         result = RowSortKeys::compareTexts(m_keys.column(a.row), m_keys.column(b.row));
         if (result == 0)
-            result = RowSortKeys::compareTexts(m_keys.name(a.row), m_keys.name(b.row));
+            result = m_keys.compareNames(m_keys.name(a.row), m_keys.name(b.row));
     } else {
-        result = RowSortKeys::compareTexts(m_keys.name(a.row), m_keys.name(b.row));
+        result = m_keys.compareNames(m_keys.name(a.row), m_keys.name(b.row));
     }
     if (result != 0)
         return result * m_keys.m_direction < 0;
@@ -240,10 +255,26 @@ bool RowOrdering::step(const QDeadlineTimer &deadline)
         const std::size_t end = std::min(n, m_next + Slice);
         for (std::size_t row = m_next; row < end; ++row) {
             const RowSortKeys::Text text = m_byText ? m_keys.column(int(row)) : m_keys.name(int(row));
-            const auto packed = [&text, bits](qsizetype first, qsizetype count) {
+            // Names in the natural order: characters count up to the first
+            // digit, which stands for its whole number as the rank of "0"
+            // (no other character lies between two digits), and nothing after
+            // it; names that agree so far are told apart by less().
+            qsizetype firstDigit = std::numeric_limits<qsizetype>::max();
+            if (m_naturalNames && !m_byText) {
+                for (qsizetype i = 0; i < text.length; ++i) {
+                    const quint64 r = RowSortKeys::rank(text, i);
+                    if (r >= u'0' && r <= u'9') {
+                        firstDigit = i;
+                        break;
+                    }
+                }
+            }
+            const auto packed = [&text, bits, firstDigit](qsizetype first, qsizetype count) {
                 quint64 word = 0;
-                for (qsizetype i = first; i < first + count; ++i)
-                    word = (word << bits) | RowSortKeys::rank(text, i);
+                for (qsizetype i = first; i < first + count; ++i) {
+                    const quint64 r = i < firstDigit ? RowSortKeys::rank(text, i) : (i == firstDigit ? u'0' : 0);
+                    word = (word << bits) | r;
+                }
                 return word;
             };
             const qsizetype perMinor = 32 / bits;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Sorting.h"
+
 #include <QDeadlineTimer>
 #include <QStringView>
 #include <QtGlobal>
@@ -32,11 +34,12 @@ class ListItemModel;
 class RowSortKeys
 {
 public:
-    // Reads SortDescending and the time columns' ColumnDefs entries now.
-    RowSortKeys(const platform::ListItemModel &items, int param);
+    // Reads the direction and the columns' positions of `columns` now.
+    RowSortKeys(const platform::ListItemModel &items, int param, const TColumnTable &columns,
+                TNameOrder nameOrder = noText);
     // No keys yet: they are made a slice at a time by addRows(), for a
     // caller that lets the event loop run in between.
-    explicit RowSortKeys(int param);
+    RowSortKeys(int param, const TColumnTable &columns, TNameOrder nameOrder = noText);
 
     // Makes the keys of the rows of `items` from count() up to `end`
     // (exclusive). Every call names the same model.
@@ -78,6 +81,8 @@ private:
     // Marks the text of `row` as wide (and keeps it upper-cased) unless it is ASCII.
     void addText(int row, const QString &text, std::vector<bool> &isWide, std::vector<WideText> &wide);
     static int compareTexts(const Text &a, const Text &b);
+    // Two names in the keys' name order.
+    int compareNames(const Text &a, const Text &b) const;
     // The place in code point order of the text's unit `i` (0 past its end).
     static quint64 rank(const Text &text, qsizetype i);
 
@@ -98,6 +103,7 @@ private:
     bool m_byColumn = false;
     int m_valueSlot = -1; // the row value sorted by, -1 for the column's text
     int m_direction = 1; // -1 reverses the column or name result
+    bool m_natural = false; // names in the order noNatural
 };
 
 // The order of RowSortKeys::order(), worked out in steps: each call of
@@ -135,4 +141,7 @@ private:
     std::vector<int> m_order;
     int m_bits = 8;
     bool m_byText = false;
+    // Names in the order noNatural: a name's first characters count only up
+    // to its first digit (see the entries).
+    bool m_naturalNames = false;
 };

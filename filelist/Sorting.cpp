@@ -84,23 +84,51 @@ void StoreSortValues(TListItem *Item, const platform::FindData &FindData)
     Item->setSortValue(svLastAccess, FileTimeSortValue(FindData.lastAccessTime));
 }
 
-int SortValueOfColumn(int Param)
+int CompareNames(QStringView a, QStringView b, TNameOrder Order)
 {
+    if (Order == noText)
+        return CompareTexts(a, b);
+    int result = 0;
+    if (isAscii(a) && isAscii(b)) {
+        result = CompareNaturalRanks(
+            a.size(), [a](qsizetype i) { return asciiUpper(a.utf16()[i]); }, //
+            b.size(), [b](qsizetype i) { return asciiUpper(b.utf16()[i]); });
+    } else {
+        const QString upperA = a.toString().toUpper();
+        const QString upperB = b.toString().toUpper();
+        const auto rank = [](const QString &text) {
+            return [&text](qsizetype i) { return CodePointRank(text.utf16()[i]); };
+        };
+        result = CompareNaturalRanks(upperA.size(), rank(upperA), upperB.size(), rank(upperB));
+    }
+    // Equal numbers written with other zeros: the plain order, so that only
+    // names equal but for letter case compare equal.
+    return result != 0 ? result : CompareTexts(a, b);
+}
+
+int SortValueOfColumn(int Param, const TColumnTable &Columns)
+{
+    const auto &defs = Columns.ColumnDefs;
     if (Param < 1)
         return -1;
-    if (Param == ColumnDefs[fiSize].ListIndex)
+    if (Param == defs[fiSize].ListIndex)
         return svSize;
-    if (Param == ColumnDefs[fiModified].ListIndex)
+    if (Param == defs[fiModified].ListIndex)
         return svModified;
-    if (Param == ColumnDefs[fiCreated].ListIndex)
+    if (Param == defs[fiCreated].ListIndex)
         return svCreated;
-    if (Param == ColumnDefs[fiLastAccess].ListIndex)
+    if (Param == defs[fiLastAccess].ListIndex)
         return svLastAccess;
     return -1;
 }
 
-int CompareItems(const TListItem *Item1, const TListItem *Item2, int Param)
+int CompareItems(const TListItem *Item1, const TListItem *Item2, int Param, const TColumnTable &Columns,
+                 TNameOrder NameOrder)
 {
+    const auto &defs = Columns.ColumnDefs;
+    const auto names = [NameOrder](const TListItem *a, const TListItem *b) {
+        return CompareNames(a->caption(), b->caption(), NameOrder);
+    };
     // Folders before files in both directions: this result is final.
     const bool folder1 = isFolderRow(Item1);
     const bool folder2 = isFolderRow(Item2);
@@ -110,36 +138,36 @@ int CompareItems(const TListItem *Item1, const TListItem *Item2, int Param)
         return 1;
 
     int result;
-    const int valueSlot = SortValueOfColumn(Param);
+    const int valueSlot = SortValueOfColumn(Param, Columns);
     if (Param < 1) {
-        result = CompareTexts(Item1->caption(), Item2->caption());
+        result = names(Item1, Item2);
     } else if (valueSlot >= 0) {
         // Sizes and times by value: their texts are padded, cut to the
         // minute and written in the locale's order, none of which sorts.
         const qint64 v1 = Item1->sortValue(valueSlot);
         const qint64 v2 = Item2->sortValue(valueSlot);
-        result = v1 == v2 ? CompareTexts(Item1->caption(), Item2->caption()) : (v1 < v2 ? -1 : 1);
+        result = v1 == v2 ? names(Item1, Item2) : (v1 < v2 ? -1 : 1);
     } else {
         result = CompareTexts(subItemOrEmpty(Item1, Param - 1), subItemOrEmpty(Item2, Param - 1));
         if (result == 0)
-            result = CompareTexts(Item1->caption(), Item2->caption());
+            result = names(Item1, Item2);
     }
 
-    if (SortDescending)
+    if (Columns.SortDescending)
         result = -result;
     // Time columns run newest first while the sort is ascending.
     if (Param >= 1
-        && (Param == ColumnDefs[fiCreated].ListIndex || Param == ColumnDefs[fiModified].ListIndex
-            || Param == ColumnDefs[fiLastAccess].ListIndex))
+        && (Param == defs[fiCreated].ListIndex || Param == defs[fiModified].ListIndex
+            || Param == defs[fiLastAccess].ListIndex))
         result = -result;
     return result;
 }
 
-void SortFileListRows(platform::ListItemModel *Items, int Param)
+void SortFileListRows(platform::ListItemModel *Items, int Param, const TColumnTable &Columns, TNameOrder NameOrder)
 {
     if (!Items || Items->count() < 2)
         return;
     // The order is worked out on the keys alone, compactly stored; the model
     // then only has to move its rows there.
-    Items->reorderRows(RowSortKeys(*Items, Param).order());
+    Items->reorderRows(RowSortKeys(*Items, Param, Columns, NameOrder).order());
 }

@@ -97,8 +97,8 @@ TFileList::TFileList(QWidget *parent)
     , m_viewColumns(InitialViewColumns)
     , m_sortColumn(fiName)
 {
-    InitColumnDefs();
-    SortDescending = false;
+    m_columnTable.InitColumnDefs();
+    m_columnTable.SortDescending = false;
     m_maskList = {QStringLiteral("*.*")};
     m_lister = new platform::DirectoryLister(this);
     m_updateLister = new platform::DirectoryLister(this);
@@ -229,8 +229,8 @@ void TFileList::SetColumnCaption(TFileInfo Info, const QString &Caption)
 {
     if (Info >= fiAll)
         return;
-    if (ColumnDefs[Info].Caption != Caption)
-        ColumnDefs[Info].Caption = Caption;
+    if (m_columnTable.ColumnDefs[Info].Caption != Caption)
+        m_columnTable.ColumnDefs[Info].Caption = Caption;
 }
 
 // --- Columns --------------------------------------------------------------
@@ -241,22 +241,22 @@ void TFileList::BuildColumns()
     // Name and Size always exist, at positions 0 and 1, so that sub-item 0 is
     // always the size text; hidden, they are only narrowed to nothing.
     for (TFileInfo info : {fiName, fiSize}) {
-        TColumnDef &def = ColumnDefs[info];
+        TColumnDef &def = m_columnTable.ColumnDefs[info];
         def.ListIndex = int(info);
         AddColumn(def.Caption, IsColumnShown(m_viewColumns, info) ? def.Width : 0, def.Alignment);
-        ListColumnInfo[size_t(info)] = info;
+        m_columnTable.ListColumnInfo[size_t(info)] = info;
     }
     int next = 2;
     for (int i = fiType; i < fiAll; ++i) {
         const auto info = TFileInfo(i);
-        TColumnDef &def = ColumnDefs[info];
+        TColumnDef &def = m_columnTable.ColumnDefs[info];
         if (!IsColumnShown(m_viewColumns, info)) {
             def.ListIndex = -1;
             continue;
         }
         AddColumn(def.Caption, def.Width, def.Alignment);
         def.ListIndex = next;
-        ListColumnInfo[size_t(next)] = info;
+        m_columnTable.ListColumnInfo[size_t(next)] = info;
         ++next;
     }
     m_builtColumns = m_viewColumns;
@@ -272,14 +272,14 @@ void TFileList::SetSortIndicator(bool Value)
 
 bool TFileList::SortIsDescending() const
 {
-    return SortDescending;
+    return m_columnTable.SortDescending;
 }
 
 void TFileList::ShowSortIndicator()
 {
     // The arrow says which way the rows run on screen: the time columns run
     // newest first while the direction is not reversed.
-    const int position = ColumnDefs[m_sortColumn].ListIndex;
+    const int position = m_columnTable.ColumnDefs[m_sortColumn].ListIndex;
     if (!m_sortIndicator || !m_columnsBuilt || position < 0) {
         SetHeaderSortIndicator(-1, Qt::AscendingOrder);
         return;
@@ -421,9 +421,9 @@ bool TFileList::WaitForEntries(quint64 generation)
 }
 
 bool TFileList::IsListed(const platform::FindData &entry, const QString &name, const QStringList &masks,
-                         bool everyName) const
+                         bool everyName)
 {
-    if (!MatchAttributes(entry.attributes, m_fileTypes))
+    if (!MatchAttributes(entry.attributes, m_fileTypes) || !AcceptedByFileFilter(entry))
         return false;
     if (entry.isDirectory()) {
         const bool isSelf = entry.name == ".";
@@ -592,6 +592,11 @@ void TFileList::ApplyChangedEntries()
         SortRows();
 }
 
+bool TFileList::AcceptedByFileFilter(const platform::FindData &Entry)
+{
+    return !FileFilter || FileFilter(DecodedName(Entry.name), Entry);
+}
+
 bool TFileList::YieldToEventLoop(quint64 generation, bool always)
 {
     if (always || !m_sinceYield.isValid() || m_sinceYield.elapsed() >= YieldIntervalMs) {
@@ -701,21 +706,23 @@ TListItem *TFileList::AddFile(const QString &Path)
 
 void TFileList::SortRows()
 {
-    SortFileListRows(Items(), ColumnDefs[m_sortColumn].ListIndex);
+    SortFileListRows(Items(), m_columnTable.ColumnDefs[m_sortColumn].ListIndex, m_columnTable,
+                     m_naturalNameOrder ? noNatural : noText);
 }
 
 bool TFileList::SortRowsInSteps(quint64 generation)
 {
     for (;;) {
-        const int param = ColumnDefs[m_sortColumn].ListIndex;
-        const bool descending = SortDescending;
+        const int param = m_columnTable.ColumnDefs[m_sortColumn].ListIndex;
+        const bool descending = m_columnTable.SortDescending;
+        const bool natural = m_naturalNameOrder;
         const int rows = Items()->count();
         const quint64 orderChanges = Items()->orderChanges();
         if (rows <= SortAtOnceRows) {
             SortRows();
             return true;
         }
-        RowSortKeys keys(param);
+        RowSortKeys keys(param, m_columnTable, natural ? noNatural : noText);
         std::optional<RowOrdering> ordering;
         bool known = false;
         bool changed = false;
@@ -737,7 +744,8 @@ bool TFileList::SortRowsInSteps(quint64 generation)
             if (Items()->orderChanges() != orderChanges)
                 return true;
             // One that only asked for another order: begin again.
-            changed = param != ColumnDefs[m_sortColumn].ListIndex || descending != SortDescending;
+            changed = param != m_columnTable.ColumnDefs[m_sortColumn].ListIndex
+                || descending != m_columnTable.SortDescending || natural != m_naturalNameOrder;
             if (changed)
                 break;
         }
@@ -772,7 +780,7 @@ void TFileList::SetSortColumn(TFileInfo Value)
     if (Value >= fiAll || !IsColumnShown(m_viewColumns, Value))
         return;
     if (Value == m_sortColumn)
-        SortDescending = !SortDescending;
+        m_columnTable.SortDescending = !m_columnTable.SortDescending;
     else
         m_sortColumn = Value; // another column keeps the current direction
     ShowSortIndicator();
@@ -783,6 +791,37 @@ void TFileList::SetSortColumn(TFileInfo Value)
 void TFileList::ColClick(int column)
 {
     if (column >= 0 && column < ColumnCount() && column < NumOfFileInfoColumns)
-        SetSortColumn(ListColumnInfo[size_t(column)]);
+        SetSortColumn(m_columnTable.ListColumnInfo[size_t(column)]);
     TFileListView::ColClick(column);
+}
+
+void TFileList::SetNaturalNameOrder(bool Value)
+{
+    if (Value == m_naturalNameOrder)
+        return;
+    m_naturalNameOrder = Value;
+    if (ViewStyle() == vsReport)
+        SortRows();
+}
+
+// --- Row paths ------------------------------------------------------------
+
+// A row's full path as this list can tell it from the row (until rows know
+// their entry): the directory of the Path column where it is shown, otherwise the list's one directory; the
+// name from the caption. Empty when the row's directory cannot be told (rows
+// of several directories without the Path column). The name shown may be
+// the readable form of a name that is not UTF-8: such a path names no file.
+QByteArray TFileList::ItemPath(const TListItem *Item) const
+{
+    if (!Item)
+        return {};
+    QString dir;
+    const TFileInfos columns = RowColumns();
+    if (IsColumnShown(columns, fiPath))
+        dir = Item->subItem(SubItemCount(columns) - 1); // the Path text comes last
+    else if (m_directoryList.Entries().size() == 1)
+        dir = m_directoryList.Entries().first();
+    if (dir.isEmpty() || Item->caption().isEmpty())
+        return {};
+    return platform::encodePath(platform::withFinalSlash(dir) + Item->caption());
 }

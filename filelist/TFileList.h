@@ -27,6 +27,11 @@ class TFileList;
 using TFlInsertEvent = std::function<void(QObject *Sender, TListItem *Item, const QString &Path,
                                           const platform::FindData &FindData)>;
 
+// A filter a program adds to the attributes and masks: true keeps the entry.
+// Called during a re-read with each entry's name (as TFileList paths hold
+// it: see platform/PathCodec.h) and find data, "." and ".." included.
+using TFileFilter = std::function<bool(const QString &Name, const platform::FindData &FindData)>;
+
 // A file list: fills itself from one or more directories, filtered by masks
 // and attributes, with detail columns, sorted by any shown column.
 //
@@ -47,6 +52,7 @@ class FILELIST_EXPORT TFileList : public TFileListView
     Q_PROPERTY(FileListFlags::FileInfos ViewColumns READ ViewColumnFlags WRITE SetViewColumnFlags)
     Q_PROPERTY(bool SortIndicator READ SortIndicator WRITE SetSortIndicator)
     Q_PROPERTY(bool LiveUpdates READ LiveUpdates WRITE SetLiveUpdates)
+    Q_PROPERTY(bool NaturalNameOrder READ NaturalNameOrder WRITE SetNaturalNameOrder)
 public:
     explicit TFileList(QWidget *parent = nullptr);
     ~TFileList() override;
@@ -76,8 +82,6 @@ public:
     // (before the time columns' own reversal).
     bool SortIsDescending() const;
 
-    // The details view's header shows an arrow on the sort column, pointing
-    // the way the rows run; off by default (no arrow).
     // Whether the rows follow the listed directories' changes on disk
     // (created, deleted, renamed and changed entries, shown within a second)
     // without a re-read; off by default. Changed rows keep their selection;
@@ -86,8 +90,22 @@ public:
     bool LiveUpdates() const { return m_liveUpdates; }
     void SetLiveUpdates(bool Value);
 
+    // The details view's header shows an arrow on the sort column, pointing
+    // the way the rows run; off by default (no arrow).
     bool SortIndicator() const { return m_sortIndicator; }
     void SetSortIndicator(bool Value);
+    // Names sort with the numbers in them by value ("file2" before
+    // "file10"; see TNameOrder), by the Name column and where equal texts
+    // of another column leave the order to the names. Off by default: names
+    // sort by their texts. In the details view a change sorts at once;
+    // otherwise the next re-read sorts.
+    bool NaturalNameOrder() const { return m_naturalNameOrder; }
+    void SetNaturalNameOrder(bool Value);
+
+    // This list's column table: captions, widths, alignments, the columns'
+    // positions and the direction of the sort. Each list has its own.
+    const TColumnTable &ColumnTable() const { return m_columnTable; }
+    bool SortDescending() const { return m_columnTable.SortDescending; }
 
     // FileTypes and ViewColumns as the property system sees them.
     FileListFlags::FileTypes FileTypeFlags() const { return FileListFlags::FileTypes::fromInt(m_fileTypes.bits()); }
@@ -99,6 +117,10 @@ public:
     void SetViewStyle(TViewStyle Style) override;
 
     TFlInsertEvent OnFileAdd;
+    // Entries it refuses are not listed; empty: no filter. Takes effect at
+    // the next re-read; AddFile() does not ask it. It must not re-read the
+    // list.
+    TFileFilter FileFilter;
 
     // Sets the caption of a column from the next column build on.
     void SetColumnCaption(TFileInfo Info, const QString &Caption);
@@ -117,6 +139,7 @@ public:
 protected:
     void FillDetails(TListItem *Item, const QString &Path, const platform::FindData &FindData);
     void ColClick(int column) override;
+    QByteArray ItemPath(const TListItem *Item) const override;
 
 private:
     // Reads the directories into rows; false when a newer re-read took over
@@ -127,7 +150,7 @@ private:
     bool ScanEntries(const QString &Dir, std::vector<platform::ListedEntry> &entries, quint64 generation);
     // Whether an entry gets a row under the filters; `everyName` when the
     // masks take every name.
-    bool IsListed(const platform::FindData &entry, const QString &name, const QStringList &masks, bool everyName) const;
+    bool IsListed(const platform::FindData &entry, const QString &name, const QStringList &masks, bool everyName);
     // A new row for the entry `name` of Dir, with its details.
     TListItem *MakeRow(const QString &Dir, const platform::FindData &entry, const QString &name);
     // Live updates: the watched directories' changed entries are described
@@ -142,6 +165,7 @@ private:
     bool WaitForEntries(quint64 generation);
     void BuildColumns();
     void ShowSortIndicator();
+    bool AcceptedByFileFilter(const platform::FindData &Entry);
     TFileInfos RowColumns() const;
     const QString &DecodedName(const QByteArray &name);
     const QString &DisplayedPath(const QString &path);
@@ -158,6 +182,8 @@ private:
     bool m_displayParentDir = true;
     TFileInfos m_viewColumns;
     TFileInfo m_sortColumn = fiName;
+    TColumnTable m_columnTable;
+    bool m_naturalNameOrder = false;
     // The set the details view's columns were last built for.
     TFileInfos m_builtColumns;
     bool m_columnsBuilt = false;

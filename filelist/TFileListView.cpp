@@ -1,5 +1,6 @@
 #include "TFileListView.h"
 
+#include "platform/FreeMemory.h"
 #include "platform/PathCodec.h"
 #include "platform/ShellInfo.h"
 #include "platform/SystemImageList.h"
@@ -69,4 +70,24 @@ void TFileListView::FilesDropped(const QStringList &paths, const QPoint &positio
     if (OnFileDrop)
         OnFileDrop(paths, position.x(), position.y());
     emit filesDropped(paths, position);
+}
+
+void TFileListView::SetPickIconTheme(bool Value)
+{
+    platform::SystemImageList::setPicksIconTheme(Value);
+}
+
+bool TFileListView::PickIconTheme()
+{
+    return platform::SystemImageList::picksIconTheme();
+}
+
+void TFileListView::SetReleaseFreeMemory(bool Value)
+{
+    platform::setFreeMemoryRelease(Value);
+}
+
+bool TFileListView::ReleaseFreeMemory()
+{
+    return platform::freeMemoryRelease();
 }

@@ -51,6 +51,17 @@ public:
 
     void Loaded() override;
 
+    // Process-wide effects, both on by default. PickIconTheme: where the
+    // application names no icon theme, the lists name one for it (Adwaita
+    // where Qt finds it, otherwise hicolor), and give a bare "hicolor"
+    // Adwaita as its fallback; set it before the first list is made.
+    // ReleaseFreeMemory: a large listing, and the freeing of a large list,
+    // hand the heap's free pages back to the system (malloc_trim).
+    static void SetPickIconTheme(bool Value);
+    static bool PickIconTheme();
+    static void SetReleaseFreeMemory(bool Value);
+    static bool ReleaseFreeMemory();
+
 protected:
     // The row AddFile() makes, from the file's name alone (no directory):
     // the name is all that decides the row's caption and icon.

@@ -81,4 +81,18 @@ QStringList localPathsFromMimeData(const QMimeData *mimeData)
     return paths;
 }
 
+QList<QUrl> urlsOfLocalPaths(const QList<QByteArray> &paths)
+{
+    QList<QUrl> urls;
+    urls.reserve(paths.size());
+    for (const QByteArray &path : paths) {
+        if (!path.startsWith('/'))
+            continue; // only absolute paths name a file for another program
+        // Unreserved characters and "/" stay as they are; every other byte
+        // is percent-encoded, so QUrl keeps bytes that are not UTF-8 encoded.
+        urls.append(QUrl::fromEncoded("file://" + path.toPercentEncoding("/"), QUrl::StrictMode));
+    }
+    return urls;
+}
+
 } // namespace platform

@@ -6,10 +6,30 @@
 #include <malloc.h>
 #endif
 
+#include <atomic>
+
 namespace platform {
+
+namespace {
+
+std::atomic<bool> releaseEnabled{true};
+
+} // namespace
+
+void setFreeMemoryRelease(bool enabled)
+{
+    releaseEnabled.store(enabled, std::memory_order_relaxed);
+}
+
+bool freeMemoryRelease()
+{
+    return releaseEnabled.load(std::memory_order_relaxed);
+}
 
 void releaseFreeMemory()
 {
+    if (!freeMemoryRelease())
+        return;
 #if defined(__GLIBC__)
     malloc_trim(0);
 #endif

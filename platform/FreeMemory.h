@@ -15,4 +15,10 @@ namespace platform {
 // millisecond per 100,000 rows. Does nothing where the C library cannot.
 PLATFORM_EXPORT void releaseFreeMemory();
 
+// Whether releaseFreeMemory() does anything: on by default. A program that
+// manages its heap itself (or measures it) turns it off; it holds for the
+// whole process, from the next call on.
+PLATFORM_EXPORT void setFreeMemoryRelease(bool enabled);
+PLATFORM_EXPORT bool freeMemoryRelease();
+
 } // namespace platform

@@ -143,8 +143,11 @@ void ListItemModel::remove(ListItem *item)
     const int row = item->m_row;
     if (row < 0 || row >= count() || m_rows[size_t(row)] != item)
         return;
-    if (m_deleteHook)
+    if (m_deleteHook) {
         m_deleteHook(item);
+        if (row >= count() || m_rows[size_t(row)] != item)
+            return; // the hook changed the rows
+    }
     const bool announce = row < rowCount();
     if (announce)
         beginRemoveRows({}, row, row);
@@ -163,6 +166,12 @@ void ListItemModel::remove(ListItem *item)
     new (item) ListItem(this);
     if (announce)
         endRemoveRows();
+}
+
+void ListItemModel::remove(int row)
+{
+    if (row >= 0 && row < count())
+        remove(m_rows[size_t(row)]);
 }
 
 quint32 ListItemModel::pathDirectoryNumber(const QString &directory)

@@ -54,6 +54,10 @@ public:
     // large list is freed in slices by the event loop (a few milliseconds a
     // turn), so deleting a million rows never holds the window up.
     void clear();
+    // Deletes the row at `row` (the delete hook first); rows after it move
+    // up. The row's memory goes with the others' at the next clear(), so
+    // pointers to other rows stay valid. O(n).
+    void remove(int row);
 
     // Deletes the one row `item`; the pointer becomes invalid. The views
     // keep the other rows' selection and place. O(rows after it).

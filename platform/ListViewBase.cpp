@@ -1,6 +1,7 @@
 #include "ListViewBase.h"
 
 #include "FileDrop.h"
+#include "ListViewDrag_p.h"
 #include "SystemImageList.h"
 
 #include <QApplication>
@@ -119,6 +120,7 @@ ListViewBase::ListViewBase(QWidget *parent)
     , m_stack(new QStackedLayout(this))
     , m_listView(new QListView(this))
     , m_treeView(new QTreeView(this))
+    , m_drag(std::make_unique<ListViewDrag>(this))
 {
     m_stack->setContentsMargins(0, 0, 0, 0);
 
@@ -251,10 +253,10 @@ void ListViewBase::applyViewStyle()
     case vsIcon:
         m_listView->setViewMode(QListView::IconMode);
         m_listView->setMovement(QListView::Static);
-        m_listView->setFlow(QListView::LeftToRight);
+        m_listView->setFlow(m_iconArrangement == iaTop ? QListView::LeftToRight : QListView::TopToBottom);
         m_listView->setWrapping(true);
-        m_listView->setResizeMode(QListView::Adjust);
-        m_listView->setWordWrap(true);
+        m_listView->setResizeMode(m_iconAutoArrange ? QListView::Adjust : QListView::Fixed);
+        m_listView->setWordWrap(m_iconWrapText);
         m_listView->setIconSize(QSize(large, large));
         m_listView->setSpacing(4);
         cellSize = QSize(std::max(large * 2, metrics.averageCharWidth() * IconCellCharacters),
@@ -411,16 +413,37 @@ void ListViewBase::ColClick(int column)
 void ListViewBase::SetFileDropsEnabled(bool enabled)
 {
     m_fileDropsEnabled = enabled;
-    m_listView->viewport()->setAcceptDrops(enabled);
-    m_treeView->viewport()->setAcceptDrops(enabled);
+    applyDropAcceptance();
+}
+
+void ListViewBase::applyDropAcceptance()
+{
+    const bool accept = m_fileDropsEnabled || m_drag->acceptDrags;
+    m_listView->viewport()->setAcceptDrops(accept);
+    m_treeView->viewport()->setAcceptDrops(accept);
 }
 
 void ListViewBase::FilesDropped(const QStringList &, const QPoint &)
 {
 }
 
+QByteArray ListViewBase::ItemPath(const ListItem *) const
+{
+    return {};
+}
+
+void ListViewBase::DeleteItem(ListItem *item)
+{
+    const int row = rowOf(item);
+    if (row >= 0)
+        m_model->remove(row);
+}
+
 bool ListViewBase::eventFilter(QObject *watched, QEvent *event)
 {
+    // A parent without a layout was resized: the list keeps its place.
+    if (watched == parentWidget() && event->type() == QEvent::Resize && m_align != alNone)
+        applyAlign();
     for (QAbstractItemView *view : views()) {
         if (watched == view->viewport())
             return viewportEvent(view, event) || QWidget::eventFilter(watched, event);
@@ -488,6 +511,8 @@ bool ListViewBase::viewEvent(QAbstractItemView *view, QEvent *event)
     }
     case QEvent::ContextMenu:
         return showPopupMenu(view, static_cast<QContextMenuEvent *>(event));
+    case QEvent::ToolTip:
+        return !hintsShown();
     default:
         return false;
     }
@@ -513,7 +538,7 @@ bool ListViewBase::viewportEvent(QAbstractItemView *view, QEvent *event)
                 guarded([&] { OnDblClick(this); });
             emit doubleClicked();
         }
-        return false;
+        return m_drag->pressed(view, mouse);
     }
     case QEvent::MouseButtonRelease: {
         auto *mouse = static_cast<QMouseEvent *>(event);
@@ -528,6 +553,7 @@ bool ListViewBase::viewportEvent(QAbstractItemView *view, QEvent *event)
         }
         if (OnMouseUp)
             guarded([&] { OnMouseUp(this, mouse->button(), mouse->modifiers(), position.x(), position.y()); });
+        m_drag->released(view, mouse);
         return false;
     }
     case QEvent::MouseMove: {
@@ -535,8 +561,10 @@ bool ListViewBase::viewportEvent(QAbstractItemView *view, QEvent *event)
         const QPoint position = mouse->position().toPoint();
         if (OnMouseMove)
             guarded([&] { OnMouseMove(this, mouse->buttons(), mouse->modifiers(), position.x(), position.y()); });
-        return false;
+        return m_drag->moved(mouse);
     }
+    case QEvent::ToolTip:
+        return !hintsShown();
     case QEvent::ContextMenu:
         return showPopupMenu(view, static_cast<QContextMenuEvent *>(event));
     case QEvent::DragEnter:
@@ -551,13 +579,17 @@ bool ListViewBase::viewportEvent(QAbstractItemView *view, QEvent *event)
 
 bool ListViewBase::handleDrop(QEvent *event)
 {
-    // Drops from other programs are files for FilesDropped; the views' own
+    // Drops from other programs are files for FilesDropped, and any drag
+    // is OnDragOver's and OnDragDrop's with AcceptDrags; the views' own
     // drop handling (moving rows of the model) is never used.
     switch (event->type()) {
     case QEvent::DragEnter:
     case QEvent::DragMove: {
         auto *drag = static_cast<QDragMoveEvent *>(event);
-        if (m_fileDropsEnabled && !localPathsFromMimeData(drag->mimeData()).isEmpty()) {
+        const bool files = m_fileDropsEnabled && !localPathsFromMimeData(drag->mimeData()).isEmpty();
+        const bool other =
+            m_drag->dragOver(drag, event->type() == QEvent::DragEnter ? dsDragEnter : dsDragMove);
+        if (files || other) {
             drag->setDropAction(Qt::CopyAction);
             drag->accept();
         } else {
@@ -565,17 +597,22 @@ bool ListViewBase::handleDrop(QEvent *event)
         }
         return true;
     }
+    case QEvent::DragLeave:
+        m_drag->dragLeft();
+        return true;
     case QEvent::Drop: {
         auto *drop = static_cast<QDropEvent *>(event);
         const QStringList paths = m_fileDropsEnabled ? localPathsFromMimeData(drop->mimeData()) : QStringList();
-        if (paths.isEmpty()) {
+        const bool other = m_drag->dropped(drop);
+        if (paths.isEmpty() && !other) {
             drop->ignore();
             return true;
         }
         drop->setDropAction(Qt::CopyAction);
         drop->accept();
         // The drop is over either way, whatever the handler does.
-        guarded([&] { FilesDropped(paths, drop->position().toPoint()); });
+        if (!paths.isEmpty())
+            guarded([&] { FilesDropped(paths, drop->position().toPoint()); });
         return true;
     }
     default:

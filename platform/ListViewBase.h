@@ -3,6 +3,9 @@
 #include "ListItemModel.h"
 #include "PlatformExport.h"
 
+#include <QColor>
+#include <QCursor>
+#include <QFont>
 #include <QList>
 #include <QPoint>
 #include <QPointer>
@@ -11,12 +14,14 @@
 
 #include <array>
 #include <functional>
+#include <memory>
 #include <vector>
 
 class QAbstractItemView;
 class QItemSelection;
 class QListView;
 class QMenu;
+class QMimeData;
 class QStackedLayout;
 class QTreeView;
 
@@ -38,7 +43,30 @@ Q_ENUM_NS(TSortType)
 enum TItemChange { ctText, ctState };
 Q_ENUM_NS(TItemChange)
 
+// Whether dragging rows starts by itself (dmAutomatic: a press on a row and
+// a move) or only through BeginDrag() (dmManual).
+enum TDragMode { dmManual, dmAutomatic };
+Q_ENUM_NS(TDragMode)
+
+// Where a drag over the list is: it came in, moves, or left.
+enum TDragState { dsDragEnter, dsDragLeave, dsDragMove };
+Q_ENUM_NS(TDragState)
+
+// The list's place in a parent without a layout: where it stays when the
+// parent is resized (alNone: where it was put).
+enum TAlign { alNone, alTop, alBottom, alLeft, alRight, alClient };
+Q_ENUM_NS(TAlign)
+
+enum TBorderStyle { bsNone, bsSingle };
+Q_ENUM_NS(TBorderStyle)
+
+// How the large-icon view arranges its icons: in rows from the top, or in
+// columns from the left.
+enum TIconArrangement { iaTop, iaLeft };
+Q_ENUM_NS(TIconArrangement)
+
 class ListViewDelegate;
+class ListViewDrag;
 
 // The list-view base: one widget that shows the rows of its ListItemModel in
 // four view styles. Large icons, small icons and list are one QListView in
@@ -60,6 +88,25 @@ class PLATFORM_EXPORT ListViewBase : public QWidget
     Q_PROPERTY(bool ShowColumnHeaders READ ShowColumnHeaders WRITE SetShowColumnHeaders)
     Q_PROPERTY(bool ColumnClick READ ColumnClick WRITE SetColumnClick)
     Q_PROPERTY(platform::TSortType SortType READ SortType WRITE SetSortType)
+    // The look, each mapped onto Qt's own widget properties.
+    Q_PROPERTY(platform::TAlign Align READ Align WRITE SetAlign)
+    Q_PROPERTY(platform::TBorderStyle BorderStyle READ BorderStyle WRITE SetBorderStyle)
+    Q_PROPERTY(QColor Color READ Color WRITE SetColor)
+    Q_PROPERTY(bool Ctl3D READ Ctl3D WRITE SetCtl3D)
+    Q_PROPERTY(QFont Font READ font WRITE setFont)
+    Q_PROPERTY(bool ParentShowHint READ ParentShowHint WRITE SetParentShowHint)
+    Q_PROPERTY(bool ShowHint READ ShowHint WRITE SetShowHint)
+    Q_PROPERTY(int TabOrder READ TabOrder WRITE SetTabOrder STORED false)
+    Q_PROPERTY(bool TabStop READ TabStop WRITE SetTabStop)
+    Q_PROPERTY(bool Visible READ Visible WRITE setVisible)
+    Q_PROPERTY(platform::TIconArrangement IconArrangement READ IconArrangement WRITE SetIconArrangement)
+    Q_PROPERTY(bool IconAutoArrange READ IconAutoArrange WRITE SetIconAutoArrange)
+    Q_PROPERTY(bool IconWrapText READ IconWrapText WRITE SetIconWrapText)
+    Q_PROPERTY(int AllocBy READ AllocBy WRITE SetAllocBy)
+    // Dragging rows out, and drags over the list.
+    Q_PROPERTY(platform::TDragMode DragMode READ DragMode WRITE SetDragMode)
+    Q_PROPERTY(QCursor DragCursor READ DragCursor WRITE SetDragCursor)
+    Q_PROPERTY(bool AcceptDrags READ AcceptDrags WRITE SetAcceptDrags)
 public:
     using CompareFunction = std::function<int(const ListItem *, const ListItem *, int param)>;
     using ColumnClickEvent = std::function<void(ListViewBase *sender, int column)>;
@@ -77,6 +124,11 @@ public:
     using TKeyPressEvent = std::function<void(QObject *Sender, QChar &Key)>;
     using TMouseEvent = std::function<void(QObject *Sender, Qt::MouseButton Button, Qt::KeyboardModifiers Shift, int X, int Y)>;
     using TMouseMoveEvent = std::function<void(QObject *Sender, Qt::MouseButtons Buttons, Qt::KeyboardModifiers Shift, int X, int Y)>;
+    using TStartDragEvent = std::function<void(QObject *Sender, QMimeData *Data, bool &AllowDrag)>;
+    using TDragOverEvent = std::function<void(QObject *Sender, QObject *Source, const QMimeData *Data, int X, int Y,
+                                              TDragState State, bool &Accept)>;
+    using TDragDropEvent = std::function<void(QObject *Sender, QObject *Source, const QMimeData *Data, int X, int Y)>;
+    using TEndDragEvent = std::function<void(QObject *Sender, QObject *Target, Qt::DropAction Action)>;
 
     explicit ListViewBase(QWidget *parent = nullptr);
     ~ListViewBase() override;
@@ -148,6 +200,69 @@ public:
     // shown scaled to the font in use (never narrower than given).
     double ColumnWidthScale() const;
 
+    // Deletes one row (a pointer to a row of another list, or to none, does
+    // nothing): OnDeletion is raised first, while the row is readable. The
+    // row's memory goes with the other rows' at the next clear.
+    void DeleteItem(ListItem *item);
+
+    // The look. Align: the list's place in a parent without a layout (none
+    // by default). BorderStyle: a frame around the rows, or none (bsSingle).
+    // Color: the rows' background (the palette's Base). Ctl3D: the frame
+    // sunken, or flat (true). ShowHint: tool tips (the list's and its rows')
+    // are shown; it follows the parent's ShowHint property, where it has
+    // one, while ParentShowHint is on (on; Qt's widgets show tool tips).
+    // TabOrder: the place among the parent's children in the Tab order.
+    // TabStop: the Tab key stops at the list (true). Visible: shown with its
+    // parent. IconArrangement, IconAutoArrange, IconWrapText: the large-icon
+    // view's rows or columns, rearranged as the list is resized, captions
+    // on several lines (iaTop, true, true). AllocBy: how many rows the icon
+    // views lay out at a time (0: 2000).
+    TAlign Align() const { return m_align; }
+    void SetAlign(TAlign align);
+    TBorderStyle BorderStyle() const { return m_borderStyle; }
+    void SetBorderStyle(TBorderStyle style);
+    QColor Color() const;
+    void SetColor(const QColor &color);
+    bool Ctl3D() const { return m_ctl3D; }
+    void SetCtl3D(bool ctl3D);
+    bool ParentShowHint() const { return m_parentShowHint; }
+    void SetParentShowHint(bool parentShowHint);
+    bool ShowHint() const;
+    void SetShowHint(bool showHint); // turns ParentShowHint off
+    int TabOrder() const;
+    void SetTabOrder(int position);
+    bool TabStop() const { return m_tabStop; }
+    void SetTabStop(bool tabStop);
+    // False only once hidden (a window not shown yet is visible with it).
+    bool Visible() const { return !(testAttribute(Qt::WA_WState_ExplicitShowHide) && isHidden()); }
+    TIconArrangement IconArrangement() const { return m_iconArrangement; }
+    void SetIconArrangement(TIconArrangement arrangement);
+    bool IconAutoArrange() const { return m_iconAutoArrange; }
+    void SetIconAutoArrange(bool autoArrange);
+    bool IconWrapText() const { return m_iconWrapText; }
+    void SetIconWrapText(bool wrapText);
+    int AllocBy() const { return m_allocBy; }
+    void SetAllocBy(int rows);
+
+    // Dragging rows to other places (this list, another one, another
+    // program): dmManual by default, where only BeginDrag() drags. A drag
+    // carries the paths of the selected rows that have one as "file:" URLs
+    // (text/uri-list); OnStartDrag may add to or replace them, or refuse the
+    // drag. BeginDrag() returns when the drag is over, after OnEndDrag.
+    // DragCursor: a cursor made from a picture replaces the platform's copy
+    // and link cursors while rows are dragged; a standard shape (the
+    // default) leaves the platform's own.
+    TDragMode DragMode() const;
+    void SetDragMode(TDragMode mode);
+    QCursor DragCursor() const;
+    void SetDragCursor(const QCursor &cursor);
+    void BeginDrag();
+    // Drags over the list from anywhere (rows of this or another list,
+    // another program) reach OnDragOver and OnDragDrop; off by default.
+    // Dropped files for AcceptFiles come as before, either way.
+    bool AcceptDrags() const;
+    void SetAcceptDrags(bool accept);
+
     // Suspend and resume repainting of the rows; calls nest.
     void BeginUpdate();
     void EndUpdate();
@@ -194,6 +309,20 @@ public:
     TMouseEvent OnMouseDown;
     TMouseMoveEvent OnMouseMove;
     TMouseEvent OnMouseUp;
+    // A drag of rows begins: Data holds the selected rows' URLs; add to it,
+    // or clear AllowDrag to drag nothing.
+    TStartDragEvent OnStartDrag;
+    // A drag is over the list (AcceptDrags on): Source is the widget it
+    // comes from in this program (nullptr from another program), Data what
+    // it carries (nullptr when it leaves), X and Y the last point in
+    // viewport coordinates. Accept comes in true; clear it to refuse.
+    TDragOverEvent OnDragOver;
+    // An accepted drag was dropped on the list.
+    TDragDropEvent OnDragDrop;
+    // A drag of rows is over: Target is the widget of this program that took
+    // the drop (nullptr for none or another program), Action what was done
+    // (Qt::IgnoreAction when nothing took it).
+    TEndDragEvent OnEndDrag;
 
     // The view that currently shows the rows, and the two inner views.
     QAbstractItemView *CurrentView() const;
@@ -213,6 +342,8 @@ signals:
     void itemInserted(platform::ListItem *item);
     void itemDeleting(platform::ListItem *item);
     void itemEdited(platform::ListItem *item, const QString &caption);
+    void dragDropped(QObject *source, const QPoint &position);
+    void dragEnded(QObject *target, Qt::DropAction action);
 
 protected:
     // The user clicked the header of column `column`; raises OnColumnClick.
@@ -224,6 +355,10 @@ protected:
     // the drop point in viewport coordinates.
     virtual void FilesDropped(const QStringList &paths, const QPoint &position);
 
+    // The full path of a row's entry as exact bytes, empty for a row that
+    // has none: what a drag of the row carries. The base's rows have none.
+    virtual QByteArray ItemPath(const ListItem *item) const;
+
     bool eventFilter(QObject *watched, QEvent *event) override;
     void changeEvent(QEvent *event) override;
     void connectNotify(const QMetaMethod &signal) override;
@@ -231,6 +366,7 @@ protected:
 
 private:
     friend class ListViewDelegate;
+    friend class ListViewDrag;
 
     // The two inner views: the icon and list styles', and the details view.
     std::array<QAbstractItemView *, 2> views() const;
@@ -253,6 +389,10 @@ private:
     bool selectionShown() const;
     void applySelectionColours();
     void watchRowSignals();
+    void applyDropAcceptance();
+    void applyFrame();
+    void applyAlign();
+    bool hintsShown() const;
 
     ListItemModel *m_model;
     QStackedLayout *m_stack;
@@ -275,6 +415,17 @@ private:
     bool m_selectionColoursHidden = false;
     bool m_insertWatched = false; // something is connected to itemInserted
     bool m_deleteWatched = false; // ... to itemDeleting
+    std::unique_ptr<ListViewDrag> m_drag;
+    TAlign m_align = alNone;
+    TBorderStyle m_borderStyle = bsSingle;
+    TIconArrangement m_iconArrangement = iaTop;
+    bool m_ctl3D = true;
+    bool m_parentShowHint = true;
+    bool m_showHint = true;
+    bool m_tabStop = true;
+    bool m_iconAutoArrange = true;
+    bool m_iconWrapText = true;
+    int m_allocBy = 0;
 };
 
 } // namespace platform

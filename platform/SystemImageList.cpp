@@ -101,7 +101,19 @@ QPixmap drawnLinkEmblem(int size)
     return pixmap;
 }
 
+bool picksTheme = true;
+
 } // namespace
+
+void SystemImageList::setPicksIconTheme(bool picks)
+{
+    picksTheme = picks;
+}
+
+bool SystemImageList::picksIconTheme()
+{
+    return picksTheme;
+}
 
 SystemImageList &SystemImageList::instance()
 {
@@ -111,7 +123,8 @@ SystemImageList &SystemImageList::instance()
 
 SystemImageList::SystemImageList()
 {
-    ensureIconTheme();
+    if (picksTheme)
+        ensureIconTheme();
 }
 
 int SystemImageList::indexForIconName(const QString &iconName, const QString &fallbackName)

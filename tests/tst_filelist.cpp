@@ -59,7 +59,7 @@ void TestFileList::initialValues()
     QCOMPARE(list.ViewColumns(), (TFileInfos{fiName, fiSize, fiType, fiModified}));
     QCOMPARE(list.ViewStyle(), vsIcon);
     QVERIFY(!list.AcceptFiles());
-    QVERIFY(!SortDescending);
+    QVERIFY(!list.SortDescending());
     // Construction builds no columns and reads nothing.
     QCOMPARE(list.ColumnCount(), 0);
     QCOMPARE(list.Items()->count(), 0);
@@ -116,9 +116,9 @@ void TestFileList::buildColumns()
         QCOMPARE(list.Column(i).alignment & Qt::AlignHorizontal_Mask, expected);
     }
     for (int info = fiName; info < fiAll; ++info) {
-        QCOMPARE(ColumnDefs[size_t(info)].ListIndex, listIndexes[info]);
+        QCOMPARE(list.ColumnTable().ColumnDefs[size_t(info)].ListIndex, listIndexes[info]);
         if (listIndexes[info] >= 0)
-            QCOMPARE(ListColumnInfo[size_t(listIndexes[info])], TFileInfo(info));
+            QCOMPARE(list.ColumnTable().ListColumnInfo[size_t(listIndexes[info])], TFileInfo(info));
     }
 }
 
@@ -136,10 +136,13 @@ void TestFileList::columnCaptions()
     list.SetViewColumns(TFileInfos{fiName, fiSize});
     QCOMPARE(list.Column(1).caption, QStringLiteral("Dimensioni"));
 
-    // The table is shared: a new file list brings the defaults back for all.
+    // Each list has its own table: a new file list has the defaults, and
+    // the captions of the first stay.
     TFileList other;
-    QCOMPARE(ColumnDefs[fiName].Caption, QStringLiteral("Name"));
-    QCOMPARE(ColumnDefs[fiSize].Caption, QStringLiteral("Size"));
+    QCOMPARE(other.ColumnTable().ColumnDefs[fiName].Caption, QStringLiteral("Name"));
+    QCOMPARE(other.ColumnTable().ColumnDefs[fiSize].Caption, QStringLiteral("Size"));
+    QCOMPARE(list.ColumnTable().ColumnDefs[fiName].Caption, QStringLiteral("Nome"));
+    QCOMPARE(list.ColumnTable().ColumnDefs[fiSize].Caption, QStringLiteral("Dimensioni"));
 }
 
 void TestFileList::addFolderIgnoresPath()

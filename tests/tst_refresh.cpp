@@ -414,19 +414,19 @@ void TestRefresh::sortColumnRules()
     list.SetDirectory(dir.path());
     // The current column again toggles the direction, also outside the details view.
     list.SetSortColumn(fiName);
-    QVERIFY(SortDescending);
+    QVERIFY(list.SortDescending());
     list.SetViewStyle(vsIcon);
     list.SetSortColumn(fiName);
-    QVERIFY(!SortDescending);
+    QVERIFY(!list.SortDescending());
     // Another shown column keeps the direction.
     list.SetSortColumn(fiSize);
     QCOMPARE(list.SortColumn(), fiSize);
-    QVERIFY(!SortDescending);
+    QVERIFY(!list.SortDescending());
     // A column not shown, and fiAll, change nothing.
     list.SetSortColumn(fiPath);
     list.SetSortColumn(fiAll);
     QCOMPARE(list.SortColumn(), fiSize);
-    QVERIFY(!SortDescending);
+    QVERIFY(!list.SortDescending());
     // With fiAll in the set, every real column is accepted.
     list.SetViewColumns(TFileInfos{fiAll});
     list.SetSortColumn(fiPath);
@@ -533,7 +533,7 @@ void TestRefresh::sortColumnNoLongerShown()
     list.SetDirectory(dir.path());
     QCOMPARE(captions(list), (QStringList{"b.txt", "a.zip"})); // by type
     list.SetViewColumns(TFileInfos{fiName, fiModified});       // Type gone: by name
-    QCOMPARE(ColumnDefs[fiType].ListIndex, -1);
+    QCOMPARE(list.ColumnTable().ColumnDefs[fiType].ListIndex, -1);
     QCOMPARE(list.SortColumn(), fiType);
     QCOMPARE(captions(list), (QStringList{"a.zip", "b.txt"}));
     list.SetSortColumn(fiAttributes); // not shown: nothing
@@ -1141,7 +1141,9 @@ void TestRefresh::largeDirectory()
 
     const auto isSorted = [&list](int rows) {
         for (int i = 1; i < rows; ++i)
-            if (CompareItems(list.Items()->at(i - 1), list.Items()->at(i), ColumnDefs[list.SortColumn()].ListIndex) > 0)
+            if (CompareItems(list.Items()->at(i - 1), list.Items()->at(i),
+                             list.ColumnTable().ColumnDefs[list.SortColumn()].ListIndex, list.ColumnTable())
+                > 0)
                 return false;
         return true;
     };

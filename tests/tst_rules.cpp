@@ -50,6 +50,11 @@ platform::FileTime utcTime(int year, int month, int day, int hour, int minute, i
     return platform::FileTime{utc.toSecsSinceEpoch(), 0, true};
 }
 
+// The column table the rules are checked with: a file list's, with the
+// columns that showDefaultColumns() gives (or a test its own).
+TColumnTable Columns;
+auto &ColumnDefs = Columns.ColumnDefs;
+
 // Rows written as "caption|sub-item 0|sub-item 1|..."; sub-item 0 is the size
 // text, empty for folders. As the file list does, each row also keeps the
 // values it sorts by: the size its text shows, and the Modified time of a
@@ -132,6 +137,8 @@ private slots:
     void sortRows();
     void sortsSizesAndTimesByValue_data();
     void sortsSizesAndTimesByValue();
+    void compareNaturalNames_data();
+    void compareNaturalNames();
     void keyedSortEqualsCompareItems_data();
     void keyedSortEqualsCompareItems();
     void sortInStepsEqualsStableSort_data();
@@ -141,14 +148,14 @@ private slots:
 void tst_Rules::init()
 {
     showDefaultColumns();
-    SortDescending = false;
+    Columns.SortDescending = false;
 }
 
 void tst_Rules::columnDefaults()
 {
     ColumnDefs[fiType].Caption = "Tipo";
     ColumnDefs[fiPath].ListIndex = 7;
-    InitColumnDefs();
+    Columns.InitColumnDefs();
 
     const QStringList expectedCaptions{"Name",       "Size",     "Type",    "Modified", "Created",
                                        "Last Access", "Attributes", "Dos Name", "Dos Ext", "Path"};
@@ -470,17 +477,17 @@ void tst_Rules::sortRows()
     QFETCH(bool, descending);
     QFETCH(QStringList, order);
 
-    SortDescending = descending;
+    Columns.SortDescending = descending;
 
     // The platform's custom sort: a stable sort by the compare callback.
     platform::ListItemModel byCallback;
     addRows(byCallback, rows);
-    byCallback.sortRows([param](const TListItem *a, const TListItem *b) { return CompareItems(a, b, param) < 0; });
+    byCallback.sortRows([param](const TListItem *a, const TListItem *b) { return CompareItems(a, b, param, Columns) < 0; });
     QCOMPARE(captions(byCallback), order);
 
     platform::ListItemModel byKeys;
     addRows(byKeys, rows);
-    SortFileListRows(&byKeys, param);
+    SortFileListRows(&byKeys, param, Columns);
     QCOMPARE(captions(byKeys), order);
 }
 
@@ -559,7 +566,7 @@ void tst_Rules::sortsSizesAndTimesByValue()
     QFETCH(QStringList, order);
 
     showDefaultColumns();
-    SortDescending = descending;
+    Columns.SortDescending = descending;
     platform::ListItemModel byCallback;
     platform::ListItemModel byKeys;
     for (platform::ListItemModel *model : {&byCallback, &byKeys}) {
@@ -582,10 +589,54 @@ void tst_Rules::sortsSizesAndTimesByValue()
             StoreSortValues(item, data);
         }
     }
-    byCallback.sortRows([param](const TListItem *a, const TListItem *b) { return CompareItems(a, b, param) < 0; });
+    byCallback.sortRows([param](const TListItem *a, const TListItem *b) { return CompareItems(a, b, param, Columns) < 0; });
     QCOMPARE(captions(byCallback), order);
-    SortFileListRows(&byKeys, param);
+    SortFileListRows(&byKeys, param, Columns);
     QCOMPARE(captions(byKeys), order);
+}
+
+void tst_Rules::compareNaturalNames_data()
+{
+    QTest::addColumn<QString>("a");
+    QTest::addColumn<QString>("b");
+    QTest::addColumn<int>("natural"); // CompareNames(a, b, noNatural)
+    QTest::addColumn<int>("text");    // CompareNames(a, b, noText)
+
+    QTest::newRow("numbers by value") << "file2" << "file10" << -1 << 1;
+    QTest::newRow("numbers by value, reversed") << "file10" << "file2" << 1 << -1;
+    QTest::newRow("letter case still ignored") << "File2" << "FILE2" << 0 << 0;
+    QTest::newRow("leading zeros: equal value, then the text") << "a007" << "a7" << -1 << -1;
+    QTest::newRow("same number, the rest decides") << "a01b" << "a1c" << -1 << -1;
+    QTest::newRow("several numbers") << "v1.10.2" << "v1.9.12" << 1 << -1;
+    QTest::newRow("digit before letters") << "a1" << "ab" << -1 << -1;
+    QTest::newRow("punctuation before digits") << "a!" << "a1" << -1 << -1;
+    QTest::newRow("colon after digits") << "a:" << "a10" << 1 << 1;
+    QTest::newRow("prefix first") << "a" << "a1" << -1 << -1;
+    QTest::newRow("long numbers") << "x99999999999999999999" << "x100000000000000000000" << -1 << 1;
+    QTest::newRow("non-ASCII text around numbers") << "été9" << "ÉTÉ10" << -1 << 1;
+    QTest::newRow("no digits: the text order") << "straße" << "STRASSE" << 0 << 0;
+}
+
+void tst_Rules::compareNaturalNames()
+{
+    QFETCH(QString, a);
+    QFETCH(QString, b);
+    QFETCH(int, natural);
+    QFETCH(int, text);
+    QCOMPARE(CompareNames(a, b, noNatural), natural);
+    QCOMPARE(CompareNames(b, a, noNatural), -natural);
+    QCOMPARE(CompareNames(a, b, noText), text);
+
+    // Rows named so, sorted by name with the keys, come in that order too.
+    platform::ListItemModel model;
+    for (const QString &name : {b, a}) {
+        TListItem *item = model.add();
+        item->setCaption(name);
+        item->appendSubItem(QStringLiteral("1"));
+    }
+    SortFileListRows(&model, 0, Columns, noNatural);
+    const QStringList expected = natural < 0 ? QStringList{a, b} : QStringList{b, a};
+    QCOMPARE(captions(model), expected);
 }
 
 void tst_Rules::keyedSortEqualsCompareItems_data()
@@ -593,13 +644,17 @@ void tst_Rules::keyedSortEqualsCompareItems_data()
     QTest::addColumn<int>("param");
     QTest::addColumn<bool>("descending");
     QTest::addColumn<bool>("allColumns");
+    QTest::addColumn<bool>("natural");
 
-    for (bool allColumns : {false, true}) {
-        for (int param = -1; param <= 6; ++param) {
-            for (bool descending : {false, true}) {
-                const QByteArray name = QByteArray(allColumns ? "all columns" : "default columns") + ", param "
-                                        + QByteArray::number(param) + (descending ? ", descending" : ", ascending");
-                QTest::newRow(name.constData()) << param << descending << allColumns;
+    for (bool natural : {false, true}) {
+        for (bool allColumns : {false, true}) {
+            for (int param = -1; param <= 6; ++param) {
+                for (bool descending : {false, true}) {
+                    const QByteArray name = QByteArray(allColumns ? "all columns" : "default columns") + ", param "
+                                            + QByteArray::number(param) + (descending ? ", descending" : ", ascending")
+                                            + (natural ? ", natural names" : "");
+                    QTest::newRow(name.constData()) << param << descending << allColumns << natural;
+                }
             }
         }
     }
@@ -610,8 +665,10 @@ void tst_Rules::keyedSortEqualsCompareItems()
     QFETCH(int, param);
     QFETCH(bool, descending);
     QFETCH(bool, allColumns);
+    QFETCH(bool, natural);
+    const TNameOrder nameOrder = natural ? noNatural : noText;
 
-    SortDescending = descending;
+    Columns.SortDescending = descending;
     if (allColumns) {
         // Every column shown: Created and Last Access are time columns too.
         for (int info = fiName; info <= fiPath; ++info)
@@ -621,9 +678,13 @@ void tst_Rules::keyedSortEqualsCompareItems()
     // Few distinct texts, so that ties are common; letter case, non-ASCII
     // letters that upper-case to other lengths, and characters outside the
     // Basic Multilingual Plane.
-    const QStringList names{"a", "A", "b", "ab", "AB", "é", "É", "straße", "STRASSE", "..", "-x", "\U0001F600", "\uFFFD", ""};
+    QStringList names{"a", "A", "b", "ab", "AB", "é", "É", "straße", "STRASSE", "..", "-x", "\U0001F600", "\uFFFD", ""};
+    // Numbers in names, with leading zeros, beside letters and punctuation.
+    if (natural)
+        names += {"7", "007", "10", "a2", "A10", "a02b", "x9y", "é3", "!", ":", "99999999999999999999"};
     const QStringList texts{"", "1", "10", "  9", "x", "X", "é", "\U0001F600", "2021-01-01"};
-    QRandomGenerator random(20240229u + quint32(param + 1) * 4u + (descending ? 2u : 0u) + (allColumns ? 1u : 0u));
+    QRandomGenerator random(20240229u + quint32(param + 1) * 4u + (descending ? 2u : 0u) + (allColumns ? 1u : 0u)
+                            + (natural ? 1000u : 0u));
 
     platform::ListItemModel model;
     const int rowCount = 250;
@@ -639,10 +700,10 @@ void tst_Rules::keyedSortEqualsCompareItems()
             item->setSortValue(slot, values[random.bounded(int(std::size(values)))]);
     }
 
-    const RowSortKeys keys(model, param);
+    const RowSortKeys keys(model, param, Columns, nameOrder);
     for (int i = 0; i < rowCount; ++i) {
         for (int j = 0; j < rowCount; ++j) {
-            const int expected = CompareItems(model.at(i), model.at(j), param);
+            const int expected = CompareItems(model.at(i), model.at(j), param, Columns, nameOrder);
             if (keys.compare(i, j) != expected)
                 QFAIL(qPrintable(QString("rows %1 and %2 (\"%3\", \"%4\"): keys give %5, CompareItems %6")
                                      .arg(i)
@@ -656,10 +717,11 @@ void tst_Rules::keyedSortEqualsCompareItems()
     std::vector<const TListItem *> expectedOrder;
     for (int i = 0; i < rowCount; ++i)
         expectedOrder.push_back(model.at(i));
-    std::stable_sort(expectedOrder.begin(), expectedOrder.end(),
-                     [param](const TListItem *a, const TListItem *b) { return CompareItems(a, b, param) < 0; });
+    std::stable_sort(expectedOrder.begin(), expectedOrder.end(), [param, nameOrder](const TListItem *a, const TListItem *b) {
+        return CompareItems(a, b, param, Columns, nameOrder) < 0;
+    });
 
-    SortFileListRows(&model, param);
+    SortFileListRows(&model, param, Columns, nameOrder);
     for (int row = 0; row < rowCount; ++row) {
         QCOMPARE(model.at(row), expectedOrder[size_t(row)]);
         QCOMPARE(model.at(row)->index(), row);
@@ -670,10 +732,14 @@ void tst_Rules::sortInStepsEqualsStableSort_data()
 {
     QTest::addColumn<int>("param");
     QTest::addColumn<bool>("descending");
-    QTest::newRow("by name") << 0 << false;
-    QTest::newRow("by size, descending") << 1 << true;
-    QTest::newRow("by type") << 2 << false;
-    QTest::newRow("by modified") << 3 << false;
+    QTest::addColumn<bool>("natural");
+    QTest::newRow("by name") << 0 << false << false;
+    QTest::newRow("by size, descending") << 1 << true << false;
+    QTest::newRow("by type") << 2 << false << false;
+    QTest::newRow("by modified") << 3 << false << false;
+    QTest::newRow("by name, natural names") << 0 << false << true;
+    QTest::newRow("by name, natural names, descending") << 0 << true << true;
+    QTest::newRow("by size, natural names") << 1 << false << true;
 }
 
 void tst_Rules::sortInStepsEqualsStableSort()
@@ -684,8 +750,10 @@ void tst_Rules::sortInStepsEqualsStableSort()
     // order of a stable sort by CompareItems.
     QFETCH(int, param);
     QFETCH(bool, descending);
+    QFETCH(bool, natural);
+    const TNameOrder nameOrder = natural ? noNatural : noText;
     showDefaultColumns();
-    SortDescending = descending;
+    Columns.SortDescending = descending;
     QRandomGenerator random(77u + quint32(param));
     platform::ListItemModel model;
     const int rowCount = 40'000;
@@ -703,9 +771,9 @@ void tst_Rules::sortInStepsEqualsStableSort()
     for (int i = 0; i < rowCount; ++i)
         expected[size_t(i)] = i;
     std::stable_sort(expected.begin(), expected.end(),
-                     [&](int a, int b) { return CompareItems(model.at(a), model.at(b), param) < 0; });
+                     [&](int a, int b) { return CompareItems(model.at(a), model.at(b), param, Columns, nameOrder) < 0; });
 
-    RowSortKeys keys(param);
+    RowSortKeys keys(param, Columns, nameOrder);
     while (keys.count() < rowCount)
         keys.addRows(model, std::min(rowCount, keys.count() + 999));
     RowOrdering ordering(keys);
@@ -714,7 +782,7 @@ void tst_Rules::sortInStepsEqualsStableSort()
         ++steps;
     QVERIFY(steps > 10);
     QVERIFY(ordering.takeOrder() == expected);
-    QVERIFY(RowSortKeys(model, param).order() == expected);
+    QVERIFY(RowSortKeys(model, param, Columns, nameOrder).order() == expected);
 }
 
 QTEST_GUILESS_MAIN(tst_Rules)
