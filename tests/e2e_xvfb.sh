@@ -192,10 +192,14 @@ printf '%s\n' "$text" | grep -q 'Makefile' || {
     fail "Backspace did not go back up to the parent folder"
 }
 
-# --- Live rows: to come with live updates of the list -----------------------
-# PLACE FOR THE LIVE-ROWS CHECK: once the list updates itself (the property
-# LiveUpdates), make a file in the listed folder here and read its row from
-# the screen, without F5.
+# --- Live rows: a file made in the listed folder shows without F5 ---------
+printf 'new\n' >"$home/Freshly.txt"
+settle 1.5
+read_screen
+printf '%s\n' "$text" | grep -q 'Freshly.txt' || {
+    printf '%s\n' "$text" >&2
+    fail "a file made in the listed folder did not show in the list"
+}
 
 # Closes the window as its user would. The program must end by itself; a
 # watchdog ends it after 20 s (its output goes nowhere, so that no pipe is

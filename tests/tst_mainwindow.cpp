@@ -194,6 +194,7 @@ void tst_MainWindow::startState()
     // the file.
     QCOMPARE(list()->ReadOnly(), true);
     QCOMPARE(list()->SortIndicator(), true);
+    QCOMPARE(list()->LiveUpdates(), true); // rows follow the disk
     QCOMPARE(list()->AcceptFiles(), true);
     QCOMPARE(list()->DisplayDirectory(), true);
     QCOMPARE(list()->DisplayParentDir(), false);
