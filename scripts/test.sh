@@ -30,16 +30,19 @@ elif [ "$sanitize" -eq 2 ]; then
     cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=None -DBROVIA_BUILD_BENCH=OFF \
         -DBROVIA_BUILD_DESIGNER_PLUGIN=OFF $launcher \
         -DCMAKE_CXX_FLAGS="$flags" -DCMAKE_EXE_LINKER_FLAGS="$flags" >/dev/null
-    cmake --build build-tsan
+    # The tests whose code runs on more than one thread; the rest of the
+    # suite is single-threaded and is covered by the other two runs.
+    threaded="filelist refresh components hungmount slowmount churn torture"
+    targets=""
+    for name in $threaded; do targets="$targets tst_$name"; done
+    # shellcheck disable=SC2086 # one word per target
+    cmake --build build-tsan --target $targets
     # A report ends the test with a failure status. The suppressions name
     # system libraries only (Qt's own code is not instrumented).
     TSAN_OPTIONS="halt_on_error=1:exitcode=66:second_deadlock_stack=1:suppressions=$PWD/tests/sanitizer/tsan.supp"
     export TSAN_OPTIONS
     cd build-tsan
-    # The tests whose code runs on more than one thread; the rest of the
-    # suite is single-threaded and is covered by the other two runs.
-    exec ctest --output-on-failure --timeout 300 \
-        -R '^tst_(filelist|refresh|components|hungmount|slowmount|churn|torture)$'
+    exec ctest --output-on-failure --timeout 300 -R "^tst_($(echo $threaded | tr ' ' '|'))\$"
 else
     # -O1 keeps the build quick and the reports' stacks readable.
     flags="-O1 -g -fno-omit-frame-pointer -fsanitize=address,undefined -fno-sanitize-recover=undefined"
