@@ -38,8 +38,10 @@ elif [ "$sanitize" -eq 2 ]; then
     # shellcheck disable=SC2086 # one word per target
     cmake --build build-tsan --target $targets
     # A report ends the test with a failure status. The suppressions name
-    # system libraries only (Qt's own code is not instrumented).
-    TSAN_OPTIONS="halt_on_error=1:exitcode=66:second_deadlock_stack=1:suppressions=$PWD/tests/sanitizer/tsan.supp"
+    # system libraries only (Qt's own code is not instrumented). The slow-mount
+    # tests fork to start the slowfs daemon and fusermount3; the child only
+    # sets its parent-death signal and execs, so TSan may let it live.
+    TSAN_OPTIONS="halt_on_error=1:exitcode=66:second_deadlock_stack=1:die_after_fork=0:suppressions=$PWD/tests/sanitizer/tsan.supp"
     export TSAN_OPTIONS
     cd build-tsan
     exec ctest --output-on-failure --timeout 300 -R "^tst_($(echo $threaded | tr ' ' '|'))\$"
