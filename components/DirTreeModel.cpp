@@ -254,6 +254,10 @@ void DirTreeModel::startRead(Node *node)
 
 void DirTreeModel::customEvent(QEvent *event)
 {
+    // The worker posted under the mailbox's lock: taking it here orders its
+    // writes of the event before these reads in terms a race detector sees
+    // (Qt's event queue synchronises too, but out of the detector's sight).
+    { const std::lock_guard<std::mutex> lock(m_mailbox->mutex); }
     if (event->type() != ReadEvent::kind()) {
         QAbstractItemModel::customEvent(event);
         return;

@@ -28,18 +28,23 @@ elif [ "$sanitize" -eq 2 ]; then
     launcher=""
     command -v ccache >/dev/null 2>&1 && launcher="-DCMAKE_CXX_COMPILER_LAUNCHER=ccache"
     cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=None -DBROVIA_BUILD_BENCH=OFF \
-        -DBROVIA_BUILD_DESIGNER_PLUGIN=OFF $launcher \
+        -DBROVIA_BUILD_DESIGNER_PLUGIN=OFF -DBROVIA_SHARED_LIBS=OFF $launcher \
         -DCMAKE_CXX_FLAGS="$flags" -DCMAKE_EXE_LINKER_FLAGS="$flags" >/dev/null
-    cmake --build build-tsan
-    # A report ends the test with a failure status. The suppressions name
-    # system libraries only (Qt's own code is not instrumented).
-    TSAN_OPTIONS="halt_on_error=1:exitcode=66:second_deadlock_stack=1:suppressions=$PWD/tests/sanitizer/tsan.supp"
-    export TSAN_OPTIONS
-    cd build-tsan
     # The tests whose code runs on more than one thread; the rest of the
     # suite is single-threaded and is covered by the other two runs.
-    exec ctest --output-on-failure --timeout 300 \
-        -R '^tst_(filelist|refresh|components|hungmount|slowmount|slowlisting|lister|directorymodel|churn|torture)$'
+    threaded="filelist refresh components hungmount slowmount slowlisting lister directorymodel churn torture"
+    targets=""
+    for name in $threaded; do targets="$targets tst_$name"; done
+    # shellcheck disable=SC2086 # one word per target
+    cmake --build build-tsan --target $targets
+    # A report ends the test with a failure status. The suppressions name
+    # system libraries only (Qt's own code is not instrumented). The slow-mount
+    # tests fork to start the slowfs daemon and fusermount3; the child only
+    # sets its parent-death signal and execs, so TSan may let it live.
+    TSAN_OPTIONS="halt_on_error=1:exitcode=66:second_deadlock_stack=1:die_after_fork=0:suppressions=$PWD/tests/sanitizer/tsan.supp"
+    export TSAN_OPTIONS
+    cd build-tsan
+    exec ctest --output-on-failure --timeout 300 -R "^tst_($(echo $threaded | tr ' ' '|'))\$"
 else
     # -O1 keeps the build quick and the reports' stacks readable.
     flags="-O1 -g -fno-omit-frame-pointer -fsanitize=address,undefined -fno-sanitize-recover=undefined"
