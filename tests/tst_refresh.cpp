@@ -1007,8 +1007,8 @@ void TestRefresh::liveUpdates()
     QCOMPARE(captions(list), (QStringList{"b.txt", "d.txt", "gone.txt"}));
     TListItem *selected = list.Items()->at(1); // d.txt
     list.SetSelected(selected);
-    int reads = 0;
-    list.OnFileAdd = [&](QObject *, TListItem *, const QString &, const platform::FindData &) { ++reads; };
+    QSet<QByteArray> described;
+    list.OnFileAdd = [&](QObject *, TListItem *, const QString &, const platform::FindData &fd) { described << fd.name; };
 
     QVERIFY(dir.createFile("a.txt"));
     QVERIFY(dir.createFile("c.txt", "12345"));
@@ -1019,7 +1019,7 @@ void TestRefresh::liveUpdates()
     QVERIFY(dir.createFile("b.txt", "1234567"));
     QTRY_COMPARE(list.Items()->at(1)->subItem(0), FormatFileSize(7, platform::FileAttributeArchive));
     // Only the changed entries were described again, never the whole list.
-    QCOMPARE(reads, 4);
+    QCOMPARE(described, (QSet<QByteArray>{"a.txt", "b.txt", "c.txt", "e.txt"}));
     QCOMPARE(list.Selected(), selected);
     QCOMPARE(selected->path(), dir.bytes() + "d.txt");
 
