@@ -347,30 +347,20 @@ bool TBrovia::OpenDirectory(const QString &path)
 {
     const QString target = platform::withFinalSlash(path);
     DirTree1->SelectPath(target);
-    return DirTree1->SelectedPath() == target;
+    // The tree reads the levels down to it in the background: the folder is
+    // selected, or will be once they arrive.
+    return DirTree1->SelectedPath() == target || DirTree1->isSelecting();
 }
 
 QString TBrovia::folderOfRow(const TListItem *item) const
 {
-    // A folder row's caption is its name, shown readably: a name with bytes
-    // that are not UTF-8 cannot be told from its caption, so none is opened
-    // rather than perhaps another one.
-    const QString name = item->caption();
-    if (name.isEmpty() || name.contains(QChar::ReplacementCharacter) || name.contains(QLatin1Char('/')))
+    // A folder row knows its entry's own path (exact bytes, also for a name
+    // that is not UTF-8) and shows no size: nothing needs asking the disk,
+    // which could be a mount that no longer answers.
+    const QString path = item->filePath();
+    if (path.isEmpty() || item->subItemCount() == 0 || !item->subItem(0).isEmpty())
         return {};
-    // The row belongs to one of the listed directories (several after a
-    // search): the one that holds a folder of that name, when only one does.
-    QString found;
-    for (const QString &dir : FileList1->DirectoryList().Entries()) {
-        const QString candidate = dir + name + QLatin1Char('/');
-        platform::FindData data;
-        if (platform::describePath(platform::encodePath(candidate), data) && data.isDirectory()) {
-            if (!found.isEmpty())
-                return {};
-            found = candidate;
-        }
-    }
-    return found;
+    return platform::withFinalSlash(path);
 }
 
 void TBrovia::ItemOpenClick()

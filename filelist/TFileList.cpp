@@ -504,10 +504,11 @@ void TFileList::WatchDirectories(const QStringList &directories)
     m_watcher->watch(paths);
 }
 
-void TFileList::EntriesChanged(int directory, const QSet<QByteArray> &names)
+void TFileList::EntriesChanged(int directory, const QList<QByteArray> &names)
 {
     QSet<QByteArray> &pending = m_pendingChanges[directory];
-    pending.unite(names);
+    for (const QByteArray &name : names)
+        pending.insert(name);
     if (m_refreshDepth == 0 && m_updateLister->isFinished())
         DescribeNextChanges();
 }

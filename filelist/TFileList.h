@@ -156,7 +156,7 @@ private:
     // Live updates: the watched directories' changed entries are described
     // on workers, a directory at a time, and applied to the rows.
     void WatchDirectories(const QStringList &directories);
-    void EntriesChanged(int directory, const QSet<QByteArray> &names);
+    void EntriesChanged(int directory, const QList<QByteArray> &names);
     void DescribeNextChanges();
     void TakeChangedEntries();
     void ApplyChangedEntries();

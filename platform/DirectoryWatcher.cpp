@@ -127,7 +127,7 @@ void DirectoryWatcher::report()
     }
     const QHash<int, QSet<QByteArray>> changed = std::exchange(m_changed, {});
     for (auto it = changed.constBegin(); it != changed.constEnd(); ++it)
-        emit entriesChanged(it.key(), it.value());
+        emit entriesChanged(it.key(), QList<QByteArray>(it.value().cbegin(), it.value().cend()));
 }
 
 } // namespace platform

@@ -38,7 +38,7 @@ public:
 signals:
     // Entries named `names` of directory number `directory` (in the list
     // given to watch()) changed in some way, or came, or went.
-    void entriesChanged(int directory, const QSet<QByteArray> &names);
+    void entriesChanged(int directory, const QList<QByteArray> &names);
     // Too much changed to tell (the kernel's queue overflowed, or a
     // directory itself went away): read everything again.
     void everythingChanged();

@@ -193,7 +193,8 @@ printf '%s\n' "$text" | grep -q 'Makefile' || {
 }
 
 # --- Live rows: a file made in the listed folder shows without F5 ---------
-printf 'new\n' >"$home/Freshly.txt"
+# The listed folder is the parent of the one the program started in.
+printf 'new\n' >"$(dirname "$PWD")/Freshly.txt"
 settle 1.5
 read_screen
 printf '%s\n' "$text" | grep -q 'Freshly.txt' || {

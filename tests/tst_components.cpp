@@ -339,6 +339,7 @@ void TestComponents::treeClickButtons()
     tree.show();
     QVERIFY(QTest::qWaitForWindowExposed(&tree));
     tree.SelectPath(decoded(dir, "first"));
+    settle(tree);
     const QModelIndex first = tree.currentIndex();
     const QModelIndex second = first.sibling(first.row() + 1, 0);
     QCOMPARE(second.data().toString(), QStringLiteral("second"));
@@ -386,9 +387,12 @@ void TestComponents::treeDeepSelectionShowsName()
     tree.show();
     QVERIFY(QTest::qWaitForWindowExposed(&tree));
     tree.SelectPath(decoded(dir, relative));
+    settle(tree);
     if (byKeyboard) {
-        // Opens the node and moves into it, as a user walks down.
+        // Opens the node and moves into it, as a user walks down; the
+        // node's children arrive from the background.
         QTest::keyClick(&tree, Qt::Key_Right);
+        settle(tree);
         QTest::keyClick(&tree, Qt::Key_Down);
         QCOMPARE(tree.SelectedPath(), decoded(dir, relative + "deepest/"));
     }

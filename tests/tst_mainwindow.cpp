@@ -391,6 +391,7 @@ void tst_MainWindow::keysMoveBetweenFolders()
     target->setFocus();
     QTRY_VERIFY(target->hasFocus());
     QTest::keyClick(target, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+    settleTree();
 
     // The tree, the path selector and the list move together, and the
     // status line follows, as after a selection in the tree.
@@ -767,6 +768,7 @@ void tst_MainWindow::startDirectoryListsInStep()
     QCOMPARE(start.directory, dir);
 
     QVERIFY(Brovia->OpenDirectory(start.directory));
+    settleTree();
     Brovia->show();
     QVERIFY(QTest::qWaitForWindowExposed(Brovia));
     QCOMPARE(Brovia->DirTree1->SelectedPath(), dir);
@@ -776,7 +778,9 @@ void tst_MainWindow::startDirectoryListsInStep()
     QCOMPARE(status(), dir + QStringLiteral("    1 file(s)"));
 
     // A path the tree cannot select changes nothing.
-    QVERIFY(!Brovia->OpenDirectory(tmp.path() + QStringLiteral("Missing/")));
+    Brovia->OpenDirectory(tmp.path() + QStringLiteral("Missing/"));
+    settleTree();
+    QCOMPARE(Brovia->DirTree1->SelectedPath(), dir);
     QCOMPARE(list()->Directory(), dir);
 }
 
