@@ -35,13 +35,16 @@ int main(int argc, char *argv[])
 
     CreateForms();
     fitWindowToScreen(Brovia);
+    // Shown first: the tree walks down to the folder in the background, and
+    // a view that takes its first current row when it shows must not take
+    // the walk's place.
+    Brovia->show();
     if (!start.directory.isEmpty() && !Brovia->OpenDirectory(start.directory))
         std::fprintf(stderr, "%s\n",
                      QApplication::translate("StartArguments", "brovia: \"%1\" could not be found in the folder tree")
                          .arg(platform::displayText(start.directory))
                          .toLocal8Bit()
                          .constData());
-    Brovia->show();
     const int result = app.exec();
     DestroyForms();
     return result;
