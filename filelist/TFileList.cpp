@@ -804,25 +804,3 @@ void TFileList::SetNaturalNameOrder(bool Value)
     if (ViewStyle() == vsReport)
         SortRows();
 }
-
-// --- Row paths ------------------------------------------------------------
-
-// A row's full path as this list can tell it from the row (until rows know
-// their entry): the directory of the Path column where it is shown, otherwise the list's one directory; the
-// name from the caption. Empty when the row's directory cannot be told (rows
-// of several directories without the Path column). The name shown may be
-// the readable form of a name that is not UTF-8: such a path names no file.
-QByteArray TFileList::ItemPath(const TListItem *Item) const
-{
-    if (!Item)
-        return {};
-    QString dir;
-    const TFileInfos columns = RowColumns();
-    if (IsColumnShown(columns, fiPath))
-        dir = Item->subItem(SubItemCount(columns) - 1); // the Path text comes last
-    else if (m_directoryList.Entries().size() == 1)
-        dir = m_directoryList.Entries().first();
-    if (dir.isEmpty() || Item->caption().isEmpty())
-        return {};
-    return platform::encodePath(platform::withFinalSlash(dir) + Item->caption());
-}

@@ -139,7 +139,6 @@ public:
 protected:
     void FillDetails(TListItem *Item, const QString &Path, const platform::FindData &FindData);
     void ColClick(int column) override;
-    QByteArray ItemPath(const TListItem *Item) const override;
 
 private:
     // Reads the directories into rows; false when a newer re-read took over

@@ -427,9 +427,9 @@ void ListViewBase::FilesDropped(const QStringList &, const QPoint &)
 {
 }
 
-QByteArray ListViewBase::ItemPath(const ListItem *) const
+QByteArray ListViewBase::ItemPath(const ListItem *item) const
 {
-    return {};
+    return item ? item->path() : QByteArray();
 }
 
 void ListViewBase::DeleteItem(ListItem *item)

@@ -356,7 +356,7 @@ protected:
     virtual void FilesDropped(const QStringList &paths, const QPoint &position);
 
     // The full path of a row's entry as exact bytes, empty for a row that
-    // has none: what a drag of the row carries. The base's rows have none.
+    // has none (ListItem::path()): what a drag of the row carries.
     virtual QByteArray ItemPath(const ListItem *item) const;
 
     bool eventFilter(QObject *watched, QEvent *event) override;

@@ -146,7 +146,7 @@ void TestDrag::rowPaths_data()
     QTest::addColumn<bool>("known");
     QTest::newRow("one directory") << false << false << true;
     QTest::newRow("two directories, Path column shown") << true << true << true;
-    QTest::newRow("two directories, no Path column: unknown") << true << false << false;
+    QTest::newRow("two directories, no Path column") << true << false << true;
 }
 
 void TestDrag::rowPaths()
