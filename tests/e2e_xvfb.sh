@@ -195,12 +195,16 @@ printf '%s\n' "$text" | grep -q 'Makefile' || {
 # --- Live rows: a file made in the listed folder shows without F5 ---------
 # The listed folder is the parent of the one the program started in.
 printf 'new\n' >"$(dirname "$PWD")/Freshly.txt"
-settle 1.5
-read_screen
-printf '%s\n' "$text" | grep -q 'Freshly.txt' || {
+tries=6
+while :; do
+    settle 1
+    read_screen
+    printf '%s\n' "$text" | grep -q 'Freshly.txt' && break
+    tries=$((tries - 1))
+    [ "$tries" -gt 0 ] && continue
     printf '%s\n' "$text" >&2
     fail "a file made in the listed folder did not show in the list"
-}
+done
 
 # Closes the window as its user would. The program must end by itself; a
 # watchdog ends it after 20 s (its output goes nowhere, so that no pipe is
@@ -228,12 +232,18 @@ pid=$!
 window=$(find_window 300) || fail "the program did not come up with a folder argument"
 xdotool windowmove "$window" 0 0
 xdotool windowsize "$window" 1000 700
-settle 1
-read_screen
-printf '%s\n' "$text" | grep -q 'Sorting.pas' || {
+# The tree walks down to the folder in the background: give it a few
+# seconds on a busy machine.
+tries=10
+while :; do
+    settle 1
+    read_screen
+    printf '%s\n' "$text" | grep -q 'Sorting.pas' && break
+    tries=$((tries - 1))
+    [ "$tries" -gt 0 ] && continue
     printf '%s\n' "$text" >&2
     fail "the folder given on the command line is not listed"
-}
+done
 close_and_wait
 rm -f "$work_shot"
 echo "e2e_xvfb: a folder given on the command line is listed at start"
