@@ -240,7 +240,9 @@ void DirTreeModel::startRead(Node *node)
             post(true, names.opened, std::move(names.sure));
             return;
         }
-        post(false, names.opened, names.sure);
+        // A list of its own for the model: sharing one with `all`, which
+        // grows below, would have the two threads detach it at once.
+        post(false, names.opened, QByteArrayList(names.sure.cbegin(), names.sure.cend()));
         QByteArrayList all = std::move(names.sure);
         for (const QByteArray &name : std::as_const(names.unsure)) {
             if (cancelled->load())

@@ -46,19 +46,14 @@ constexpr qint64 SlowOpenNs = 2'000'000;
 constexpr int FirstClaim = 4;
 constexpr int FastClaim = 32;
 
-class BatchesReadyEvent : public QEvent
+// The event that announces batches: a plain QEvent of a type of its own, so
+// that only Qt's code, which the worker's posting synchronises with, makes
+// and frees it.
+QEvent::Type batchesReadyEventType()
 {
-public:
-    static QEvent::Type eventType()
-    {
-        static const auto type = QEvent::Type(QEvent::registerEventType());
-        return type;
-    }
-    BatchesReadyEvent()
-        : QEvent(eventType())
-    {
-    }
-};
+    static const auto type = QEvent::Type(QEvent::registerEventType());
+    return type;
+}
 
 // One directory while it is read and described. The last batch that refers
 // to it closes it.
@@ -184,7 +179,7 @@ void DirectoryLister::Job::announce()
     if (announced || !receiver || !ownerHasSomething())
         return;
     announced = true;
-    QCoreApplication::postEvent(receiver, new BatchesReadyEvent);
+    QCoreApplication::postEvent(receiver, new QEvent(batchesReadyEventType()));
 }
 
 std::shared_ptr<OpenedDirectory> DirectoryLister::Job::openDirectory(const QByteArray &path)
@@ -423,7 +418,7 @@ void DirectoryLister::cancel()
     // Workers hold the job until they end; the lister forgets it now.
     m_job.reset();
     m_finished = true;
-    QCoreApplication::removePostedEvents(this, BatchesReadyEvent::eventType());
+    QCoreApplication::removePostedEvents(this, batchesReadyEventType());
 }
 
 bool DirectoryLister::takeBatch(ListedBatch &out)
@@ -484,13 +479,12 @@ qint64 DirectoryLister::describedCount() const
     return m_job->describedTotal;
 }
 
-bool DirectoryLister::event(QEvent *event)
+void DirectoryLister::customEvent(QEvent *)
 {
-    if (event->type() == BatchesReadyEvent::eventType()) {
-        emit batchesReady();
-        return true;
-    }
-    return QObject::event(event);
+    // The one event posted to a lister is a job's announcement of batches;
+    // its object is not looked at here, as the worker that made it is
+    // synchronised with this thread only through Qt's event queue.
+    emit batchesReady();
 }
 
 } // namespace platform

@@ -91,7 +91,7 @@ signals:
     void finished();
 
 protected:
-    bool event(QEvent *event) override;
+    void customEvent(QEvent *event) override;
 
 private:
     struct Job;

@@ -1,5 +1,7 @@
 #include "DosAttributeMemo_p.h"
 
+#include <mutex>
+
 #include <QMutex>
 
 #include <algorithm>
@@ -38,13 +40,16 @@ class Store
 public:
     static Store &instance()
     {
-        static Store store;
-        return store;
+        // Never destroyed: a listing's worker left behind in a call that
+        // returns only at the program's end may still hand its answers
+        // back while the program's statics are being destroyed.
+        static Store *const store = new Store;
+        return *store;
     }
 
     std::vector<DosAttributeMemo::Entry> take(const DosAttributeMemo::Directory &directory)
     {
-        const QMutexLocker locker(&m_mutex);
+        const std::lock_guard locker(m_mutex);
         for (auto it = m_directories.begin(); it != m_directories.end(); ++it) {
             if (it->first == directory) {
                 std::vector<DosAttributeMemo::Entry> entries = std::move(it->second);
@@ -60,7 +65,7 @@ public:
     {
         if (entries.empty() || entries.size() > MaxEntries)
             return;
-        const QMutexLocker locker(&m_mutex);
+        const std::lock_guard locker(m_mutex);
         // Another listing of the same directory may have ended meanwhile.
         for (auto it = m_directories.begin(); it != m_directories.end(); ++it) {
             if (it->first == directory) {
@@ -79,13 +84,13 @@ public:
 
     void clear()
     {
-        const QMutexLocker locker(&m_mutex);
+        const std::lock_guard locker(m_mutex);
         m_directories.clear();
         m_entryCount = 0;
     }
 
 private:
-    QMutex m_mutex;
+    std::mutex m_mutex; // std::mutex: a race detector sees it
     std::list<std::pair<DosAttributeMemo::Directory, std::vector<DosAttributeMemo::Entry>>> m_directories;
     std::size_t m_entryCount = 0;
 };
