@@ -105,6 +105,10 @@ TFileList::TFileList(QWidget *parent)
     connect(m_updateLister, &platform::DirectoryLister::batchesReady, this, &TFileList::TakeChangedEntries);
     m_watcher = new platform::DirectoryWatcher(this);
     connect(m_watcher, &platform::DirectoryWatcher::entriesChanged, this, &TFileList::EntriesChanged);
+    connect(m_watcher, &platform::DirectoryWatcher::ready, this, [this] {
+        if (m_entryWait)
+            m_entryWait->exit(WakeForEntries);
+    });
     connect(m_watcher, &platform::DirectoryWatcher::everythingChanged, this, [this] {
         if (m_refreshDepth == 0)
             UpdateFileList();
@@ -378,6 +382,12 @@ bool TFileList::ReadDirectories(const QStringList &directories, quint64 generati
     const TFileInfos columns = RowColumns();
     platform::DirectoryLister::Options options;
     options.shortNames = OnFileAdd || IsColumnShown(columns, fiDosName) || IsColumnShown(columns, fiDosExt);
+    // With live updates, the directories are read once their watches are in
+    // place, so that no change made meanwhile goes unseen.
+    while (m_liveUpdates && !m_watcher->isReady()) {
+        if (!WaitForEntries(generation))
+            return false;
+    }
     m_lister->start(paths, options);
 
     platform::ListedBatch batch;

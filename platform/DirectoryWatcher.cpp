@@ -1,5 +1,7 @@
 #include "DirectoryWatcher.h"
 
+#include <QCoreApplication>
+#include <QEvent>
 #include <QHash>
 #include <QSocketNotifier>
 #include <QTimer>
@@ -19,6 +21,12 @@ namespace {
 // being written, or many files being copied, make one report.
 constexpr int ReportDelayMs = 150;
 
+QEvent::Type watchesReadyEventType()
+{
+    static const auto type = QEvent::Type(QEvent::registerEventType());
+    return type;
+}
+
 constexpr quint32 WatchedEvents = IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO | IN_MODIFY | IN_ATTRIB
     | IN_CLOSE_WRITE | IN_DELETE_SELF | IN_MOVE_SELF | IN_ONLYDIR;
 
@@ -31,6 +39,7 @@ struct DirectoryWatcher::Shared
     int fd = -1;
     std::mutex mutex;
     QHash<int, int> directoryOfWatch; // watch descriptor -> directory number
+    QObject *receiver = nullptr;      // told when the watches are in place; null once stopped
 
     ~Shared()
     {
@@ -57,7 +66,13 @@ void DirectoryWatcher::stop()
 {
     delete m_notifier;
     m_notifier = nullptr;
+    if (m_shared) {
+        const std::lock_guard locker(m_shared->mutex);
+        m_shared->receiver = nullptr;
+    }
     m_shared.reset();
+    QCoreApplication::removePostedEvents(this, watchesReadyEventType());
+    m_ready = true;
     m_directories.clear();
     m_changed.clear();
     m_everything = false;
@@ -73,6 +88,8 @@ void DirectoryWatcher::watch(const QList<QByteArray> &directories)
         return; // no notices to be had: nothing is reported
     m_shared = shared;
     m_directories = directories;
+    m_ready = false;
+    shared->receiver = this;
     m_notifier = new QSocketNotifier(shared->fd, QSocketNotifier::Read, this);
     connect(m_notifier, &QSocketNotifier::activated, this, &DirectoryWatcher::readNotices);
     try {
@@ -84,10 +101,20 @@ void DirectoryWatcher::watch(const QList<QByteArray> &directories)
                 const std::lock_guard locker(shared->mutex);
                 shared->directoryOfWatch.insert(watch, i);
             }
+            const std::lock_guard locker(shared->mutex);
+            if (shared->receiver)
+                QCoreApplication::postEvent(shared->receiver, new QEvent(watchesReadyEventType()));
         }).detach();
     } catch (const std::system_error &) {
-        // No thread: no watches.
+        m_ready = true; // no thread: no watches, nothing to wait for
     }
+}
+
+void DirectoryWatcher::customEvent(QEvent *)
+{
+    // The one event posted to a watcher: its watches are in place.
+    m_ready = true;
+    emit ready();
 }
 
 void DirectoryWatcher::readNotices()

@@ -34,14 +34,22 @@ public:
     void watch(const QList<QByteArray> &directories);
     void stop();
     const QList<QByteArray> &directories() const { return m_directories; }
+    // True once the watches of the last watch() are in place (or failed):
+    // from then on no change goes unseen.
+    bool isReady() const { return m_ready; }
 
 signals:
+    // The watches are in place.
+    void ready();
     // Entries named `names` of directory number `directory` (in the list
     // given to watch()) changed in some way, or came, or went.
     void entriesChanged(int directory, const QList<QByteArray> &names);
     // Too much changed to tell (the kernel's queue overflowed, or a
     // directory itself went away): read everything again.
     void everythingChanged();
+
+protected:
+    void customEvent(QEvent *event) override;
 
 private:
     void readNotices();
@@ -54,6 +62,7 @@ private:
     QList<QByteArray> m_directories;
     QHash<int, QSet<QByteArray>> m_changed; // by directory number
     bool m_everything = false;
+    bool m_ready = true;
 };
 
 } // namespace platform
