@@ -127,7 +127,6 @@ struct DirectoryLister::Job : std::enable_shared_from_this<DirectoryLister::Job>
     int idleWorkers = 0;
     bool slow = false;
     int claim = FirstClaim;
-    qint64 describedTotal = 0;
     // Where batches are announced; null once the listing is abandoned.
     QObject *receiver = nullptr;
     bool announced = false;
@@ -316,7 +315,6 @@ void DirectoryLister::Job::workerLoop()
             const qint64 perEntry = timer.nsecsElapsed() / count;
             locker.lock();
             work->described += count;
-            describedTotal += count;
             if (!slow && perEntry > SlowCallNs) {
                 slow = true;
                 claim = 1;
@@ -469,14 +467,6 @@ bool DirectoryLister::hasBatch() const
 bool DirectoryLister::isFinished() const
 {
     return m_finished;
-}
-
-qint64 DirectoryLister::describedCount() const
-{
-    if (!m_job)
-        return 0;
-    const std::lock_guard locker(m_job->mutex);
-    return m_job->describedTotal;
 }
 
 void DirectoryLister::customEvent(QEvent *)

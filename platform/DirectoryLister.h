@@ -80,8 +80,6 @@ public:
     // True once every batch of the listing has been taken (also for an
     // abandoned one, and before the first start()).
     bool isFinished() const;
-    // Entries described so far by the running listing (taken or not).
-    qint64 describedCount() const;
 
 signals:
     // Batches are ready to be taken. Not repeated until takeBatch() was

@@ -170,6 +170,22 @@ read_screen() {
 }
 work_shot="${TMPDIR:-/tmp}/brovia-e2e-$$.png"
 
+# wait_for_text SECONDS TEXT MESSAGE: reads the screen once a second until
+# TEXT shows, for what the program does in the background; fails with
+# MESSAGE after SECONDS.
+wait_for_text() {
+    tries=$1
+    while :; do
+        settle 1
+        read_screen
+        printf '%s\n' "$text" | grep -q "$2" && return 0
+        tries=$((tries - 1))
+        [ "$tries" -gt 0 ] && continue
+        printf '%s\n' "$text" >&2
+        fail "$3"
+    done
+}
+
 # Enter on a folder row lists that folder. A click on the empty part of the
 # list gives it the focus; typing the name's start selects the row.
 xdotool mousemove --window "$window" 600 600 click 1
@@ -195,16 +211,7 @@ printf '%s\n' "$text" | grep -q 'Makefile' || {
 # --- Live rows: a file made in the listed folder shows without F5 ---------
 # The listed folder is the parent of the one the program started in.
 printf 'new\n' >"$(dirname "$PWD")/Freshly.txt"
-tries=6
-while :; do
-    settle 1
-    read_screen
-    printf '%s\n' "$text" | grep -q 'Freshly.txt' && break
-    tries=$((tries - 1))
-    [ "$tries" -gt 0 ] && continue
-    printf '%s\n' "$text" >&2
-    fail "a file made in the listed folder did not show in the list"
-done
+wait_for_text 6 'Freshly.txt' "a file made in the listed folder did not show in the list"
 
 # Closes the window as its user would. The program must end by itself; a
 # watchdog ends it after 20 s (its output goes nowhere, so that no pipe is
@@ -234,16 +241,7 @@ xdotool windowmove "$window" 0 0
 xdotool windowsize "$window" 1000 700
 # The tree walks down to the folder in the background: give it a few
 # seconds on a busy machine.
-tries=10
-while :; do
-    settle 1
-    read_screen
-    printf '%s\n' "$text" | grep -q 'Sorting.pas' && break
-    tries=$((tries - 1))
-    [ "$tries" -gt 0 ] && continue
-    printf '%s\n' "$text" >&2
-    fail "the folder given on the command line is not listed"
-done
+wait_for_text 10 'Sorting.pas' "the folder given on the command line is not listed"
 close_and_wait
 rm -f "$work_shot"
 echo "e2e_xvfb: a folder given on the command line is listed at start"
