@@ -10,12 +10,12 @@
 #include "components/DirTree.h"
 #include "components/FilterComboBox.h"
 #include "components/PathComboBox.h"
-#include "filelist/FileListTypes.h"
-#include "filelist/TFileList.h"
-#include "platform/Beep.h"
-#include "platform/FindData.h"
-#include "platform/PathCodec.h"
-#include "platform/SingleLineText.h"
+#include "filelist/core/FileListTypes.h"
+#include "filelist/widgets/TFileList.h"
+#include "filelist/widgets/Beep.h"
+#include "filelist/core/FindData.h"
+#include "filelist/core/PathCodec.h"
+#include "filelist/core/SingleLineText.h"
 
 #include <QAction>
 #include <QCheckBox>

@@ -1,7 +1,7 @@
 #include "StartArguments.h"
 
-#include "platform/DirectoryCheck.h"
-#include "platform/PathCodec.h"
+#include "filelist/core/DirectoryCheck.h"
+#include "filelist/core/PathCodec.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>

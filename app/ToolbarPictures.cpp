@@ -1,6 +1,6 @@
 #include "ToolbarPictures.h"
 
-#include "platform/IconThemeIndex.h"
+#include "filelist/model/IconThemeIndex.h"
 
 #include <QPainter>
 #include <QPolygon>

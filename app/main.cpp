@@ -5,7 +5,7 @@
 #include "StartArguments.h"
 #include "WindowPlacement.h"
 
-#include "platform/PathCodec.h"
+#include "filelist/core/PathCodec.h"
 
 #include <QApplication>
 #include <QCommandLineParser>

@@ -19,9 +19,9 @@
 // wall-clock time). On a busy machine the fastest repetition is the steadier
 // figure; the helper thread only pays where the second core is free.
 
-#include "platform/DirectoryEnumerator.h"
-#include "platform/DosAttributeMemo_p.h"
-#include "platform/FindData.h"
+#include "filelist/core/DirectoryEnumerator.h"
+#include "filelist/core/DosAttributeMemo_p.h"
+#include "filelist/core/FindData.h"
 
 #include <QByteArray>
 #include <QDir>

@@ -15,8 +15,8 @@
 
 #include "BenchNames.h"
 
-#include "platform/ListViewBase.h"
-#include "platform/ShellInfo.h"
+#include "filelist/widgets/ListViewBase.h"
+#include "filelist/model/ShellInfo.h"
 
 #include <QApplication>
 #include <QListView>

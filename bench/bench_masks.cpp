@@ -3,7 +3,7 @@
 // and the equivalent globs.
 
 #include "BenchNames.h"
-#include "filelist/MaskMatch.h"
+#include "filelist/core/MaskMatch.h"
 
 #include <benchmark/benchmark.h>
 

@@ -14,7 +14,7 @@
 //       one first listing with its gaps against the serial loop, nothing else
 
 #include "filelist/FileList.h"
-#include "platform/DosAttributeMemo_p.h"
+#include "filelist/core/DosAttributeMemo_p.h"
 
 #include <QApplication>
 #include <QDir>

@@ -3,10 +3,10 @@
 // strcasecmp().
 
 #include "BenchNames.h"
-#include "filelist/FileDetails.h"
-#include "filelist/FileListTypes.h"
-#include "filelist/Sorting.h"
-#include "platform/ListItemModel.h"
+#include "filelist/core/FileDetails.h"
+#include "filelist/core/FileListTypes.h"
+#include "filelist/model/Sorting.h"
+#include "filelist/model/ListItemModel.h"
 
 #include <benchmark/benchmark.h>
 

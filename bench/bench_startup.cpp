@@ -13,7 +13,7 @@
 #include "AppResources.h"
 #include "Forms.h"
 
-#include "platform/ShellInfo.h"
+#include "filelist/model/ShellInfo.h"
 
 #include <QApplication>
 #include <QCoreApplication>

@@ -10,16 +10,16 @@ set(FILELIST_CMAKE_DIR ${CMAKE_INSTALL_LIBDIR}/cmake/FileList)
 # Shared libraries are not executables (Debian's policy, and lintian's).
 set(FILELIST_LIBRARY_PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)
 
-# Two target sets with the same names, FileList::FileList and
-# FileList::Platform: one for the static libraries, one for the shared ones.
-# FileListConfig.cmake loads one of them.
-install(TARGETS platform filelist EXPORT FileListStaticTargets
+# Two target sets with the same names (FileList::Core, FileList::Model,
+# FileList::Widgets and FileList::FileList, all three): one for the static
+# libraries, one for the shared ones. FileListConfig.cmake loads one of them.
+install(TARGETS filelist_core filelist_model filelist_widgets filelist EXPORT FileListStaticTargets
   ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT Development
   INCLUDES DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
 install(EXPORT FileListStaticTargets NAMESPACE FileList:: FILE FileListStaticTargets.cmake
   DESTINATION ${FILELIST_CMAKE_DIR} COMPONENT Development)
 if(BROVIA_SHARED_LIBS)
-  install(TARGETS platform_shared filelist_shared EXPORT FileListSharedTargets
+  install(TARGETS filelist_core_shared filelist_model_shared filelist_widgets_shared filelist_shared EXPORT FileListSharedTargets
     LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR} PERMISSIONS ${FILELIST_LIBRARY_PERMISSIONS}
       COMPONENT Library NAMELINK_COMPONENT Development
     INCLUDES DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})

@@ -1,4 +1,4 @@
-# The two installed libraries (platform and filelist), each built from one set
+# The installed libraries (filelist_core, filelist_model, filelist_widgets), each built from one set
 # of object files:
 #
 #   <name>_objects  the compiled sources: position-independent, hidden
@@ -25,7 +25,7 @@ endif()
 #                SOURCES <files...> [LINK <libraries...>])
 #
 # LINK names what the library's interface needs; a library of this project
-# in it (platform) stands for its static library in <name> and its shared one
+# in it (filelist_core) stands for its static library in <name> and its shared one
 # in <name>_shared.
 function(brovia_library name)
   cmake_parse_arguments(PARSE_ARGV 1 arg "" "EXPORT_NAME;OUTPUT_NAME" "SOURCES;LINK")
@@ -35,8 +35,8 @@ function(brovia_library name)
     POSITION_INDEPENDENT_CODE ON
     CXX_VISIBILITY_PRESET hidden
     VISIBILITY_INLINES_HIDDEN ON)
-  # In the build tree headers are found from the source root ("filelist/...",
-  # "platform/...").
+  # In the build tree headers are found from the source root
+  # ("filelist/core/...").
   target_include_directories(${name}_objects PUBLIC ${PROJECT_SOURCE_DIR})
   target_compile_features(${name}_objects PUBLIC cxx_std_20)
   set(object_links)
@@ -54,8 +54,8 @@ function(brovia_library name)
   if(BROVIA_SHARED_LIBS)
     list(APPEND variants ${name}_shared)
     add_library(${name}_shared SHARED $<TARGET_OBJECTS:${name}_objects>)
-    # libfilelist finds libfilelist-platform beside itself wherever the two
-    # are installed (a program's or plugin's RUNPATH does not reach the
+    # Each part finds the parts below it beside itself wherever they are
+    # installed (a program's or plugin's RUNPATH does not reach the
     # libraries its libraries need).
     set_target_properties(${name}_shared PROPERTIES
       VERSION ${PROJECT_VERSION}

@@ -107,13 +107,21 @@ TFileList is a Qt Widgets list that fills itself from one or more
 directories, filtered by wildcard masks and file attributes, with the
 desktop's icons, detail columns and sorting by any column.
 
-This package holds the shared libraries libfilelist and
-libfilelist-platform.")
+This package holds the shared libraries libfilelist-core,
+libfilelist-model and libfilelist-widgets.")
+  # One package holds the three parts' libraries, which always go together
+  # (each needs the one below it at the same version); it is named after the
+  # file list's SONAME version rather than after one of the three.
+  set(lintian_dir ${PROJECT_BINARY_DIR}/debian/lintian)
+  file(WRITE ${lintian_dir}/${BROVIA_DEB_LIBRARY_PACKAGE}
+    "${BROVIA_DEB_LIBRARY_PACKAGE}: package-name-doesnt-match-sonames libfilelist-core${FILELIST_SOVERSION} libfilelist-model${FILELIST_SOVERSION} libfilelist-widgets${FILELIST_SOVERSION}\n")
+  install(FILES ${lintian_dir}/${BROVIA_DEB_LIBRARY_PACKAGE}
+    DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides COMPONENT Library)
   set(CPACK_COMPONENT_DEVELOPMENT_DEPENDS Library)
   set(CPACK_COMPONENT_DESIGNER_DEPENDS Library)
   # The plugin's libraries are found in the build (they come with the
   # library's package, which the plugin's depends on).
-  set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS_PRIVATE_DIRS ${PROJECT_BINARY_DIR}/filelist ${PROJECT_BINARY_DIR}/platform)
+  set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS_PRIVATE_DIRS ${PROJECT_BINARY_DIR}/filelist/core ${PROJECT_BINARY_DIR}/filelist/model ${PROJECT_BINARY_DIR}/filelist/widgets)
 endif()
 
 set(CPACK_DEBIAN_DESIGNER_PACKAGE_NAME libfilelist-designer)

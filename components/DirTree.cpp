@@ -1,8 +1,8 @@
 #include "DirTree.h"
 
 #include "DirTreeModel.h"
-#include "platform/PathCodec.h"
-#include "platform/SystemImageList.h"
+#include "filelist/core/PathCodec.h"
+#include "filelist/model/SystemImageList.h"
 
 #include <QGuiApplication>
 #include <QHeaderView>

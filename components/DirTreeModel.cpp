@@ -1,8 +1,8 @@
 #include "DirTreeModel.h"
 
-#include "platform/PathCodec.h"
-#include "platform/SubdirectoryNames.h"
-#include "platform/SystemImageList.h"
+#include "filelist/core/PathCodec.h"
+#include "filelist/core/SubdirectoryNames.h"
+#include "filelist/model/SystemImageList.h"
 
 #include <QCoreApplication>
 #include <QEvent>

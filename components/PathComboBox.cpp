@@ -1,8 +1,8 @@
 #include "PathComboBox.h"
 
-#include "platform/PathCodec.h"
-#include "platform/SingleLineText.h"
-#include "platform/SystemImageList.h"
+#include "filelist/core/PathCodec.h"
+#include "filelist/core/SingleLineText.h"
+#include "filelist/model/SystemImageList.h"
 #include "Volumes.h"
 
 #include <QAbstractItemView>

@@ -1,6 +1,6 @@
 #include "Volumes.h"
 
-#include "platform/PathCodec.h"
+#include "filelist/core/PathCodec.h"
 
 #include <QFile>
 

@@ -1,7 +1,7 @@
 #include "FileListDesignerPlugin.h"
 
-#include "filelist/TFileList.h"
-#include "filelist/TFileListView.h"
+#include "filelist/widgets/TFileList.h"
+#include "filelist/widgets/TFileListView.h"
 
 #include <QIcon>
 
@@ -50,7 +50,7 @@ FileListDesignerPlugin::FileListDesignerPlugin(QObject *parent)
     : QObject(parent)
 {
     m_widgets.append(new FileListWidgetPlugin(
-        QStringLiteral("TFileList"), QStringLiteral("FileList1"), QStringLiteral("filelist/TFileList.h"),
+        QStringLiteral("TFileList"), QStringLiteral("FileList1"), QStringLiteral("filelist/widgets/TFileList.h"),
         QStringLiteral("A list that fills itself from directories, filtered by masks and attributes"),
         [](QWidget *parent) -> QWidget * {
             auto *list = new TFileList(parent);
@@ -61,7 +61,7 @@ FileListDesignerPlugin::FileListDesignerPlugin(QObject *parent)
         },
         this));
     m_widgets.append(new FileListWidgetPlugin(
-        QStringLiteral("TFileListView"), QStringLiteral("FileListView1"), QStringLiteral("filelist/TFileListView.h"),
+        QStringLiteral("TFileListView"), QStringLiteral("FileListView1"), QStringLiteral("filelist/widgets/TFileListView.h"),
         QStringLiteral("A list view of paths with the desktop's icons that takes dropped files"),
         [](QWidget *parent) -> QWidget * {
             auto *view = new TFileListView(parent);

@@ -3,8 +3,8 @@
 // widget of its class and a template a form can start from; and a form that
 // holds the widgets with their published properties loads through it.
 
-#include "filelist/FileListFlags.h"
-#include "platform/ListViewBase.h"
+#include "filelist/core/FileListFlags.h"
+#include "filelist/widgets/ListViewBase.h"
 
 #include <QBuffer>
 #include <QPluginLoader>
@@ -70,8 +70,8 @@ void TestDesigner::widgetBox()
         const char *className;
         const char *header;
         const char *objectName;
-    } expected[] = {{"TFileList", "filelist/TFileList.h", "FileList1"},
-                    {"TFileListView", "filelist/TFileListView.h", "FileListView1"}};
+    } expected[] = {{"TFileList", "filelist/widgets/TFileList.h", "FileList1"},
+                    {"TFileListView", "filelist/widgets/TFileListView.h", "FileListView1"}};
     for (int i = 0; i < 2; ++i) {
         QDesignerCustomWidgetInterface *widget = widgets.at(i);
         QCOMPARE(widget->name(), QLatin1String(expected[i].className));

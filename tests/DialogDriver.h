@@ -3,7 +3,7 @@
 // Helpers for tests that drive the program's dialogs while the main window
 // runs them with exec().
 
-#include "filelist/FileListTypes.h"
+#include "filelist/core/FileListTypes.h"
 
 #include <QApplication>
 #include <QCheckBox>

@@ -194,8 +194,8 @@ def main():
     libraries = [p for p in glob.glob(os.path.join(work, "lib", "**", "libfilelist*.so.*"), recursive=True)
                  if not os.path.islink(p)]
     archives = glob.glob(os.path.join(work, "lib", "**", "libfilelist*.a"), recursive=True)
-    if len(libraries) != 2 or len(archives) != 2:
-        fail(f"expected two shared and two static libraries, found {libraries} and {archives}")
+    if len(libraries) != 3 or len(archives) != 3:
+        fail(f"expected three shared and three static libraries, found {libraries} and {archives}")
 
     problems = []
     exported = set()

@@ -65,22 +65,21 @@ lib="$prefix/lib/$multiarch"
 
 # --- Layout --------------------------------------------------------------------
 [ -f "$prefix/include/filelist/FileList.h" ] || fail "no filelist/FileList.h"
-[ ! -e "$prefix/include/filelist/RowSortKeys.h" ] || fail "a private header is installed"
-ls "$prefix/include/filelist/"*_p.h "$prefix/include/filelist/platform/"*_p.h >/dev/null 2>&1 \
+ls "$prefix/include/filelist/"*_p.h "$prefix/include/filelist/"*/*_p.h >/dev/null 2>&1 \
     && fail "a private header is installed"
 for file in cmake/FileList/FileListConfig.cmake cmake/FileList/FileListConfigVersion.cmake \
-    pkgconfig/filelist.pc libfilelist.a libfilelist-platform.a; do
+    pkgconfig/filelist.pc libfilelist-core.a libfilelist-model.a libfilelist-widgets.a; do
     [ -f "$lib/$file" ] || fail "no $file in the multiarch folder lib/$multiarch"
 done
-[ ! -e "$prefix/lib/libfilelist.a" ] || fail "libraries outside the multiarch folder"
-for name in filelist filelist-platform; do
+[ ! -e "$prefix/lib/libfilelist-core.a" ] || fail "libraries outside the multiarch folder"
+for name in filelist-core filelist-model filelist-widgets; do
     file="$lib/lib$name.so"
     [ -L "$file" ] || fail "no lib$name.so link"
     soname=$(readelf -d "$file" | sed -n 's/.*(SONAME).*\[\(.*\)\]/\1/p')
     case "$soname" in lib$name.so.[0-9]*) ;; *) fail "lib$name.so has the SONAME '$soname'" ;; esac
     [ -f "$lib/$soname" ] || fail "no $soname"
 done
-soname=$(readelf -d "$lib/libfilelist.so" | sed -n 's/.*(SONAME).*\[\(.*\)\]/\1/p')
+soname=$(readelf -d "$lib/libfilelist-widgets.so" | sed -n 's/.*(SONAME).*\[\(.*\)\]/\1/p')
 
 # --- The example, by CMake -------------------------------------------------------
 # build_example NAME ARGS...: builds examples/pickfiles against the prefix

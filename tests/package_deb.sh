@@ -92,27 +92,28 @@ for deb in $packages; do
 done
 
 # The shared libraries' package: named after the SONAME, shlibs, trigger.
-soname=$(readelf -d "$root/usr/lib/$multiarch/libfilelist.so" | sed -n 's/.*(SONAME).*\[\(.*\)\]/\1/p')
-expected=$(echo "$soname" | sed 's/\.so\./ /; s/^\(.*\) \(.*\)$/\1\2/')
+soname=$(readelf -d "$root/usr/lib/$multiarch/libfilelist-widgets.so" | sed -n 's/.*(SONAME).*\[\(.*\)\]/\1/p')
+expected=libfilelist${soname#libfilelist-widgets.so.}
 [ "$(dpkg-deb -f "$library" Package)" = "$expected" ] || fail "the library's package is not named after $soname"
 control="$WORK/library-control"
 rm -rf "$control"
 dpkg-deb -e "$library" "$control" || fail "dpkg-deb -e $(basename "$library")"
-grep -q "^libfilelist ${soname#libfilelist.so.} $LIBRARY (>= $VERSION)" "$control/shlibs" \
+grep -q "^libfilelist-widgets ${soname#libfilelist-widgets.so.} $LIBRARY (>= $VERSION)" "$control/shlibs" \
     || fail "$LIBRARY: shlibs: $(cat "$control/shlibs")"
 grep -qx 'activate-noawait ldconfig' "$control/triggers" || fail "$LIBRARY: no ldconfig trigger"
 dpkg-deb -c "$library" | grep -q '\.a$\|include/' && fail "$LIBRARY: holds development files"
 dpkg-deb -f "$dev" Depends | grep -q "$LIBRARY (= $VERSION)" || fail "libfilelist-dev does not depend on $LIBRARY"
 
 # The development package.
-for file in usr/include/filelist/FileList.h usr/include/filelist/platform/ListViewBase.h \
-    usr/lib/$multiarch/libfilelist.a usr/lib/$multiarch/libfilelist-platform.a \
+for file in usr/include/filelist/FileList.h usr/include/filelist/widgets/ListViewBase.h \
+    usr/lib/$multiarch/libfilelist-core.a usr/lib/$multiarch/libfilelist-model.a \
+    usr/lib/$multiarch/libfilelist-widgets.a \
     usr/lib/$multiarch/cmake/FileList/FileListConfig.cmake \
     usr/lib/$multiarch/cmake/FileList/FileListConfigVersion.cmake \
     usr/lib/$multiarch/pkgconfig/filelist.pc; do
     [ -e "$root/$file" ] || fail "libfilelist-dev: no /$file"
 done
-[ -L "$root/usr/lib/$multiarch/libfilelist.so" ] || fail "libfilelist-dev: no libfilelist.so link"
+[ -L "$root/usr/lib/$multiarch/libfilelist-widgets.so" ] || fail "libfilelist-dev: no libfilelist-widgets.so link"
 # The CMake and pkg-config files find everything relative to where they lie.
 grep -rl "$BUILD" "$root/usr/lib/$multiarch/cmake" "$root/usr/lib/$multiarch/pkgconfig" \
     && fail "libfilelist-dev: a build path in the CMake or pkg-config files"

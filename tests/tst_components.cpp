@@ -6,7 +6,7 @@
 #include "components/DirTree.h"
 #include "components/DirTreeModel.h"
 #include "components/FilterComboBox.h"
-#include "platform/PathCodec.h"
+#include "filelist/core/PathCodec.h"
 #include "components/PathComboBox.h"
 #include "components/Volumes.h"
 

@@ -12,8 +12,8 @@
 #include "filelist/FileList.h"
 #include "components/DirTree.h"
 #include "components/FilterComboBox.h"
-#include "platform/ListItem.h"
-#include "platform/ListItemModel.h"
+#include "filelist/model/ListItem.h"
+#include "filelist/model/ListItemModel.h"
 
 #include <QAction>
 #include <QCheckBox>

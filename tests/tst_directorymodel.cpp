@@ -3,9 +3,9 @@
 
 #include "TestDir.h"
 
-#include "filelist/DirectoryModel.h"
+#include "filelist/model/DirectoryModel.h"
 #include "filelist/FileList.h"
-#include "platform/PathCodec.h"
+#include "filelist/core/PathCodec.h"
 
 #include <QAbstractItemModelTester>
 #include <QListView>

@@ -4,8 +4,8 @@
 
 #include "TestDir.h"
 #include "filelist/FileList.h"
-#include "platform/FileDrop.h"
-#include "platform/PathCodec.h"
+#include "filelist/core/FileDrop.h"
+#include "filelist/core/PathCodec.h"
 
 #include <QAbstractItemView>
 #include <QApplication>

@@ -4,8 +4,8 @@
 
 #include "TestDir.h"
 #include "filelist/FileList.h"
-#include "platform/ShellInfo.h"
-#include "platform/SystemImageList.h"
+#include "filelist/model/ShellInfo.h"
+#include "filelist/model/SystemImageList.h"
 
 #include <QMimeDatabase>
 

@@ -4,11 +4,11 @@
 
 #include "TestDir.h"
 
-#include "platform/DirectoryEnumerator.h"
-#include "platform/DosAttributeMemo_p.h"
-#include "platform/FindData.h"
-#include "platform/PathCodec.h"
-#include "platform/ShortName.h"
+#include "filelist/core/DirectoryEnumerator.h"
+#include "filelist/core/DosAttributeMemo_p.h"
+#include "filelist/core/FindData.h"
+#include "filelist/core/PathCodec.h"
+#include "filelist/core/ShortName.h"
 
 #include <QDateTime>
 #include <QMap>

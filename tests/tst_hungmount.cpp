@@ -13,7 +13,7 @@
 #include "components/DirTreeModel.h"
 #include "components/PathComboBox.h"
 #include "components/Volumes.h"
-#include "platform/PathCodec.h"
+#include "filelist/core/PathCodec.h"
 
 #include <QApplication>
 #include <QTimer>

@@ -4,7 +4,7 @@
 
 #include "TestDir.h"
 
-#include "platform/SystemImageList.h"
+#include "filelist/model/SystemImageList.h"
 
 #include <QIcon>
 #include <QImage>

@@ -4,9 +4,9 @@
 
 #include "TestDir.h"
 
-#include "platform/IconCache_p.h"
-#include "platform/IconThemeIndex.h"
-#include "platform/SystemImageList.h"
+#include "filelist/model/IconCache_p.h"
+#include "filelist/model/IconThemeIndex.h"
+#include "filelist/model/SystemImageList.h"
 
 #include <QIcon>
 #include <QImage>

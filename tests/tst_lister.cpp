@@ -3,8 +3,8 @@
 
 #include "TestDir.h"
 
-#include "platform/DirectoryLister.h"
-#include "platform/PathCodec.h"
+#include "filelist/core/DirectoryLister.h"
+#include "filelist/core/PathCodec.h"
 
 #include <QSignalSpy>
 #include <QtTest>

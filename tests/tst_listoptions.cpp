@@ -5,7 +5,7 @@
 
 #include "TestDir.h"
 #include "filelist/FileList.h"
-#include "platform/FreeMemory.h"
+#include "filelist/core/FreeMemory.h"
 
 #include <QFrame>
 #include <QHelpEvent>

@@ -5,12 +5,12 @@
 
 #include "TestDir.h"
 
-#include "platform/Beep.h"
-#include "platform/FileDrop.h"
-#include "platform/ListViewBase.h"
-#include "platform/PathCodec.h"
-#include "platform/ShellInfo.h"
-#include "platform/SystemImageList.h"
+#include "filelist/widgets/Beep.h"
+#include "filelist/core/FileDrop.h"
+#include "filelist/widgets/ListViewBase.h"
+#include "filelist/core/PathCodec.h"
+#include "filelist/model/ShellInfo.h"
+#include "filelist/model/SystemImageList.h"
 
 #include <QAbstractItemModelTester>
 #include <QApplication>

@@ -5,8 +5,8 @@
 
 #include "TestDir.h"
 
-#include "filelist/TFileList.h"
-#include "platform/ListViewBase.h"
+#include "filelist/widgets/TFileList.h"
+#include "filelist/widgets/ListViewBase.h"
 
 #include <QApplication>
 #include <QHeaderView>

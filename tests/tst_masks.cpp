@@ -1,6 +1,6 @@
 // File name masks: how a mask text becomes patterns, and how names match them.
 
-#include "filelist/MaskMatch.h"
+#include "filelist/core/MaskMatch.h"
 
 #include <QRandomGenerator>
 #include <QtTest>

@@ -5,9 +5,9 @@
 
 #include "TestDir.h"
 #include "filelist/FileList.h"
-#include "platform/DirectoryEnumerator.h"
-#include "platform/PathCodec.h"
-#include "platform/ShellInfo.h"
+#include "filelist/core/DirectoryEnumerator.h"
+#include "filelist/core/PathCodec.h"
+#include "filelist/model/ShellInfo.h"
 
 #include <QGuiApplication>
 #include <QHeaderView>

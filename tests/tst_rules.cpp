@@ -1,13 +1,13 @@
 // The file list's rules that need no window: detail texts, the attribute
 // filter, the directory list and the order of rows.
 
-#include "filelist/AttributeFilter.h"
-#include "filelist/FileDetails.h"
-#include "filelist/FileListTypes.h"
-#include "filelist/RowSortKeys.h"
-#include "filelist/Sorting.h"
-#include "filelist/TPatternList.h"
-#include "platform/ListItemModel.h"
+#include "filelist/core/AttributeFilter.h"
+#include "filelist/core/FileDetails.h"
+#include "filelist/core/FileListTypes.h"
+#include "filelist/model/RowSortKeys.h"
+#include "filelist/model/Sorting.h"
+#include "filelist/core/TPatternList.h"
+#include "filelist/model/ListItemModel.h"
 
 #include <QRandomGenerator>
 #include <QtTest>

@@ -11,8 +11,8 @@
 #include "TestDir.h"
 
 #include "filelist/FileList.h"
-#include "platform/PathCodec.h"
-#include "platform/ShellInfo.h"
+#include "filelist/core/PathCodec.h"
+#include "filelist/model/ShellInfo.h"
 
 #include <QHash>
 #include <QSet>

@@ -4,7 +4,7 @@
 
 #include "FuzzInput.h"
 
-#include "filelist/TPatternList.h"
+#include "filelist/core/TPatternList.h"
 
 #include <QSet>
 #include <QString>

@@ -5,7 +5,7 @@
 
 #include "FuzzInput.h"
 
-#include "platform/FindData_p.h"
+#include "filelist/core/FindData_p.h"
 
 namespace {
 

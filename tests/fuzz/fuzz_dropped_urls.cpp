@@ -5,8 +5,8 @@
 
 #include "FuzzInput.h"
 
-#include "platform/FileDrop.h"
-#include "platform/PathCodec.h"
+#include "filelist/core/FileDrop.h"
+#include "filelist/core/PathCodec.h"
 
 #include <QMimeData>
 

@@ -4,7 +4,7 @@
 
 #include "FuzzInput.h"
 
-#include "platform/IconCache_p.h"
+#include "filelist/model/IconCache_p.h"
 
 #include <QList>
 #include <QSet>

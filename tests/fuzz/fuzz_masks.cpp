@@ -21,7 +21,7 @@
 
 #include "FuzzInput.h"
 
-#include "filelist/MaskMatch.h"
+#include "filelist/core/MaskMatch.h"
 
 #include <QString>
 #include <QStringList>

@@ -5,7 +5,7 @@
 
 #include "FuzzInput.h"
 
-#include "platform/PathCodec.h"
+#include "filelist/core/PathCodec.h"
 
 #include <QString>
 

@@ -5,7 +5,7 @@
 
 #include "FuzzInput.h"
 
-#include "platform/ShortName.h"
+#include "filelist/core/ShortName.h"
 
 #include <QRegularExpression>
 #include <QString>

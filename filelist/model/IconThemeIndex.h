@@ -1,6 +1,6 @@
 #pragma once
 
-#include "PlatformExport.h"
+#include "filelist/core/PlatformExport.h"
 
 #include <QByteArray>
 #include <QList>

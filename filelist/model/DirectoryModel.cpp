@@ -1,9 +1,9 @@
 #include "DirectoryModel.h"
 
-#include "platform/DirectoryLister.h"
-#include "platform/PathCodec.h"
-#include "platform/ShellInfo.h"
-#include "platform/SystemImageList.h"
+#include "filelist/core/DirectoryLister.h"
+#include "filelist/core/PathCodec.h"
+#include "ShellInfo.h"
+#include "SystemImageList.h"
 
 #include <QMimeDatabase>
 

@@ -1,9 +1,9 @@
 #include "Sorting.h"
 
-#include "FileListTypes.h"
+#include "filelist/core/FileListTypes.h"
 #include "RowSortKeys.h"
-#include "TextOrder_p.h"
-#include "platform/ListItemModel.h"
+#include "filelist/core/TextOrder_p.h"
+#include "ListItemModel.h"
 
 #include <QString>
 

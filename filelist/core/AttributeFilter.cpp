@@ -1,6 +1,6 @@
 #include "AttributeFilter.h"
 
-#include "platform/FindData.h"
+#include "FindData.h"
 
 bool MatchAttributes(quint32 Attributes, TFileTypes Types)
 {

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "FileListExport.h"
-#include "FileListTypes.h"
-#include "platform/FindData.h"
-#include "platform/ListItem.h"
+#include "filelist/core/FileListExport.h"
+#include "filelist/core/FileListTypes.h"
+#include "filelist/core/FindData.h"
+#include "ListItem.h"
 
 #include <QStringView>
 

@@ -1,6 +1,6 @@
 #include "IconThemeIndex.h"
 
-#include "PathCodec.h"
+#include "filelist/core/PathCodec.h"
 #include "IconCache_p.h"
 
 #include <QFile>

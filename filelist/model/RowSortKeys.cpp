@@ -1,9 +1,9 @@
 #include "RowSortKeys.h"
 
-#include "FileListTypes.h"
+#include "filelist/core/FileListTypes.h"
 #include "Sorting.h"
-#include "TextOrder_p.h"
-#include "platform/ListItemModel.h"
+#include "filelist/core/TextOrder_p.h"
+#include "ListItemModel.h"
 
 #include <algorithm>
 #include <cstring>

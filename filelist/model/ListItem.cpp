@@ -1,7 +1,7 @@
 #include "ListItem.h"
 
 #include "ListItemModel.h"
-#include "PathCodec.h"
+#include "filelist/core/PathCodec.h"
 #include "SubItemTexts_p.h"
 
 namespace platform {

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "FindData.h"
-#include "PlatformExport.h"
+#include "filelist/core/FindData.h"
+#include "filelist/core/PlatformExport.h"
 
 #include <QString>
 

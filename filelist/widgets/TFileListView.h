@@ -1,7 +1,7 @@
 #pragma once
 
-#include "FileListExport.h"
-#include "platform/ListViewBase.h"
+#include "filelist/core/FileListExport.h"
+#include "ListViewBase.h"
 
 #include <QStringList>
 

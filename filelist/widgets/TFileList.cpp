@@ -1,15 +1,15 @@
 #include "TFileList.h"
 
-#include "AttributeFilter.h"
-#include "FileDetails.h"
-#include "MaskMatch.h"
-#include "RowSortKeys.h"
-#include "Sorting.h"
-#include "platform/DirectoryLister.h"
-#include "platform/DirectoryWatcher.h"
-#include "platform/FreeMemory.h"
-#include "platform/PathCodec.h"
-#include "platform/ShellInfo.h"
+#include "filelist/core/AttributeFilter.h"
+#include "filelist/core/FileDetails.h"
+#include "filelist/core/MaskMatch.h"
+#include "filelist/model/RowSortKeys.h"
+#include "filelist/model/Sorting.h"
+#include "filelist/core/DirectoryLister.h"
+#include "filelist/core/DirectoryWatcher.h"
+#include "filelist/core/FreeMemory.h"
+#include "filelist/core/PathCodec.h"
+#include "filelist/model/ShellInfo.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>

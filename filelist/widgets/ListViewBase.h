@@ -1,7 +1,7 @@
 #pragma once
 
-#include "ListItemModel.h"
-#include "PlatformExport.h"
+#include "filelist/model/ListItemModel.h"
+#include "filelist/core/PlatformExport.h"
 
 #include <QColor>
 #include <QCursor>

@@ -1,9 +1,9 @@
 #include "TFileListView.h"
 
-#include "platform/FreeMemory.h"
-#include "platform/PathCodec.h"
-#include "platform/ShellInfo.h"
-#include "platform/SystemImageList.h"
+#include "filelist/core/FreeMemory.h"
+#include "filelist/core/PathCodec.h"
+#include "filelist/model/ShellInfo.h"
+#include "filelist/model/SystemImageList.h"
 
 TFileListView::TFileListView(QWidget *parent)
     : platform::ListViewBase(parent)

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "FileListExport.h"
-#include "platform/FindData.h"
+#include "filelist/core/FileListExport.h"
+#include "filelist/core/FindData.h"
 
 #include <QAbstractListModel>
 #include <QByteArray>
@@ -41,7 +41,7 @@ public:
     enum Role {
         // The entry's full path, exact bytes (QByteArray).
         PathRole = Qt::UserRole + 1,
-        // The same, decoded losslessly (QString; see platform/PathCodec.h).
+        // The same, decoded losslessly (QString; see filelist/core/PathCodec.h).
         FilePathRole,
         // The name as shown (QString; also Qt::DisplayRole).
         NameRole,

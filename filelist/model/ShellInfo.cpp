@@ -6,7 +6,7 @@
 #include <utility>
 
 #include "IconThemeIndex.h"
-#include "PathCodec.h"
+#include "filelist/core/PathCodec.h"
 #include "SystemImageList.h"
 
 #include <QFile>

@@ -1,6 +1,6 @@
 #include "ListViewDrag_p.h"
 
-#include "FileDrop.h"
+#include "filelist/core/FileDrop.h"
 
 #include <QAbstractItemView>
 #include <QApplication>

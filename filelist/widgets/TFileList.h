@@ -1,13 +1,13 @@
 #pragma once
 
-#include "FileListExport.h"
-#include "FileListFlags.h"
-#include "FileListTypes.h"
+#include "filelist/core/FileListExport.h"
+#include "filelist/core/FileListFlags.h"
+#include "filelist/core/FileListTypes.h"
 #include "TFileListView.h"
-#include "TPatternList.h"
-#include "platform/FindData.h"
-#include "platform/DirectoryLister.h"
-#include "platform/DirectoryWatcher.h"
+#include "filelist/core/TPatternList.h"
+#include "filelist/core/FindData.h"
+#include "filelist/core/DirectoryLister.h"
+#include "filelist/core/DirectoryWatcher.h"
 
 #include <QElapsedTimer>
 #include <QHash>
@@ -29,7 +29,7 @@ using TFlInsertEvent = std::function<void(QObject *Sender, TListItem *Item, cons
 
 // A filter a program adds to the attributes and masks: true keeps the entry.
 // Called during a re-read with each entry's name (as TFileList paths hold
-// it: see platform/PathCodec.h) and find data, "." and ".." included.
+// it: see filelist/core/PathCodec.h) and find data, "." and ".." included.
 using TFileFilter = std::function<bool(const QString &Name, const platform::FindData &FindData)>;
 
 // A file list: fills itself from one or more directories, filtered by masks

@@ -1,6 +1,6 @@
 #include "ListItemModel.h"
 
-#include "FreeMemory.h"
+#include "filelist/core/FreeMemory.h"
 #include "SubItemTexts_p.h"
 #include "SystemImageList.h"
 

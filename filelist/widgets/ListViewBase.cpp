@@ -1,8 +1,8 @@
 #include "ListViewBase.h"
 
-#include "FileDrop.h"
+#include "filelist/core/FileDrop.h"
 #include "ListViewDrag_p.h"
-#include "SystemImageList.h"
+#include "filelist/model/SystemImageList.h"
 
 #include <QApplication>
 #include <QCollator>

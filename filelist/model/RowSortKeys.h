@@ -31,7 +31,7 @@ class ListItemModel;
 // ListItemModel::orderChanges()). Rows may be added meanwhile. The keys read
 // the rows' texts as they are: a row renamed while an order is worked out in
 // steps may come out of place, but every row comes out once.
-class RowSortKeys
+class FILELIST_EXPORT RowSortKeys
 {
 public:
     // Reads the direction and the columns' positions of `columns` now.
@@ -112,7 +112,7 @@ private:
 // sorted in runs, and the runs merged at once into the order (the rows'
 // numbers: no second copy of the keys); the result is the same as sorting
 // them all at once. The keys must stay as they are meanwhile.
-class RowOrdering
+class FILELIST_EXPORT RowOrdering
 {
 public:
     explicit RowOrdering(const RowSortKeys &keys);

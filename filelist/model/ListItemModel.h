@@ -1,7 +1,7 @@
 #pragma once
 
 #include "ListItem.h"
-#include "PlatformExport.h"
+#include "filelist/core/PlatformExport.h"
 
 #include <QAbstractTableModel>
 #include <QDeadlineTimer>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "FileListExport.h"
-#include "platform/FindData.h"
+#include "FindData.h"
 
 #include <QString>
 
