@@ -83,14 +83,37 @@ void RowSortKeys::addRows(const platform::ListItemModel &items, int end)
     }
 }
 
+void RowSortKeys::addRows(const RowSortSource &source, int end)
+{
+    m_source = &source;
+    const int first = count();
+    const bool byText = this->byText();
+    if (first == 0) {
+        m_folders.reserve(size_t(end));
+        m_wideName.reserve(size_t(end));
+        if (byValue())
+            m_values.reserve(size_t(end));
+    }
+    for (int row = first; row < end; ++row) {
+        m_folders.push_back(source.isFolder(row));
+        addText(row, source.name(row), m_wideName, m_wideNames);
+        if (byValue())
+            m_values.push_back(source.sortValue(row, m_valueSlot));
+        else if (byText)
+            addText(row, source.columnText(row, m_param), m_wideColumn, m_wideColumns);
+    }
+}
+
+RowSortSource::~RowSortSource() = default;
+
 const QString &RowSortKeys::caption(int row) const
 {
-    return m_items->at(row)->caption();
+    return m_source ? m_source->name(row) : m_items->at(row)->caption();
 }
 
 const QString &RowSortKeys::subItem(int row) const
 {
-    return m_items->at(row)->subItem(m_param - 1);
+    return m_source ? m_source->columnText(row, m_param) : m_items->at(row)->subItem(m_param - 1);
 }
 
 void RowSortKeys::addText(int row, const QString &text, std::vector<bool> &isWide, std::vector<WideText> &wide)
