@@ -351,8 +351,6 @@ void DirectoryModel::refresh()
     const int before = count();
     beginResetModel();
     clearEntries();
-    m_names.assign(size_t(m_directories.size()), {});
-    m_namesIndexed = true; // empty, kept up to date from now on
     endResetModel();
     if (before != 0)
         emit countChanged();
@@ -420,7 +418,10 @@ void DirectoryModel::takeBatches()
             entry->data = std::move(listed.data);
             entry->name = std::move(listed.decodedName);
             entry->directory = batch.directory;
-            m_names[directory].insert(entry->data.name, entry);
+            // The index by name is made at its first use (a change on disk,
+            // index(path)): most listings never need it.
+            if (m_namesIndexed)
+                m_names[directory].insert(entry->data.name, entry);
             if (passes(*entry))
                 rows.push_back(entry);
         }
