@@ -15,6 +15,11 @@
 #include <QTreeView>
 #include <QtTest>
 
+#ifdef FILELIST_QML_IMPORT_DIR
+#include <QQmlComponent>
+#include <QQmlEngine>
+#endif
+
 #include <grp.h>
 #include <pwd.h>
 
@@ -70,6 +75,7 @@ private slots:
     void liveRowsFollowTheDisk();
     void liveUpdatesOff();
     void mimeDataCarriesExactUrls();
+    void qmlModule();
 };
 
 void TestDirectoryModel::rolesOfOneEntry_data()
@@ -631,6 +637,58 @@ void TestDirectoryModel::mimeDataCarriesExactUrls()
     QCOMPARE(lines[0].trimmed(), "file://" + dir.bytes() + "r%E9sum%E9");
     QCOMPARE(lines[1].trimmed(), "file://" + dir.bytes() + "plain");
     QVERIFY(model.supportedDragActions() & Qt::CopyAction);
+}
+
+void TestDirectoryModel::qmlModule()
+{
+#ifndef FILELIST_QML_IMPORT_DIR
+    QSKIP("built without Qt Qml: no QML module");
+#else
+    // `import FileList` from the build, or from where QML_IMPORT_PATH says
+    // (an installed module); a QML delegate reads the roles by name.
+    TestDir dir;
+    QVERIFY(dir.createFile("small.txt", "1") && dir.createFile("big.txt", "12345"));
+    QVERIFY(dir.createFile("skipped.md") && dir.createFile("r\xe9sum\xe9.txt"));
+    QQmlEngine engine;
+    if (qEnvironmentVariableIsEmpty("QML_IMPORT_PATH"))
+        engine.addImportPath(QStringLiteral(FILELIST_QML_IMPORT_DIR));
+    QQmlComponent component(&engine);
+    component.setData("import QtQuick\n"
+                      "import FileList\n"
+                      "Item {\n"
+                      "    property alias model: files\n"
+                      "    DirectoryModel { id: files; nameFilters: ['*.txt']\n"
+                      "                     sortColumn: DirectoryModel.SizeColumn; sortOrder: Qt.DescendingOrder }\n"
+                      "    Repeater { id: rows; model: files\n"
+                      "        Item { property string rowName: name; property url rowUrl: fileUrl\n"
+                      "               property bool folder: isDirectory; property var bytes: size } }\n"
+                      "    function row(i) { var r = rows.itemAt(i); return [r.rowName, r.rowUrl.toString(), r.folder, r.bytes] }\n"
+                      "    function ready() { return files.status === DirectoryModel.Ready && rows.count === files.count }\n"
+                      "}\n",
+                      QUrl());
+    std::unique_ptr<QObject> root(component.create());
+    QVERIFY2(root, qPrintable(component.errorString()));
+    auto *model = root->property("model").value<QAbstractItemModel *>();
+    QVERIFY(model);
+    model->setProperty("directory", dir.path());
+    const auto ready = [&root] {
+        QVariant result;
+        QMetaObject::invokeMethod(root.get(), "ready", Q_RETURN_ARG(QVariant, result));
+        return result.toBool();
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(ready(), 10000);
+    QCOMPARE(model->rowCount(), 3);
+    const auto row = [&root](int i) {
+        QVariant result;
+        QMetaObject::invokeMethod(root.get(), "row", Q_RETURN_ARG(QVariant, result), Q_ARG(QVariant, i));
+        return result.toList();
+    };
+    QCOMPARE(row(0).value(0).toString(), "big.txt");
+    QCOMPARE(row(0).value(1).toString(), QString("file://" + dir.path() + "big.txt"));
+    QCOMPARE(row(0).value(2).toBool(), false);
+    QCOMPARE(row(0).value(3).toLongLong(), 5);
+    QCOMPARE(row(2).value(1).toString().toLatin1(), "file://" + dir.bytes() + "r%E9sum%E9.txt");
+#endif
 }
 
 QTEST_MAIN(TestDirectoryModel)
