@@ -49,8 +49,10 @@ program="$debs/brovia_${VERSION}_$arch.deb"
 library="$debs/${LIBRARY}_${VERSION}_$arch.deb"
 dev="$debs/libfilelist-dev_${VERSION}_$arch.deb"
 designer="$debs/libfilelist-designer_${VERSION}_$arch.deb"
+qml="$debs/qml6-module-filelist_${VERSION}_$arch.deb"
 packages="$program $library $dev"
 [ -d "$BUILD/designer/plugins" ] && packages="$packages $designer"
+[ -f "$BUILD/qml/FileList/qmldir" ] && packages="$packages $qml"
 for deb in $packages; do
     [ -f "$deb" ] || fail "no $(basename "$deb"); made: $(ls "$debs")"
 done
@@ -123,6 +125,15 @@ PKG_CONFIG_PATH="$root/usr/lib/$multiarch/pkgconfig" pkg-config --exists filelis
 if [ -f "$designer" ]; then
     dpkg-deb -f "$designer" Depends | grep -q "$LIBRARY (= $VERSION)" \
         || fail "libfilelist-designer does not depend on $LIBRARY"
+fi
+
+# The QML module's package: in Qt's QML folder, on the libraries' package.
+if [ -f "$qml" ]; then
+    dpkg-deb -f "$qml" Depends | grep -q "$LIBRARY (= $VERSION)" \
+        || fail "qml6-module-filelist does not depend on $LIBRARY"
+    for file in qmldir libfilelistqmlplugin.so; do
+        [ -f "$root/usr/lib/$multiarch/qt6/qml/FileList/$file" ] || fail "qml6-module-filelist: no $file"
+    done
 fi
 
 metainfo="$root/usr/share/metainfo/org.example.brovia.metainfo.xml"

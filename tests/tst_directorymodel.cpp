@@ -663,6 +663,7 @@ void TestDirectoryModel::qmlModule()
                       "        Item { property string rowName: name; property url rowUrl: fileUrl\n"
                       "               property bool folder: isDirectory; property var bytes: size } }\n"
                       "    function row(i) { var r = rows.itemAt(i); return [r.rowName, r.rowUrl.toString(), r.folder, r.bytes] }\n"
+                      "    function viaGet(i) { return files.get(i, 'name') + ' ' + files.get(i, 'size') }\n"
                       "    function ready() { return files.status === DirectoryModel.Ready && rows.count === files.count }\n"
                       "}\n",
                       QUrl());
@@ -688,6 +689,9 @@ void TestDirectoryModel::qmlModule()
     QCOMPARE(row(0).value(2).toBool(), false);
     QCOMPARE(row(0).value(3).toLongLong(), 5);
     QCOMPARE(row(2).value(1).toString().toLatin1(), "file://" + dir.bytes() + "r%E9sum%E9.txt");
+    QVariant viaGet;
+    QMetaObject::invokeMethod(root.get(), "viaGet", Q_RETURN_ARG(QVariant, viaGet), Q_ARG(QVariant, 1));
+    QCOMPARE(viaGet.toString(), "small.txt 1");
 #endif
 }
 

@@ -1194,6 +1194,14 @@ QVariant DirectoryModel::headerData(int section, Qt::Orientation orientation, in
     return {};
 }
 
+QVariant DirectoryModel::get(int row, const QString &roleName) const
+{
+    if (row < 0 || row >= count())
+        return {};
+    const int role = roleNames().key(roleName.toUtf8(), -1);
+    return role < 0 ? QVariant() : data(index(row, 0), role);
+}
+
 QHash<int, QByteArray> DirectoryModel::roleNames() const
 {
     QHash<int, QByteArray> names = QAbstractTableModel::roleNames();

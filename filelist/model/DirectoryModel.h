@@ -217,6 +217,11 @@ public:
     Q_INVOKABLE QUrl fileUrl(const QModelIndex &index) const;
     Q_INVOKABLE bool isDir(const QModelIndex &index) const;
 
+    // The value of the role named `roleName` (as roleNames() names it:
+    // "name", "fileUrl", ...) of row `row`, for QML code outside a delegate;
+    // invalid for an unknown row or role.
+    Q_INVOKABLE QVariant get(int row, const QString &roleName) const;
+
     // Lists the directories again (the model is reset).
     Q_INVOKABLE void refresh();
 
