@@ -22,6 +22,9 @@ PACKAGES="$PACKAGES libfuse3-dev fuse3"
 # beside which bench_models measures the model.
 PACKAGES="$PACKAGES qt6-declarative-dev qml6-module-qtquick qml6-module-qtqml-workerscript \
   qml6-module-qt-labs-folderlistmodel"
+# The desktop's opener, which opens a file in its default application, and
+# what it tells a file's type by (the end-to-end check opens a file).
+PACKAGES="$PACKAGES xdg-utils file"
 missing=""
 for p in $PACKAGES; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing="$missing $p"
