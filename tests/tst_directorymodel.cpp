@@ -344,11 +344,14 @@ void TestDirectoryModel::status_data()
     QTest::addColumn<QByteArray>("make");
     QTest::addColumn<DirectoryModel::Status>("status");
     QTest::addColumn<QString>("error");
-    QTest::newRow("empty folder") << QByteArray("empty") << DirectoryModel::Ready << QString();
-    QTest::newRow("missing") << QByteArray("missing") << DirectoryModel::Error << QString("No such folder");
-    QTest::newRow("a file") << QByteArray("file") << DirectoryModel::Error << QString("No such folder");
-    QTest::newRow("unreadable") << QByteArray("locked") << DirectoryModel::Error << QString("Permission denied");
-    QTest::newRow("none") << QByteArray() << DirectoryModel::Null << QString();
+    QTest::addColumn<int>("rows");
+    QTest::newRow("empty folder") << QByteArray("empty") << DirectoryModel::Ready << QString() << 0;
+    QTest::newRow("missing") << QByteArray("missing") << DirectoryModel::Error << QString("No such folder") << 0;
+    QTest::newRow("a file") << QByteArray("file") << DirectoryModel::Error << QString("No such folder") << 0;
+    QTest::newRow("unreadable") << QByteArray("locked") << DirectoryModel::Error << QString("Permission denied") << 0;
+    QTest::newRow("none") << QByteArray() << DirectoryModel::Null << QString() << 0;
+    // The rows of the folder that can be read are there all the same.
+    QTest::newRow("one of two missing") << QByteArray("two") << DirectoryModel::Error << QString("No such folder") << 1;
 }
 
 void TestDirectoryModel::status()
@@ -356,6 +359,7 @@ void TestDirectoryModel::status()
     QFETCH(QByteArray, make);
     QFETCH(DirectoryModel::Status, status);
     QFETCH(QString, error);
+    QFETCH(int, rows);
     TestDir dir;
     if (make == "empty" || make == "locked")
         QVERIFY(dir.createDir(make));
@@ -368,11 +372,17 @@ void TestDirectoryModel::status()
     }
     DirectoryModel model;
     QSignalSpy changed(&model, &DirectoryModel::statusChanged);
-    model.setDirectory(make.isEmpty() ? QString() : dir.path() + QString::fromUtf8(make));
+    if (make == "two") {
+        QVERIFY(dir.createDir("present") && dir.createFile("present/file"));
+        model.setDirectories({dir.path() + "missing", dir.path() + "present"});
+    } else {
+        model.setDirectory(make.isEmpty() ? QString() : dir.path() + QString::fromUtf8(make));
+    }
     QTRY_COMPARE_WITH_TIMEOUT(model.status(), status, 10000);
     QVERIFY2(model.errorString().startsWith(error), qPrintable(model.errorString()));
     QCOMPARE(model.errorString().isEmpty(), error.isEmpty());
-    QCOMPARE(model.rowCount(), 0);
+    QTRY_COMPARE(model.rowCount(), rows);
+    QCOMPARE(model.status(), status);
     if (status != DirectoryModel::Null)
         QVERIFY(changed.count() >= 2); // Loading, then the outcome
     if (make == "locked")

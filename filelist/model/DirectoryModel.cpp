@@ -235,8 +235,10 @@ DirectoryModel::DirectoryModel(QObject *parent)
     m_stallTimer->setSingleShot(true);
     m_stallTimer->setInterval(NotAnsweringMs);
     connect(m_stallTimer, &QTimer::timeout, this, [this] {
-        if (m_listing)
+        if (m_listing) {
+            m_stalled = true;
             setStatus(Error, tr("The folder does not answer"));
+        }
     });
 }
 
@@ -344,7 +346,7 @@ void DirectoryModel::refresh()
     m_lister->cancel();
     m_changeLister->cancel();
     m_describing = false;
-    m_resyncLister.reset();
+    dropResync();
     m_pendingChanges.clear();
     m_stallTimer->stop();
     ++m_generation;
@@ -355,6 +357,9 @@ void DirectoryModel::refresh()
     if (before != 0)
         emit countChanged();
     m_failed.clear();
+    m_unreadable = false;
+    m_stalled = false;
+    m_unreadableReason.clear();
     m_seen.assign(size_t(m_directories.size()), 0);
     m_listing = false;
     m_waitingForWatches = false;
@@ -406,8 +411,10 @@ void DirectoryModel::takeBatches()
         // A directory that cannot be opened gives one empty batch; one that
         // can always gives "." and ".." (but "/" has neither).
         if (batch.directoryEnd && m_seen[directory] == 0 && m_directoryBytes.at(batch.directory) != "/") {
-            m_failed.append(batch.directory);
-            m_inspector->ask({0, m_directoryBytes.at(batch.directory), EntryInspector::Kind::Directory});
+            m_unreadable = true;
+            const quint64 ticket = ++m_lastTicket;
+            m_failed.insert(ticket, batch.directory);
+            m_inspector->ask({ticket, m_directoryBytes.at(batch.directory), EntryInspector::Kind::Directory});
         }
         std::vector<Entry *> rows;
         rows.reserve(batch.entries.size());
@@ -440,8 +447,10 @@ void DirectoryModel::takeBatches()
     }
     if (any && m_listing) {
         m_stallTimer->start();
-        if (m_status == Error)
-            setStatus(Loading); // it answers again
+        if (m_stalled) {
+            m_stalled = false;
+            setStatus(m_unreadable ? Error : Loading, m_unreadable ? m_unreadableReason : QString()); // it answers again
+        }
     }
     if (m_lister->isFinished() && m_listing) {
         finishListing();
@@ -456,8 +465,10 @@ void DirectoryModel::finishListing()
     m_listing = false;
     m_stallTimer->stop();
     sortRows();
-    if (m_failed.isEmpty())
+    if (!m_unreadable)
         setStatus(Ready);
+    else if (!m_unreadableReason.isEmpty())
+        setStatus(Error, m_unreadableReason);
     // Otherwise Error once the inspector says why.
     emit finished();
     if (!m_pendingChanges.isEmpty())
@@ -671,7 +682,7 @@ void DirectoryModel::setLiveUpdates(bool on)
         m_watcher->stop();
         m_changeLister->cancel();
         m_describing = false;
-        m_resyncLister.reset();
+        dropResync();
         m_pendingChanges.clear();
         return;
     }
@@ -745,11 +756,12 @@ void DirectoryModel::resynchronize()
     m_pendingChanges.clear();
     m_changeLister->cancel();
     m_describing = false;
-    m_resyncLister = std::make_unique<platform::DirectoryLister>();
+    dropResync();
+    m_resyncLister = new platform::DirectoryLister(this);
     m_resyncEntries.assign(size_t(m_directories.size()), {});
-    platform::DirectoryLister *lister = m_resyncLister.get();
+    platform::DirectoryLister *lister = m_resyncLister;
     connect(lister, &platform::DirectoryLister::batchesReady, this, [this, lister] {
-        if (lister != m_resyncLister.get())
+        if (lister != m_resyncLister)
             return;
         platform::ListedBatch batch;
         while (m_resyncLister->takeBatch(batch)) {
@@ -759,8 +771,7 @@ void DirectoryModel::resynchronize()
         if (!m_resyncLister->isFinished())
             return;
         auto lists = std::move(m_resyncEntries);
-        lister->disconnect(this);
-        m_resyncLister.release()->deleteLater();
+        dropResync();
         for (size_t directory = 0; directory < lists.size(); ++directory) {
             Changes changes;
             changes.directory = int(directory);
@@ -773,6 +784,16 @@ void DirectoryModel::resynchronize()
     platform::DirectoryLister::Options options;
     options.shortNames = false;
     m_resyncLister->start(m_directoryBytes, options);
+}
+
+void DirectoryModel::dropResync()
+{
+    if (!m_resyncLister)
+        return;
+    m_resyncLister->cancel();
+    m_resyncLister->disconnect(this);
+    m_resyncLister->deleteLater(); // maybe inside its own signal
+    m_resyncLister = nullptr;
 }
 
 void DirectoryModel::apply(Changes &changes)
@@ -906,11 +927,9 @@ void DirectoryModel::takeDetails()
     m_inspector->take(results);
     int firstChanged = std::numeric_limits<int>::max(), lastChanged = -1;
     for (EntryInspector::Result &result : results) {
-        if (result.ticket == 0) {
+        if (m_failed.contains(result.ticket)) {
             // A directory check: why a folder could not be read.
-            if (m_failed.isEmpty())
-                continue;
-            const int directory = m_failed.takeFirst();
+            const int directory = m_failed.take(result.ticket);
             const QString path = platform::displayText(m_directories.value(directory));
             const int error = result.details.error;
             QString why;
@@ -922,8 +941,11 @@ void DirectoryModel::takeDetails()
                 why = tr("Cannot read %1: %2").arg(path, qt_error_string(error));
             else
                 why = tr("Cannot read %1").arg(path);
-            if (m_errorString.isEmpty() || m_status != Error)
-                setStatus(Error, why);
+            // The first folder's reason is the one shown.
+            if (m_unreadableReason.isEmpty())
+                m_unreadableReason = why;
+            if (!m_stalled)
+                setStatus(Error, m_unreadableReason);
             continue;
         }
         Entry *entry = m_asked.take(result.ticket);

@@ -287,6 +287,7 @@ private:
     void describeNextChanges();
     void takeChangedEntries();
     void resynchronize();
+    void dropResync();
     void apply(Changes &changes);
     void insertRow(Entry *entry);
     void removeRow(Entry *entry);
@@ -306,7 +307,8 @@ private:
     platform::DirectoryLister *m_changeLister;
     platform::DirectoryWatcher *m_watcher;
     platform::detail::EntryInspector *m_inspector;
-    std::unique_ptr<platform::DirectoryLister> m_resyncLister;
+    platform::DirectoryLister *m_resyncLister = nullptr; // reads the folders again, to catch up
+
     std::vector<std::vector<platform::ListedEntry>> m_resyncEntries;
     QTimer *m_stallTimer;
     quint64 m_generation = 0;
@@ -318,7 +320,7 @@ private:
     int m_changeDirectory = -1;
     QList<QByteArray> m_changeNames;
     std::vector<platform::ListedEntry> m_changed;
-    QList<int> m_failed; // directories that could not be opened, reason still asked
+    QHash<quint64, int> m_failed; // directories that could not be opened, by the ticket asking why
     std::vector<int> m_seen; // entries listed by directory
     QElapsedTimer m_sinceSort;
     QLocale m_locale;
@@ -340,5 +342,8 @@ private:
     FileListFlags::FileTypes m_fileTypes = FileListFlags::ftAll;
     bool m_listing = false;
     bool m_waitingForWatches = false;
+    bool m_unreadable = false; // a directory could not be opened
+    QString m_unreadableReason; // why, once a worker has said
+    bool m_stalled = false; // no batch for a while: "does not answer"
     bool m_describing = false; // m_changeLister describes m_changeNames
 };
