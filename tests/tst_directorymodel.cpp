@@ -467,7 +467,7 @@ void TestDirectoryModel::mimeTypes_data()
                                               << "application/x-shellscript" << "application-x-shellscript";
     QTest::newRow("picture without extension")
         << QByteArray("picture") << QByteArray("file")
-        << QByteArray("\x89PNG\r\n\x1a\n\0\0\0\rIHDR\0\0\0\x01\0\0\0\x01\x08\x02\0\0\0", 33) << "image/png"
+        << QByteArray("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16) << "image/png"
         << "image-png";
     QTest::newRow("broken link") << QByteArray("dangling") << QByteArray("link") << QByteArray("nowhere")
                                  << "inode/symlink" << "inode-symlink";
