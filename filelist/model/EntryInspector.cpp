@@ -165,10 +165,12 @@ bool EntryInspector::take(std::vector<Result> &out)
     return true;
 }
 
-void EntryInspector::customEvent(QEvent *event)
+void EntryInspector::customEvent(QEvent *)
 {
-    if (event->type() == resultsEventType())
-        emit resultsReady();
+    // The one event posted to an inspector is the worker's announcement;
+    // its object is not looked at, as the worker that made it is
+    // synchronised with this thread only through Qt's event queue.
+    emit resultsReady();
 }
 
 EntryDetails EntryInspector::inspect(const Request &request)
