@@ -113,6 +113,7 @@ TFileList::TFileList(QWidget *parent)
         if (m_refreshDepth == 0)
             UpdateFileList();
     });
+    connect(m_lister, &platform::DirectoryLister::folderStateChanged, this, &TFileList::FolderStateChanged);
     connect(m_lister, &platform::DirectoryLister::batchesReady, this, [this] {
         if (m_entryWait)
             m_entryWait->exit(WakeForEntries);
@@ -601,6 +602,11 @@ void TFileList::ApplyChangedEntries()
     }
     if (reorder)
         SortRows();
+}
+
+platform::FolderStatus TFileList::FolderStatus(int Index) const
+{
+    return m_lister->status(Index);
 }
 
 bool TFileList::AcceptedByFileFilter(const platform::FindData &Entry)

@@ -136,6 +136,15 @@ public:
     const TPatternList &DirectoryList() const { return m_directoryList; }
     const QStringList &MaskList() const { return m_maskList; }
 
+    // Where the reading of directory number `Index` of DirectoryList()
+    // stands: Reading (entries read so far), Listed (entries read, "." and
+    // ".." among them), NotAnswering, NotReadable (with the errno).
+    platform::FolderStatus FolderStatus(int Index = 0) const;
+
+signals:
+    // FolderStatus(Index) changed.
+    void FolderStateChanged(int Index);
+
 protected:
     void FillDetails(TListItem *Item, const QString &Path, const platform::FindData &FindData);
     void ColClick(int column) override;
