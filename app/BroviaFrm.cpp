@@ -21,6 +21,7 @@
 #include "filelist/core/PathCodec.h"
 #include "filelist/core/SingleLineText.h"
 
+#include <QAbstractItemView>
 #include <QAction>
 #include <QCheckBox>
 #include <QCoreApplication>
@@ -278,8 +279,11 @@ void TBrovia::createKeyItems()
     ItemLocation->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_L));
     ItemShowHidden->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_H));
     // The mouse's back and forward buttons are seen wherever they are
-    // pressed: each view would otherwise take them as a plain click.
-    qApp->installEventFilter(this);
+    // pressed: the views (the list's, the tree) would take them as a plain
+    // click, so their presses are looked at first; other widgets pass them
+    // on to the window (mousePressEvent).
+    for (QAbstractItemView *view : findChildren<QAbstractItemView *>())
+        view->viewport()->installEventFilter(this);
 
     N4 = View1->insertSeparator(ItemRefresh);
     N4->setObjectName(QStringLiteral("N4"));
@@ -690,18 +694,25 @@ void TBrovia::ItemForwardClick()
     GoInHistory(HistoryStep::Forward);
 }
 
+bool TBrovia::HistoryButtonPressed(const QMouseEvent *event)
+{
+    if (event->button() != Qt::BackButton && event->button() != Qt::ForwardButton)
+        return false;
+    GoInHistory(event->button() == Qt::BackButton ? HistoryStep::Back : HistoryStep::Forward);
+    return true;
+}
+
 bool TBrovia::eventFilter(QObject *watched, QEvent *event)
 {
-    if (event->type() == QEvent::MouseButtonPress) {
-        const auto *mouse = static_cast<QMouseEvent *>(event);
-        const Qt::MouseButton button = mouse->button();
-        auto *widget = qobject_cast<QWidget *>(watched);
-        if ((button == Qt::BackButton || button == Qt::ForwardButton) && widget && widget->window() == this) {
-            GoInHistory(button == Qt::BackButton ? HistoryStep::Back : HistoryStep::Forward);
-            return true;
-        }
-    }
+    if (event->type() == QEvent::MouseButtonPress && HistoryButtonPressed(static_cast<QMouseEvent *>(event)))
+        return true;
     return QMainWindow::eventFilter(watched, event);
+}
+
+void TBrovia::mousePressEvent(QMouseEvent *event)
+{
+    if (!HistoryButtonPressed(event))
+        QMainWindow::mousePressEvent(event);
 }
 
 // --- Location line ------------------------------------------------------
