@@ -480,7 +480,9 @@ void TBrovia::RowsChanged()
 
 void TBrovia::CheckFolderStillThere(const QString &folder)
 {
-    m_worker->run<bool>([folder] { return platform::directoryState(folder) == platform::DirectoryState::Missing; },
+    m_worker->run<bool>([path = WorkerCall::detached(folder)] {
+                            return platform::directoryState(path) == platform::DirectoryState::Missing;
+                        },
                         [this, folder](const bool &missing) {
                             if (missing && FileList1->Directory() == folder)
                                 LeaveDeletedFolder(folder);
@@ -495,8 +497,8 @@ void TBrovia::LeaveDeletedFolder(const QString &folder)
     // The folders above may lie on a mount that does not answer: asked on
     // a worker, never here.
     m_worker->run<QString>(
-        [folder] {
-            QString above = folderAbove(folder);
+        [deleted = WorkerCall::detached(folder)] {
+            QString above = folderAbove(deleted);
             for (;;) {
                 const platform::DirectoryState state = platform::directoryState(above);
                 if (above == QLatin1String("/") || state == platform::DirectoryState::Listable
@@ -732,8 +734,8 @@ void TBrovia::LocationEntered(const QString &path)
     // the path may lie on a mount that does not answer.
     const quint64 ticket = ++m_locationTicket;
     m_worker->run<std::pair<QString, platform::DirectoryState>>(
-        [path] {
-            const QString absolute = platform::absoluteDirectoryPath(path);
+        [typed = WorkerCall::detached(path)] {
+            const QString absolute = platform::absoluteDirectoryPath(typed);
             return std::make_pair(absolute, platform::directoryState(absolute));
         },
         [this, ticket, path](const std::pair<QString, platform::DirectoryState> &answer) {
