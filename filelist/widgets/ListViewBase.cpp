@@ -280,6 +280,10 @@ void ListViewBase::applyViewStyle()
     }
     if (cellSize.isValid())
         static_cast<ListViewDelegate *>(m_listView->itemDelegate())->setCellSize(cellSize);
+    // QListView's setViewMode() and setMovement() switch drop acceptance on or
+    // off with the rows' movability; rows never move here, but dropped files
+    // and drags over the list are taken in every style.
+    applyDropAcceptance();
 
     // The focus moves from one inner view to the other: the list keeps it.
     QScopedValueRollback restyling(m_restyling, true);
