@@ -283,6 +283,11 @@ QString TBrovia::StatusPanelText() const
 
 // --- Status line --------------------------------------------------------
 
+void TBrovia::ShowStartMessage(const QStringList &messages)
+{
+    m_statusPanel->setParts(QString(), platform::singleLineText(messages.join(QStringLiteral("; "))), QString());
+}
+
 void TBrovia::UpdateStatus()
 {
     // Paths may hold bytes that are not UTF-8, and control characters that

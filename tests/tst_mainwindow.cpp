@@ -19,7 +19,9 @@
 #include "components/PathComboBox.h"
 #include "filelist/core/SingleLineText.h"
 #include "ElidingLabel.h"
+#include "SlowMount.h"
 #include "StartArguments.h"
+#include "StartFolder.h"
 #include "ToolbarPictures.h"
 #include "WindowPlacement.h"
 
@@ -102,6 +104,9 @@ private slots:
     void startArguments_data();
     void startArguments();
     void startDirectoryListsInStep();
+    void startFolderInTheWindow_data();
+    void startFolderInTheWindow();
+    void startFolderOnMountThatStoppedAnswering();
 
     void treeSelectionListsDirectory_data();
     void treeSelectionListsDirectory();
@@ -716,32 +721,40 @@ void tst_MainWindow::startArguments_data()
 {
     QTest::addColumn<QStringList>("arguments"); // "<tmp>" stands for the test directory
     QTest::addColumn<QString>("directory");
+    QTest::addColumn<QString>("selectedFile");
     QTest::addColumn<QStringList>("messages");
 
-    QTest::newRow("none") << QStringList{} << "" << QStringList{};
-    QTest::newRow("a folder") << QStringList{"<tmp>Here"} << "<tmp>Here/" << QStringList{};
-    QTest::newRow("a folder with its slash") << QStringList{"<tmp>Here/"} << "<tmp>Here/" << QStringList{};
+    QTest::newRow("none") << QStringList{} << "" << "" << QStringList{};
+    QTest::newRow("a folder") << QStringList{"<tmp>Here"} << "<tmp>Here/" << "" << QStringList{};
+    QTest::newRow("a folder with its slash") << QStringList{"<tmp>Here/"} << "<tmp>Here/" << "" << QStringList{};
     QTest::newRow("a folder in another case is another folder")
-        << QStringList{"<tmp>HERE"} << "" << QStringList{"brovia: \"<tmp>HERE\": no such folder"};
-    QTest::newRow("dots") << QStringList{"<tmp>./Here/../Here/."} << "<tmp>Here/" << QStringList{};
-    QTest::newRow("missing") << QStringList{"<tmp>Gone"} << "" << QStringList{"brovia: \"<tmp>Gone\": no such folder"};
-    QTest::newRow("a file") << QStringList{"<tmp>file.txt"} << ""
-                            << QStringList{"brovia: \"<tmp>file.txt\" is not a folder"};
-    QTest::newRow("two folders: the first") << QStringList{"<tmp>Here", "<tmp>Other"} << "<tmp>Here/"
+        << QStringList{"<tmp>HERE"} << "" << "" << QStringList{"brovia: \"<tmp>HERE\": no such folder"};
+    QTest::newRow("dots") << QStringList{"<tmp>./Here/../Here/."} << "<tmp>Here/" << "" << QStringList{};
+    QTest::newRow("missing") << QStringList{"<tmp>Gone"} << "" << ""
+                             << QStringList{"brovia: \"<tmp>Gone\": no such folder"};
+    QTest::newRow("a file: its folder, the file selected")
+        << QStringList{"<tmp>file.txt"} << "<tmp>" << "<tmp>file.txt" << QStringList{};
+    QTest::newRow("a file through dots") << QStringList{"<tmp>Here/../Here/inner.txt"} << "<tmp>Here/"
+                                         << "<tmp>Here/inner.txt" << QStringList{};
+    QTest::newRow("a file with a slash is no folder")
+        << QStringList{"<tmp>file.txt/"} << "" << "" << QStringList{"brovia: \"<tmp>file.txt/\" is not a folder"};
+    QTest::newRow("two folders: the first") << QStringList{"<tmp>Here", "<tmp>Other"} << "<tmp>Here/" << ""
                                             << QStringList{"brovia: lists one folder; \"<tmp>Other\" is left out"};
-    QTest::newRow("empty") << QStringList{""} << "" << QStringList{"brovia: the folder name is empty"};
+    QTest::newRow("empty") << QStringList{""} << "" << "" << QStringList{"brovia: the folder name is empty"};
 }
 
 void tst_MainWindow::startArguments()
 {
     QFETCH(QStringList, arguments);
     QFETCH(QString, directory);
+    QFETCH(QString, selectedFile);
     QFETCH(QStringList, messages);
 
     TestDir tmp;
     QVERIFY(tmp.createDir("Here"));
     QVERIFY(tmp.createDir("Other"));
     QVERIFY(tmp.createFile("file.txt"));
+    QVERIFY(tmp.createFile("Here/inner.txt"));
     const auto placed = [&tmp](QString text) { return text.replace(QStringLiteral("<tmp>"), tmp.path()); };
     for (QString &argument : arguments)
         argument = placed(argument);
@@ -750,6 +763,7 @@ void tst_MainWindow::startArguments()
 
     const StartArguments start = checkStartArguments(arguments);
     QCOMPARE(start.directory, placed(directory));
+    QCOMPARE(start.selectedFile, placed(selectedFile));
     QCOMPARE(start.messages, messages);
 }
 
@@ -782,6 +796,95 @@ void tst_MainWindow::startDirectoryListsInStep()
     settleTree();
     QCOMPARE(Brovia->DirTree1->SelectedPath(), dir);
     QCOMPARE(list()->Directory(), dir);
+}
+
+void tst_MainWindow::startFolderInTheWindow_data()
+{
+    QTest::addColumn<QString>("argument"); // "<tmp>" stands for the test directory
+    QTest::addColumn<QString>("listed");   // the folder listed, "" for none
+    QTest::addColumn<QString>("selected"); // the caption of the selected row
+    QTest::addColumn<QString>("message");  // what the status bar says instead
+
+    QTest::newRow("a folder") << "<tmp>Start" << "<tmp>Start/" << "" << "";
+    QTest::newRow("a file: its folder, its row selected")
+        << "<tmp>Start/s10.txt" << "<tmp>Start/" << "s10.txt" << "";
+    QTest::newRow("a missing folder") << "<tmp>Gone" << "" << ""
+                                      << "brovia: \"<tmp>Gone\": no such folder";
+}
+
+void tst_MainWindow::startFolderInTheWindow()
+{
+    QFETCH(QString, argument);
+    QFETCH(QString, listed);
+    QFETCH(QString, selected);
+    QFETCH(QString, message);
+
+    TestDir tmp;
+    QVERIFY(tmp.createDir("Start"));
+    QVERIFY(tmp.createDir("Start/sub"));
+    for (const char *name : {"Start/a.txt", "Start/s10.txt", "Start/s2.txt", "Start/zz.txt"})
+        QVERIFY(tmp.createFile(name));
+    const auto placed = [&tmp](QString text) { return text.replace(QStringLiteral("<tmp>"), tmp.path()); };
+
+    Brovia->show();
+    QVERIFY(QTest::qWaitForWindowActive(Brovia));
+    StartFolder start(Brovia);
+    QSignalSpy checked(&start, &StartFolder::checked);
+    start.start({placed(argument)});
+    // The list takes the keys from the start, before the check comes back.
+    QCOMPARE(QApplication::focusWidget(), list()->CurrentView());
+    QTRY_COMPARE(checked.count(), 1);
+    settleTree();
+
+    if (listed.isEmpty()) {
+        QCOMPARE(list()->Directory(), QString());
+        QCOMPARE(status(), placed(message));
+        return;
+    }
+    QCOMPARE(Brovia->DirTree1->SelectedPath(), placed(listed));
+    QCOMPARE(list()->Directory(), placed(listed));
+    QCOMPARE(rowCaptions(list()), (QStringList{"sub", "a.txt", "s10.txt", "s2.txt", "zz.txt"}));
+    if (!selected.isEmpty()) {
+        QTRY_VERIFY(list()->Selected());
+        QCOMPARE(list()->Selected()->caption(), selected);
+        QCOMPARE(list()->ItemFocused(), list()->Selected());
+    } else {
+        QCOMPARE(list()->SelCount(), 0);
+    }
+    // Typing goes to the list's rows, not to the tree's folders.
+    QCOMPARE(QApplication::focusWidget(), list()->CurrentView());
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("zz"));
+    QVERIFY(list()->Selected());
+    QCOMPARE(list()->Selected()->caption(), QStringLiteral("zz.txt"));
+    QCOMPARE(Brovia->DirTree1->SelectedPath(), placed(listed));
+}
+
+void tst_MainWindow::startFolderOnMountThatStoppedAnswering()
+{
+    TestDir tmp;
+    QVERIFY(tmp.createDir("source") && tmp.createDir("mnt"));
+    QVERIFY(tmp.createFile("source/far.txt"));
+    SlowMount mount(tmp.path() + "source", tmp.path() + "mnt", 0);
+    SLOWMOUNT_OR_SKIP(mount);
+    const QString folder = tmp.path() + QStringLiteral("mnt/");
+
+    Brovia->show();
+    QVERIFY(QTest::qWaitForWindowExposed(Brovia));
+    QVERIFY(mount.hang());
+    StartFolder start(Brovia);
+    // Returns at once: the check waits on a worker. The window goes on
+    // answering meanwhile (this test runs on the window's thread).
+    start.start({folder});
+    for (int turn = 0; turn < 20; ++turn)
+        QCoreApplication::processEvents();
+    QVERIFY(!start.isChecked());
+    QCOMPARE(list()->Directory(), QString());
+
+    QVERIFY(mount.resume());
+    QTRY_VERIFY_WITH_TIMEOUT(start.isChecked(), 20000);
+    settleTree();
+    QCOMPARE(list()->Directory(), folder);
+    QCOMPARE(rowCaptions(list()), QStringList{"far.txt"});
 }
 
 // --- Tree and path selector ---------------------------------------------------
