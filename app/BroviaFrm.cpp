@@ -390,7 +390,7 @@ void TBrovia::ItemRefreshClick()
     // Reads the listed directories again. The status line keeps its text, as
     // for the other changes of the rows that do not come from the tree, the
     // mask selector or the search window.
-    FileList1->UpdateFileList();
+    FileList1->Refresh();
 }
 
 void TBrovia::ItemExitClick()

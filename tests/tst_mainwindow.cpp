@@ -90,6 +90,8 @@ private slots:
     void typeAheadStillWorks();
     void refreshRereadsList_data();
     void refreshRereadsList();
+    void refreshKeepsSelectionAndScroll_data();
+    void refreshKeepsSelectionAndScroll();
     void exitKeyCloses_data();
     void exitKeyCloses();
     void noInPlaceRename();
@@ -467,6 +469,65 @@ void tst_MainWindow::refreshRereadsList()
     // Like the other changes of the rows that do not come from the tree, the
     // mask selector or the search window, the status line keeps its text.
     QCOMPARE(status(), statusBefore);
+}
+
+void tst_MainWindow::refreshKeepsSelectionAndScroll_data()
+{
+    QTest::addColumn<TViewStyle>("style");
+    QTest::addColumn<bool>("selectedGone"); // the selected file is deleted before F5
+
+    QTest::newRow("large icons") << vsIcon << false;
+    QTest::newRow("small icons") << vsSmallIcon << false;
+    QTest::newRow("list") << vsList << false;
+    QTest::newRow("details") << vsReport << false;
+    QTest::newRow("details, the selected file deleted") << vsReport << true;
+    QTest::newRow("large icons, the selected file deleted") << vsIcon << true;
+}
+
+void tst_MainWindow::refreshKeepsSelectionAndScroll()
+{
+    QFETCH(TViewStyle, style);
+    QFETCH(bool, selectedGone);
+
+    TestDir tmp;
+    QVERIFY(tmp.createDir("D"));
+    for (int i = 0; i < 400; ++i)
+        QVERIFY(tmp.createFile(QStringLiteral("D/f%1.txt").arg(i, 3, 10, QLatin1Char('0')).toUtf8()));
+    Brovia->show();
+    Brovia->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(Brovia));
+    list()->SetViewStyle(style);
+    selectInTree(tmp.path() + QStringLiteral("D/"));
+    QAbstractItemView *view = list()->CurrentView();
+    // The list's only scroll direction: down, or sideways for the list style.
+    QScrollBar *bar = style == vsList ? view->horizontalScrollBar() : view->verticalScrollBar();
+    QTRY_VERIFY(bar->maximum() > 10);
+
+    TListItem *chosen = list()->Items()->at(250);
+    QCOMPARE(chosen->caption(), QStringLiteral("f250.txt"));
+    list()->SetSelected(chosen);
+    const int scrolled = bar->maximum() * 2 / 3;
+    bar->setValue(scrolled);
+    const QPoint scroll(view->horizontalScrollBar()->value(), view->verticalScrollBar()->value());
+    if (selectedGone)
+        QVERIFY(QFile::remove(tmp.path() + QStringLiteral("D/f250.txt")));
+
+    list()->CurrentView()->setFocus();
+    QTest::keyClick(list()->CurrentView(), Qt::Key_F5);
+
+    QCOMPARE(list()->Items()->count(), selectedGone ? 399 : 400);
+    if (selectedGone) {
+        QCOMPARE(list()->SelCount(), 0);
+    } else {
+        QVERIFY(list()->Selected());
+        QCOMPARE(list()->Selected()->caption(), QStringLiteral("f250.txt"));
+        QCOMPARE(list()->ItemFocused(), list()->Selected());
+        QCOMPARE(list()->SelCount(), 1);
+    }
+    // The views lay the new rows out a batch at a time: the place comes back
+    // once they reach it, and stays.
+    QTRY_COMPARE(QPoint(view->horizontalScrollBar()->value(), view->verticalScrollBar()->value()), scroll);
+    QCOMPARE(bar->value(), scrolled);
 }
 
 void tst_MainWindow::exitKeyCloses_data()

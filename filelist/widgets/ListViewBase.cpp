@@ -10,6 +10,8 @@
 #include <QDragEnterEvent>
 #include <QDragMoveEvent>
 #include <QDropEvent>
+#include <QScrollBar>
+#include <QSet>
 #include <QFocusEvent>
 #include <QHeaderView>
 #include <QItemSelectionModel>
@@ -194,6 +196,15 @@ ListViewBase::ListViewBase(QWidget *parent)
             emit itemDeleting(item);
     });
 
+    // A scroll position to come back to waits for the rows to be laid out
+    // that far; the user's own scroll, or new rows, replace it.
+    connect(m_model, &QAbstractItemModel::modelAboutToBeReset, this, [this] { m_pendingScroll.reset(); });
+    for (QAbstractItemView *view : views()) {
+        for (QScrollBar *bar : {view->horizontalScrollBar(), view->verticalScrollBar()}) {
+            connect(bar, &QScrollBar::rangeChanged, this, &ListViewBase::applyPendingScroll);
+            connect(bar, &QScrollBar::actionTriggered, this, [this] { m_pendingScroll.reset(); });
+        }
+    }
     for (QAbstractItemView *view : views()) {
         view->setDragDropMode(QAbstractItemView::NoDragDrop);
         // Moves without a button held reach OnMouseMove too.
@@ -862,6 +873,66 @@ ListItem *ListViewBase::GetItemAt(const QPoint &position) const
 {
     const QModelIndex index = CurrentView()->indexAt(position);
     return index.isValid() ? m_model->at(index.row()) : nullptr;
+}
+
+ListViewBase::ViewState ListViewBase::SaveViewState() const
+{
+    ViewState state;
+    for (int row : selectedRows()) {
+        const QByteArray path = m_model->at(row)->path();
+        if (!path.isEmpty())
+            state.selected.append(path);
+    }
+    if (const ListItem *current = ItemFocused())
+        state.current = current->path();
+    const QAbstractItemView *view = CurrentView();
+    state.scroll = QPoint(view->horizontalScrollBar()->value(), view->verticalScrollBar()->value());
+    return state;
+}
+
+void ListViewBase::RestoreViewState(const ViewState &state)
+{
+    const QSet<QByteArray> selected(state.selected.cbegin(), state.selected.cend());
+    QItemSelection selection;
+    QModelIndex current;
+    for (int row = 0; row < m_model->count(); ++row) {
+        const QByteArray &path = m_model->at(row)->path();
+        if (path.isEmpty())
+            continue;
+        if (selected.contains(path))
+            selection.select(m_model->index(row, 0), m_model->index(row, m_model->columnCount() - 1));
+        if (!state.current.isEmpty() && path == state.current)
+            current = m_model->index(row, 0);
+    }
+    QItemSelectionModel *model = m_listView->selectionModel();
+    if (!m_multiSelect && selection.size() > 1) {
+        // One row at most: the current one if it was selected, else the first.
+        const QModelIndex keep = current.isValid() && selection.contains(current) ? current : QModelIndex(selection.first().topLeft());
+        selection = QItemSelection(keep, m_model->index(keep.row(), m_model->columnCount() - 1));
+    }
+    if (current.isValid())
+        model->setCurrentIndex(current, QItemSelectionModel::NoUpdate);
+    model->select(selection, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    // Making a row current scrolls it into view: the place comes back after.
+    m_pendingScroll = state.scroll;
+    applyPendingScroll();
+}
+
+void ListViewBase::applyPendingScroll()
+{
+    if (!m_pendingScroll)
+        return;
+    const QAbstractItemView *view = CurrentView();
+    QScrollBar *horizontal = view->horizontalScrollBar();
+    QScrollBar *vertical = view->verticalScrollBar();
+    const QPoint target = *m_pendingScroll;
+    // setValue() clamps to the range laid out so far; the rest comes with
+    // the next range change.
+    const bool reached = horizontal->maximum() >= target.x() && vertical->maximum() >= target.y();
+    horizontal->setValue(target.x());
+    vertical->setValue(target.y());
+    if (reached)
+        m_pendingScroll.reset();
 }
 
 void ListViewBase::selectionChanged(const QItemSelection &selected, const QItemSelection &deselected)

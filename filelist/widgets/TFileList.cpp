@@ -302,6 +302,16 @@ TFileInfos TFileList::RowColumns() const
 
 // --- Re-read --------------------------------------------------------------
 
+void TFileList::Refresh()
+{
+    const ViewState state = SaveViewState();
+    const quint64 generation = m_refreshGeneration + 1;
+    UpdateFileList();
+    // A re-read started meanwhile (another folder chosen) owns the rows.
+    if (m_refreshGeneration == generation && m_refreshDepth == 0)
+        RestoreViewState(state);
+}
+
 void TFileList::UpdateFileList()
 {
     const quint64 generation = ++m_refreshGeneration;

@@ -131,6 +131,10 @@ public:
 
     // Re-reads every directory of the list.
     void UpdateFileList();
+    // Re-reads every directory as UpdateFileList() does, then brings back
+    // the selected rows, the current row and the scroll position where
+    // their entries are still listed (what a user expects of F5).
+    void Refresh();
 
     // The directory list and the mask patterns, for inspection.
     const TPatternList &DirectoryList() const { return m_directoryList; }
