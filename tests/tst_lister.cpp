@@ -122,22 +122,31 @@ void TestLister::severalDirectoriesInTheirOrder()
 void TestLister::describedAsAlone()
 {
     // Each record is what describing the one path gives, short name included.
-    TestDir dir;
-    QVERIFY(dir.createDir("sub"));
-    QVERIFY(dir.createFile("a long file name.text", "12345"));
-    QVERIFY(dir.createFifo("pipe"));
-    QVERIFY(dir.createSymlink("nowhere", "dangling"));
-    QVERIFY(dir.createFile("caf\xe9")); // not UTF-8
+    // The listed folder sits in a parent of the test's own, so that its ".."
+    // (described twice, once by the listing and once alone) does not change
+    // in between when something else writes in the temporary folder.
+    TestDir parent;
+    QVERIFY(parent.createDir("listed"));
+    const QByteArray listed = parent.bytes() + "listed/";
+    QVERIFY(::mkdir((listed + "sub").constData(), 0755) == 0);
+    for (const char *name : {"a long file name.text", "caf\xe9" /* not UTF-8 */}) {
+        const int fd = ::open((listed + name).constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        QVERIFY(fd >= 0);
+        QCOMPARE(::write(fd, "12345", 5), ssize_t(5));
+        ::close(fd);
+    }
+    QVERIFY(::mkfifo((listed + "pipe").constData(), 0644) == 0);
+    QVERIFY(::symlink("nowhere", (listed + "dangling").constData()) == 0);
     DirectoryLister lister;
     QSignalSpy finished(&lister, &DirectoryLister::finished);
-    lister.start({dir.bytes()});
+    lister.start({listed});
     int seen = 0;
     ListedBatch batch;
     while (!lister.isFinished()) {
         while (lister.takeBatch(batch)) {
             for (const platform::ListedEntry &entry : batch.entries) {
                 platform::FindData alone;
-                QVERIFY(platform::describePath(dir.bytes() + entry.data.name, alone));
+                QVERIFY(platform::describePath(listed + entry.data.name, alone));
                 if (entry.data.name == "." || entry.data.name == "..")
                     alone.name = entry.data.name;
                 QCOMPARE(entry.data.attributes, alone.attributes);
