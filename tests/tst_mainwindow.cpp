@@ -135,6 +135,8 @@ private slots:
     void viewStyleControlsStayInStep_data();
     void viewStyleControlsStayInStep();
     void firstDetailsViewShowsItalianCaptions();
+    void defaultColumnsFitTheirTexts_data();
+    void defaultColumnsFitTheirTexts();
 
     void folderSwitches_data();
     void folderSwitches();
@@ -1498,6 +1500,78 @@ void tst_MainWindow::viewStyleControlsStayInStep()
     QCOMPARE(list()->Items()->count(), 2);
     QCOMPARE(status(), statusBefore);
     QCOMPARE(header(), headerBefore);
+}
+
+void tst_MainWindow::defaultColumnsFitTheirTexts_data()
+{
+    QTest::addColumn<QString>("family"); // empty: the application's
+    QTest::addColumn<int>("pointSize");  // 0: the application's
+
+    QTest::newRow("the application's font") << "" << 0;
+    QTest::newRow("small") << "" << 7;
+    QTest::newRow("large") << "" << 16;
+    // Letters as wide as digits: the table's widths, scaled by the digits,
+    // leave the captions too little room.
+    QTest::newRow("monospace") << "Monospace" << 9;
+    QTest::newRow("monospace, small") << "Monospace" << 7;
+}
+
+void tst_MainWindow::defaultColumnsFitTheirTexts()
+{
+    QFETCH(QString, family);
+    QFETCH(int, pointSize);
+
+    TestDir tmp;
+    QVERIFY(tmp.createDir("D"));
+    QVERIFY(tmp.createDir("D/Folder"));
+    QVERIFY(tmp.createFile("D/LONG-NAMED-FILE.extension"));
+    {
+        // Ten digits of size, without taking the space.
+        QFile big(tmp.path() + QStringLiteral("D/big.bin"));
+        QVERIFY(big.open(QIODevice::WriteOnly) && big.resize(Q_INT64_C(9'876'543'210)));
+    }
+    QFont font = list()->font();
+    if (!family.isEmpty()) {
+        font.setFamily(family);
+        font.setStyleHint(QFont::TypeWriter);
+    }
+    if (pointSize > 0)
+        font.setPointSize(pointSize);
+    list()->setFont(font);
+    Brovia->show();
+    QVERIFY(QTest::qWaitForWindowExposed(Brovia));
+    Brovia->BtnViewReport->click();
+    // Every column, built for the font in use.
+    list()->SetViewColumns(TFileInfos{fiAll});
+    selectInTree(tmp.path() + QStringLiteral("D/"));
+    QCOMPARE(list()->Items()->count(), 3);
+
+    const QTreeView *view = list()->ReportView();
+    const QHeaderView *header = view->header();
+    const QFontMetrics headerFont = header->fontMetrics();
+    const QFontMetrics cellFont = view->fontMetrics();
+    // The header draws its caption inside a margin on each side, the cells
+    // their texts inside a small one.
+    const int headerMargin = header->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header);
+    QCOMPARE(header->count(), 10);
+    for (int column = 0; column < header->count(); ++column) {
+        const int width = header->sectionSize(column);
+        // Never narrower than the table says.
+        QVERIFY(width >= qRound(list()->Column(column).width * list()->ColumnWidthScale()) - 1);
+        const QString caption = list()->Column(column).caption;
+        QVERIFY2(headerFont.horizontalAdvance(caption) + 2 * headerMargin <= width,
+                 qPrintable(QStringLiteral("caption \"%1\" cut at %2 pixels").arg(caption).arg(width)));
+        // Sizes, times, attributes and short names show whole; names, types
+        // and paths are as long as they come.
+        const TFileInfo info = list()->ColumnTable().ListColumnInfo[size_t(column)];
+        if (info == fiName || info == fiType || info == fiPath)
+            continue;
+        for (int row = 0; row < list()->Items()->count(); ++row) {
+            const QString text = list()->Items()->index(row, column).data().toString().trimmed();
+            QVERIFY2(cellFont.horizontalAdvance(text) + 4 <= width,
+                     qPrintable(QStringLiteral("\"%1\" cut at %2 pixels").arg(text).arg(width)));
+        }
+    }
 }
 
 void tst_MainWindow::firstDetailsViewShowsItalianCaptions()

@@ -23,7 +23,10 @@
 #include <QScopedValueRollback>
 #include <QStackedLayout>
 #include <QStyledItemDelegate>
+#include <QTextLayout>
 #include <QTreeView>
+#include <QPainter>
+#include <QFontMetrics>
 
 #include <algorithm>
 
@@ -37,6 +40,38 @@ namespace {
 // for a usual file name, longer ones are elided.
 constexpr int ListCellCharacters = 26;
 constexpr int IconCellCharacters = 14;
+// Lines of a caption under a large icon, when captions wrap.
+constexpr int IconCaptionLines = 3;
+
+// `text` broken into at most `maxLines` lines of at most `width` pixels,
+// joined by line separators: between words where it can, inside a word where
+// a word is wider than a line; the last line elided when text is left over.
+QString wrappedCaption(const QString &text, const QFont &font, int width, int maxLines)
+{
+    if (text.isEmpty() || width <= 0)
+        return text;
+    QTextLayout layout(text, font);
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layout.setTextOption(option);
+    QStringList lines;
+    layout.beginLayout();
+    for (;;) {
+        QTextLine line = layout.createLine();
+        if (!line.isValid())
+            break;
+        line.setLineWidth(width);
+        if (lines.size() == maxLines - 1) {
+            // The last line takes the rest, elided where it is too long.
+            const QString rest = text.mid(line.textStart());
+            lines << QFontMetrics(font).elidedText(rest, Qt::ElideRight, width);
+            break;
+        }
+        lines << text.mid(line.textStart(), line.textLength()).trimmed();
+    }
+    layout.endLayout();
+    return lines.join(QChar::LineSeparator);
+}
 
 // Runs a handler of the program's; its exception must not unwind through
 // Qt's event or signal dispatch.
@@ -86,6 +121,29 @@ public:
     QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override
     {
         return m_cellSize.isValid() ? m_cellSize : QStyledItemDelegate::sizeHint(option, index);
+    }
+
+    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        // Captions under a large icon wrap onto up to three lines, breaking
+        // inside a word where the word does not fit ("Zebra_Findm" /
+        // "e.txt"), the third line elided; Qt's own wrapping breaks only
+        // between words and elides a long word on its first line. The lines
+        // are handed to the style as they are to be drawn, so it draws the
+        // selection, focus and colours as usual.
+        if (!(option.features & QStyleOptionViewItem::WrapText)
+            || option.decorationPosition != QStyleOptionViewItem::Top) {
+            QStyledItemDelegate::paint(painter, option, index);
+            return;
+        }
+        QStyleOptionViewItem shown = option;
+        initStyleOption(&shown, index);
+        const QWidget *widget = shown.widget;
+        const QStyle *style = widget ? widget->style() : QApplication::style();
+        const int textMargin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, widget) + 1;
+        shown.text = wrappedCaption(shown.text, shown.font, shown.rect.width() - 2 * textMargin, IconCaptionLines);
+        shown.features &= ~QStyleOptionViewItem::WrapText;
+        style->drawControl(QStyle::CE_ItemViewItem, &shown, painter, widget);
     }
 
     QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &option, const QModelIndex &index) const override
@@ -271,7 +329,7 @@ void ListViewBase::applyViewStyle()
         m_listView->setIconSize(QSize(large, large));
         m_listView->setSpacing(4);
         cellSize = QSize(std::max(large * 2, metrics.averageCharWidth() * IconCellCharacters),
-                         large + 2 * metrics.lineSpacing() + 8);
+                         large + (m_iconWrapText ? IconCaptionLines : 2) * metrics.lineSpacing() + 8);
         break;
     case vsSmallIcon:
     case vsList:

@@ -15,12 +15,17 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QEventLoop>
+#include <QDateTime>
 #include <QGuiApplication>
+#include <QHeaderView>
+#include <QStyle>
+#include <QTreeView>
 #include <QScopeGuard>
 #include <QTimer>
 
 #include <algorithm>
 #include <bit>
+#include <cmath>
 #include <optional>
 
 namespace {
@@ -239,6 +244,65 @@ void TFileList::SetColumnCaption(TFileInfo Info, const QString &Caption)
 
 // --- Columns --------------------------------------------------------------
 
+namespace {
+
+// Wide texts of the kind column `info` shows, in the formats the rows use:
+// a ten-digit size, a date and time with two-digit parts late in the day in
+// every month (month names differ in width), every attribute letter, a made
+// short name. None where the texts are too varied (names, types, paths) for
+// a few to stand for them.
+QStringList SampleColumnTexts(TFileInfo info)
+{
+    switch (info) {
+    case fiSize:
+        return {FormatFileSize(9'999'999'999ULL, 0)};
+    case fiModified:
+    case fiCreated:
+    case fiLastAccess: {
+        QStringList texts;
+        for (int month = 1; month <= 12; ++month) {
+            platform::FileTime time;
+            time.seconds = QDateTime(QDate(2026, month, 28), QTime(22, 58)).toSecsSinceEpoch();
+            time.isSet = true;
+            texts << FormatFileTime(time);
+        }
+        return texts;
+    }
+    case fiAttributes:
+        return {FormatAttributes(platform::FileAttributeDirectory | platform::FileAttributeArchive |
+                                 platform::FileAttributeReadOnly | platform::FileAttributeSystem |
+                                 platform::FileAttributeHidden | platform::FileAttributeTemporary)};
+    case fiDosName:
+        return {QStringLiteral("MMMM~3F2.MMM")};
+    case fiDosExt:
+        return {QStringLiteral(".MMM")};
+    default:
+        return {};
+    }
+}
+
+} // namespace
+
+int TFileList::FittingColumnWidth(TFileInfo info, const TColumnDef &def) const
+{
+    // The widths of the column table are for a small font; scaled by the
+    // font's digit width they fit most fonts, but not every locale's date
+    // format or caption: a column starts wide enough for its caption (with
+    // the header's margins and sort arrow) and its sample text (with a
+    // cell's margins) in the details view's own font.
+    const QTreeView *view = ReportView();
+    const QHeaderView *header = view->header();
+    const QStyle *style = view->style();
+    const int headerMargin = style->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header);
+    int pixels = header->fontMetrics().horizontalAdvance(def.Caption) + 3 * headerMargin
+        + style->pixelMetric(QStyle::PM_HeaderMarkSize, nullptr, header);
+    const int cellMargin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, view) + 1;
+    for (const QString &sample : SampleColumnTexts(info))
+        pixels = std::max(pixels, view->fontMetrics().horizontalAdvance(sample) + 2 * cellMargin + 2);
+    const int units = int(std::ceil(pixels / ColumnWidthScale()));
+    return std::max(def.Width, units);
+}
+
 void TFileList::BuildColumns()
 {
     ClearColumns();
@@ -247,7 +311,7 @@ void TFileList::BuildColumns()
     for (TFileInfo info : {fiName, fiSize}) {
         TColumnDef &def = m_columnTable.ColumnDefs[info];
         def.ListIndex = int(info);
-        AddColumn(def.Caption, IsColumnShown(m_viewColumns, info) ? def.Width : 0, def.Alignment);
+        AddColumn(def.Caption, IsColumnShown(m_viewColumns, info) ? FittingColumnWidth(info, def) : 0, def.Alignment);
         m_columnTable.ListColumnInfo[size_t(info)] = info;
     }
     int next = 2;
@@ -258,7 +322,7 @@ void TFileList::BuildColumns()
             def.ListIndex = -1;
             continue;
         }
-        AddColumn(def.Caption, def.Width, def.Alignment);
+        AddColumn(def.Caption, FittingColumnWidth(info, def), def.Alignment);
         def.ListIndex = next;
         m_columnTable.ListColumnInfo[size_t(next)] = info;
         ++next;

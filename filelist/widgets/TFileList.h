@@ -167,6 +167,9 @@ private:
     // false when a newer re-read took over or the program is ending.
     bool WaitForEntries(quint64 generation);
     void BuildColumns();
+    // The width in layout units a shown column starts with: its table width,
+    // or more where its caption or texts need more in the current font.
+    int FittingColumnWidth(TFileInfo info, const TColumnDef &def) const;
     void ShowSortIndicator();
     bool AcceptedByFileFilter(const platform::FindData &Entry);
     TFileInfos RowColumns() const;
