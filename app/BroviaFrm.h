@@ -12,6 +12,7 @@ class QCheckBox;
 class QLabel;
 class ElidingLabel;
 class LocationEntry;
+class QMouseEvent;
 class QTimer;
 class QToolButton;
 class WorkerCall;
@@ -115,6 +116,7 @@ protected:
     // The mouse's back and forward buttons, wherever they are pressed in
     // the window.
     bool eventFilter(QObject *watched, QEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
 
 private:
     void createToolbarControls();
@@ -145,6 +147,8 @@ private:
     // Back and Forward.
     enum class HistoryStep { None, Back, Forward };
     void GoInHistory(HistoryStep step);
+    // Back or Forward for the mouse's own buttons; false for other buttons.
+    bool HistoryButtonPressed(const QMouseEvent *event);
     void RecordMove(const QString &from, const QString &to);
     void UpdateHistoryControls();
     // A file row opened in the user's default application.
