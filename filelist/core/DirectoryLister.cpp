@@ -1,12 +1,12 @@
 #include "DirectoryLister.h"
 
 #include "DosAttributeMemo_p.h"
+#include "FileSystemKind_p.h"
 #include "FindData_p.h"
 #include "PathCodec.h"
 #include "ShortName.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QEvent>
 
 #include <algorithm>
@@ -35,10 +35,12 @@ constexpr std::size_t MaxBatchesAhead = 32;
 // Workers for a local disk: one reads and describes, one more describes.
 // More only add switching on a machine of a few cores.
 constexpr int LocalWorkers = 2;
-// An entry that takes longer than this to describe, or a directory that
-// takes longer to open, marks a file system whose calls wait on something
-// (a network, a FUSE daemon): then every worker takes one entry at a time
-// and up to MaxWorkers describe at once.
+// A file system whose calls wait on something (a network, a FUSE daemon)
+// is known by its kind, or by calls that slept: an entry that waited longer
+// than this off the processor to be described, or a directory that waited
+// longer to open. Then every worker takes one entry at a time and up to
+// MaxWorkers describe at once. Time on the clock alone decides nothing: a
+// worker preempted on a busy machine has not waited for its disk.
 constexpr qint64 SlowCallNs = 300'000;
 constexpr qint64 SlowOpenNs = 2'000'000;
 // Entries a worker takes at a time: few until the file system's speed is
@@ -186,8 +188,7 @@ std::shared_ptr<OpenedDirectory> DirectoryLister::Job::openDirectory(const QByte
     // A NUL would end the path early and list another directory.
     if (path.isEmpty() || path.contains('\0'))
         return nullptr;
-    QElapsedTimer timer;
-    timer.start();
+    const detail::CallClock clock;
     const int fd = detail::openDirectory(path);
     if (fd < 0)
         return nullptr;
@@ -209,7 +210,7 @@ std::shared_ptr<OpenedDirectory> DirectoryLister::Job::openDirectory(const QByte
         if (known)
             opened->dosMemo.emplace(self);
     }
-    if (timer.nsecsElapsed() > SlowOpenNs) {
+    if (detail::callsWaited(clock.cost(), 1, SlowOpenNs) || detail::isOnRemoteFileSystem(fd)) {
         const std::lock_guard locker(mutex);
         if (!slow) {
             slow = true;
@@ -309,13 +310,12 @@ void DirectoryLister::Job::workerLoop()
         if (work) {
             addWorkersIfUseful();
             locker.unlock();
-            QElapsedTimer timer;
-            timer.start();
+            const detail::CallClock clock;
             describe(*work, first, count);
-            const qint64 perEntry = timer.nsecsElapsed() / count;
+            const bool waited = detail::callsWaited(clock.cost(), count, SlowCallNs);
             locker.lock();
             work->described += count;
-            if (!slow && perEntry > SlowCallNs) {
+            if (waited && !slow) {
                 slow = true;
                 claim = 1;
             } else if (!slow) {
