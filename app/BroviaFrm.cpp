@@ -21,6 +21,7 @@
 #include "filelist/core/PathCodec.h"
 #include "filelist/core/SingleLineText.h"
 
+#include <QAbstractItemView>
 #include <QAction>
 #include <QCheckBox>
 #include <QCoreApplication>
@@ -278,8 +279,11 @@ void TBrovia::createKeyItems()
     ItemLocation->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_L));
     ItemShowHidden->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_H));
     // The mouse's back and forward buttons are seen wherever they are
-    // pressed: each view would otherwise take them as a plain click.
-    qApp->installEventFilter(this);
+    // pressed: the views (the list's, the tree) would take them as a plain
+    // click, so their presses are looked at first; other widgets pass them
+    // on to the window (mousePressEvent).
+    for (QAbstractItemView *view : findChildren<QAbstractItemView *>())
+        view->viewport()->installEventFilter(this);
 
     N4 = View1->insertSeparator(ItemRefresh);
     N4->setObjectName(QStringLiteral("N4"));
@@ -476,7 +480,9 @@ void TBrovia::RowsChanged()
 
 void TBrovia::CheckFolderStillThere(const QString &folder)
 {
-    m_worker->run<bool>([folder] { return platform::directoryState(folder) == platform::DirectoryState::Missing; },
+    m_worker->run<bool>([path = WorkerCall::detached(folder)] {
+                            return platform::directoryState(path) == platform::DirectoryState::Missing;
+                        },
                         [this, folder](const bool &missing) {
                             if (missing && FileList1->Directory() == folder)
                                 LeaveDeletedFolder(folder);
@@ -491,8 +497,8 @@ void TBrovia::LeaveDeletedFolder(const QString &folder)
     // The folders above may lie on a mount that does not answer: asked on
     // a worker, never here.
     m_worker->run<QString>(
-        [folder] {
-            QString above = folderAbove(folder);
+        [deleted = WorkerCall::detached(folder)] {
+            QString above = folderAbove(deleted);
             for (;;) {
                 const platform::DirectoryState state = platform::directoryState(above);
                 if (above == QLatin1String("/") || state == platform::DirectoryState::Listable
@@ -690,18 +696,25 @@ void TBrovia::ItemForwardClick()
     GoInHistory(HistoryStep::Forward);
 }
 
+bool TBrovia::HistoryButtonPressed(const QMouseEvent *event)
+{
+    if (event->button() != Qt::BackButton && event->button() != Qt::ForwardButton)
+        return false;
+    GoInHistory(event->button() == Qt::BackButton ? HistoryStep::Back : HistoryStep::Forward);
+    return true;
+}
+
 bool TBrovia::eventFilter(QObject *watched, QEvent *event)
 {
-    if (event->type() == QEvent::MouseButtonPress) {
-        const auto *mouse = static_cast<QMouseEvent *>(event);
-        const Qt::MouseButton button = mouse->button();
-        auto *widget = qobject_cast<QWidget *>(watched);
-        if ((button == Qt::BackButton || button == Qt::ForwardButton) && widget && widget->window() == this) {
-            GoInHistory(button == Qt::BackButton ? HistoryStep::Back : HistoryStep::Forward);
-            return true;
-        }
-    }
+    if (event->type() == QEvent::MouseButtonPress && HistoryButtonPressed(static_cast<QMouseEvent *>(event)))
+        return true;
     return QMainWindow::eventFilter(watched, event);
+}
+
+void TBrovia::mousePressEvent(QMouseEvent *event)
+{
+    if (!HistoryButtonPressed(event))
+        QMainWindow::mousePressEvent(event);
 }
 
 // --- Location line ------------------------------------------------------
@@ -721,8 +734,8 @@ void TBrovia::LocationEntered(const QString &path)
     // the path may lie on a mount that does not answer.
     const quint64 ticket = ++m_locationTicket;
     m_worker->run<std::pair<QString, platform::DirectoryState>>(
-        [path] {
-            const QString absolute = platform::absoluteDirectoryPath(path);
+        [typed = WorkerCall::detached(path)] {
+            const QString absolute = platform::absoluteDirectoryPath(typed);
             return std::make_pair(absolute, platform::directoryState(absolute));
         },
         [this, ticket, path](const std::pair<QString, platform::DirectoryState> &answer) {

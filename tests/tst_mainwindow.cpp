@@ -547,6 +547,8 @@ void tst_MainWindow::backAndForward_data()
     QTest::newRow("nothing to go back to") << QStringList{"go A/", "back key"} << "A/" << false << false << 0;
     QTest::newRow("nothing to go forward to") << QStringList{"go A/", "go C/", "forward key"} << "C/" << true << false << 0;
     QTest::newRow("mouse, nothing to go back to") << QStringList{"go A/", "back mouse"} << "A/" << false << false << 1;
+    QTest::newRow("mouse back over the tree") << QStringList{"go A/", "go C/", "back mouse tree"} << "A/" << false << true << 0;
+    QTest::newRow("mouse back over the status bar") << QStringList{"go A/", "go C/", "back mouse status"} << "A/" << false << true << 0;
 }
 
 void tst_MainWindow::backAndForward()
@@ -581,6 +583,10 @@ void tst_MainWindow::backAndForward()
             QTest::mouseClick(view, Qt::BackButton);
         else if (step == QLatin1String("forward mouse"))
             QTest::mouseClick(view, Qt::ForwardButton);
+        else if (step == QLatin1String("back mouse tree"))
+            QTest::mouseClick(Brovia->DirTree1->viewport(), Qt::BackButton);
+        else if (step == QLatin1String("back mouse status"))
+            QTest::mouseClick(Brovia->StatusBar1, Qt::BackButton);
         else if (step == QLatin1String("back menu"))
             Brovia->ItemBack->trigger();
         else if (step == QLatin1String("forward menu"))

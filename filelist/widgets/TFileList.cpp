@@ -4,10 +4,11 @@
 #include "filelist/core/AttributeFilter.h"
 #include "filelist/core/FileDetails.h"
 #include "filelist/core/MaskMatch.h"
+#include "filelist/model/RowPlacement.h"
 #include "filelist/model/RowSortKeys.h"
 #include "filelist/model/Sorting.h"
 #include "filelist/core/DirectoryLister.h"
-#include "filelist/core/DirectoryWatcher.h"
+#include "filelist/core/DirectoryFollower.h"
 #include "filelist/core/FreeMemory.h"
 #include "filelist/core/PathCodec.h"
 #include "filelist/model/ShellInfo.h"
@@ -21,6 +22,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <iterator>
 #include <bit>
 #include <optional>
 
@@ -49,6 +51,11 @@ constexpr qint64 SortStepMs = 8;
 constexpr int SortKeysPerStep = 8192;
 
 const TFileInfos InitialViewColumns{fiName, fiSize, fiType, fiModified};
+
+// Changes on disk are applied to the rows in slices of this long, with the
+// event loop in between, in steps of about StepNs each.
+constexpr qint64 ApplySliceMs = 4;
+constexpr qint64 StepNs = 1'000'000;
 
 // Fast path for the commonest masks, decided once per batch: a list that
 // holds "*" or "*.*" takes every name, so no name needs matching.
@@ -103,18 +110,18 @@ TFileList::TFileList(QWidget *parent)
     m_columnTable.SortDescending = false;
     m_maskList = {QStringLiteral("*.*")};
     m_lister = new platform::DirectoryLister(this);
-    m_updateLister = new platform::DirectoryLister(this);
-    connect(m_updateLister, &platform::DirectoryLister::batchesReady, this, &TFileList::TakeChangedEntries);
-    m_watcher = new platform::DirectoryWatcher(this);
-    connect(m_watcher, &platform::DirectoryWatcher::entriesChanged, this, &TFileList::EntriesChanged);
-    connect(m_watcher, &platform::DirectoryWatcher::ready, this, [this] {
+    m_follower = new platform::DirectoryFollower(this);
+    connect(m_follower, &platform::DirectoryFollower::changesReady, this, &TFileList::TakeFollowedChanges);
+    connect(m_follower, &platform::DirectoryFollower::ready, this, [this] {
         if (m_entryWait)
             m_entryWait->exit(WakeForEntries);
     });
-    connect(m_watcher, &platform::DirectoryWatcher::everythingChanged, this, [this] {
-        if (m_refreshDepth == 0)
-            UpdateFileList();
-    });
+    connect(m_lister, &platform::DirectoryLister::folderStateChanged, this, &TFileList::FolderStateChanged);
+    connect(m_follower, &platform::DirectoryFollower::folderStateChanged, this, &TFileList::FolderStateChanged);
+    m_applyTimer = new QTimer(this);
+    m_applyTimer->setSingleShot(true);
+    m_applyTimer->setInterval(0);
+    connect(m_applyTimer, &QTimer::timeout, this, &TFileList::ApplyChangeSlice);
     connect(m_lister, &platform::DirectoryLister::batchesReady, this, [this] {
         if (m_entryWait)
             m_entryWait->exit(WakeForEntries);
@@ -343,15 +350,17 @@ void TFileList::UpdateFileList()
             TFileListView::SetViewStyle(m_savedViewStyle);
             // Changes seen while the rows were read, applied now.
             QTimer::singleShot(0, this, [this] {
-                if (m_refreshDepth == 0 && m_updateLister->isFinished())
-                    DescribeNextChanges();
+                if (m_refreshDepth == 0 && !m_changesToApply.empty() && !m_applyTimer->isActive())
+                    ApplyChangeSlice();
             });
         }
         QGuiApplication::restoreOverrideCursor();
     });
 
-    // Changes on disk seen meanwhile are applied once the re-read has ended.
-    m_updateLister->cancel();
+    // Changes on disk seen meanwhile are applied once the re-read has ended;
+    // those seen before are in the rows it reads.
+    m_changesToApply.clear();
+    m_applyTimer->stop();
     // A copy: a handler that runs while this re-read yields may rewrite the list.
     const QStringList directories = m_directoryList.Entries();
     // Watched from before the directories are read, so that nothing that
@@ -386,7 +395,7 @@ bool TFileList::ReadDirectories(const QStringList &directories, quint64 generati
     options.shortNames = OnFileAdd || IsColumnShown(columns, fiDosName) || IsColumnShown(columns, fiDosExt);
     // With live updates, the directories are read once their watches are in
     // place, so that no change made meanwhile goes unseen.
-    while (m_liveUpdates && !m_watcher->isReady()) {
+    while (m_liveUpdates && !m_follower->isReady()) {
         if (!WaitForEntries(generation))
             return false;
     }
@@ -469,6 +478,8 @@ TListItem *TFileList::MakeRow(const QString &Dir, const platform::FindData &entr
     // path Dir + name, which would cost a path per row).
     TListItem *item = entry.isDirectory() ? AddFolder(Dir + name) : AddFileNamed(name);
     item->setPath(Dir, name);
+    if (m_liveUpdates)
+        Items()->setEntryFileId(item, entry.fileId); // how its rename is known
     FillDetails(item, Dir, entry);
     return item;
 }
@@ -504,10 +515,11 @@ void TFileList::SetLiveUpdates(bool Value)
     if (Value == m_liveUpdates)
         return;
     m_liveUpdates = Value;
+    Items()->setEntryIndexed(Value);
     if (!Value) {
-        m_watcher->stop();
-        m_updateLister->cancel();
-        m_pendingChanges.clear();
+        m_follower->stop();
+        m_changesToApply.clear();
+        m_applyTimer->stop();
         return;
     }
     if (m_refreshDepth == 0)
@@ -519,101 +531,278 @@ void TFileList::WatchDirectories(const QStringList &directories)
     QList<QByteArray> paths;
     for (const QString &dir : directories)
         paths.append(platform::encodePath(dir));
-    if (paths == m_watcher->directories())
+    if (paths == m_follower->directories())
         return; // what changed meanwhile is still to be applied
-    m_pendingChanges.clear();
-    m_updateLister->cancel();
+    m_changesToApply.clear();
     m_watchedDirectories = directories;
-    m_watcher->watch(paths);
+    m_follower->follow(paths, UpdateOptions());
 }
 
-void TFileList::EntriesChanged(int directory, const QList<QByteArray> &names)
+platform::DirectoryLister::Options TFileList::UpdateOptions() const
 {
-    QSet<QByteArray> &pending = m_pendingChanges[directory];
-    for (const QByteArray &name : names)
-        pending.insert(name);
-    if (m_refreshDepth == 0 && m_updateLister->isFinished())
-        DescribeNextChanges();
-}
-
-void TFileList::DescribeNextChanges()
-{
-    if (m_pendingChanges.isEmpty() || m_directoryList.Entries() != m_watchedDirectories)
-        return;
-    const auto next = m_pendingChanges.begin();
-    m_updateDirectory = next.key();
-    m_updateNames = QList<QByteArray>(next.value().cbegin(), next.value().cend());
-    m_pendingChanges.erase(next);
-    m_updatedEntries.clear();
     platform::DirectoryLister::Options options;
     const TFileInfos columns = RowColumns();
     options.shortNames = OnFileAdd || IsColumnShown(columns, fiDosName) || IsColumnShown(columns, fiDosExt);
-    m_updateLister->startEntries(platform::encodePath(m_watchedDirectories.at(m_updateDirectory)), m_updateNames,
-                                 options);
+    return options;
 }
 
-void TFileList::TakeChangedEntries()
+void TFileList::TakeFollowedChanges()
 {
-    platform::ListedBatch batch;
-    while (m_updateLister->takeBatch(batch)) {
-        for (platform::ListedEntry &entry : batch.entries)
-            m_updatedEntries.insert(entry.data.name, std::move(entry));
+    // Taken at once, applied in slices once no re-read runs: a re-read's
+    // rows are older than the changes seen while it runs.
+    platform::FollowedChanges followed;
+    while (m_follower->takeChanges(followed)) {
+        EntryChanges changes;
+        changes.directory = followed.directory;
+        changes.described = std::move(followed.described);
+        changes.gone = std::move(followed.gone);
+        changes.complete = followed.complete;
+        QueueEntryChanges(std::move(changes));
     }
-    if (!m_updateLister->isFinished())
+}
+
+void TFileList::QueueEntryChanges(EntryChanges changes)
+{
+    if (changes.described.empty() && changes.gone.isEmpty() && !changes.complete)
         return;
-    ApplyChangedEntries();
-    DescribeNextChanges();
+    m_changesToApply.push_back(std::move(changes));
+    // A single change shows at once; a storm goes on in later slices.
+    if (!m_applying && !m_applyTimer->isActive())
+        ApplyChangeSlice();
 }
 
-void TFileList::ApplyChangedEntries()
+void TFileList::ApplyChangeSlice()
 {
+    if (m_refreshDepth > 0 || m_applying)
+        return; // the re-read's rows are the disk's; what it missed comes after it
+    m_applying = true;
+    const auto done = qScopeGuard([this] { m_applying = false; });
+    const QDeadlineTimer slice(ApplySliceMs);
     const quint64 generation = m_refreshGeneration;
-    const QString &dir = m_watchedDirectories.at(m_updateDirectory);
-    // The rows of the directory by name.
-    QHash<QString, TListItem *> rows;
-    for (int i = 0; i < Items()->count(); ++i) {
-        TListItem *item = Items()->at(i);
-        const QString path = item->filePath();
-        if (path.size() > dir.size() && path.startsWith(dir))
-            rows.insert(path.mid(dir.size()), item);
-    }
-    const QStringList masks = m_maskList;
-    const bool everyName = takesEveryName(masks);
-    bool reorder = false;
-    for (const QByteArray &nameBytes : std::as_const(m_updateNames)) {
-        const QString name = platform::decodePath(nameBytes);
-        TListItem *row = rows.value(name);
-        const auto described = m_updatedEntries.constFind(nameBytes);
-        const bool listed = described != m_updatedEntries.constEnd() && IsListed(described->data, name, masks, everyName);
-        if (!listed) {
-            if (row)
-                Items()->remove(row); // gone, or no longer passes the filters
+    while (!m_changesToApply.empty()) {
+        EntryChanges &changes = m_changesToApply.front();
+        if (changes.directory < 0 || changes.directory >= m_watchedDirectories.size()
+            || m_directoryList.Entries() != m_watchedDirectories) {
+            m_changesToApply.pop_front();
             continue;
         }
-        const platform::FindData &entry = described->data;
-        if (row && row->imageIndex() >= 0 && entry.isDirectory() == row->subItem(0).isEmpty()) {
-            // The same kind of entry: its row takes the new details in place,
-            // keeping its selection.
-            const platform::ShellFileInfo shell = entry.isDirectory() ? platform::FolderShellInfo()
-                                                                      : platform::fileNameShellInfo(name);
-            row->setImageIndex(shell.iconIndex);
-            row->setCaption(entry.isDirectory() ? platform::displayText(name) : shell.displayName);
-            row->setPath(dir, name);
-            row->clearSubItems();
-            FillDetails(row, dir, entry);
-        } else {
-            if (row)
-                Items()->remove(row);
-            TListItem *item = MakeRow(dir, entry, name);
-            if (generation == m_refreshGeneration && entry.isDirectory())
-                item->setCaption(platform::displayText(name));
-        }
-        if (generation != m_refreshGeneration)
-            return; // a handler read the list again: these rows are gone
-        reorder = true;
+        QElapsedTimer step;
+        step.start();
+        if (!ApplyEntryChanges(changes, m_changesPerStep) || generation != m_refreshGeneration)
+            return; // a handler read the list again: these changes are in its rows
+        // Steps of about a millisecond whatever a change costs, so that the
+        // slice ends close to its deadline.
+        const qint64 spent = std::max<qint64>(step.nsecsElapsed(), 1);
+        const qint64 fitting = qint64(m_changesPerStep) * StepNs / spent;
+        m_changesPerStep = int(std::clamp<qint64>((m_changesPerStep + fitting) / 2, 1, 1024));
+        if (changes.nextGone >= changes.gone.size() && changes.nextDescribed >= qsizetype(changes.described.size()))
+            m_changesToApply.pop_front();
+        if (slice.hasExpired())
+            break;
     }
-    if (reorder)
+    if (!m_changesToApply.empty())
+        m_applyTimer->start();
+}
+
+void TFileList::PrepareEntryChanges(EntryChanges &changes)
+{
+    changes.prepared = true;
+    const QString &dir = m_watchedDirectories.at(changes.directory);
+    if (changes.complete) {
+        // Every row of the directory whose entry was not described goes, in
+        // the same pass as the others.
+        QSet<QString> present;
+        present.reserve(qsizetype(changes.described.size()));
+        for (const platform::ListedEntry &listed : changes.described)
+            present.insert(listed.decodedName);
+        for (const TListItem *row : Items()->rowsOfDirectory(dir)) {
+            const QString name = row->filePath().mid(dir.size());
+            if (!present.contains(name))
+                changes.gone.append(platform::encodePath(name));
+        }
+    }
+    // An entry that went under one name and came under another in the same
+    // changes, with the same file number, was renamed: its row takes the new
+    // name and keeps its selection.
+    QHash<quint64, QByteArray> goneByFileId;
+    for (const QByteArray &name : std::as_const(changes.gone)) {
+        for (const TListItem *row : Items()->rowsOfEntry(dir, platform::decodePath(name))) {
+            if (const quint64 id = Items()->entryFileId(row))
+                goneByFileId.insert(id, name);
+        }
+    }
+    if (goneByFileId.isEmpty())
+        return;
+    QSet<QByteArray> renamed;
+    for (const platform::ListedEntry &listed : changes.described) {
+        const auto old = goneByFileId.constFind(listed.data.fileId);
+        if (listed.data.fileId == 0 || old == goneByFileId.constEnd()
+            || !Items()->rowsOfEntry(dir, listed.decodedName).isEmpty())
+            continue;
+        changes.renamedFrom.insert(listed.data.name, *old);
+        renamed.insert(*old);
+        goneByFileId.erase(old);
+    }
+    if (!renamed.isEmpty())
+        changes.gone.removeIf([&renamed](const QByteArray &name) { return renamed.contains(name); });
+}
+
+int TFileList::CompareRows(const TListItem *a, const TListItem *b) const
+{
+    return CompareItems(a, b, m_columnTable.ColumnDefs[m_sortColumn].ListIndex, m_columnTable,
+                        m_naturalNameOrder ? noNatural : noText);
+}
+
+TFileList::RowOrder TFileList::CurrentRowOrder() const
+{
+    return RowOrder{m_columnTable.ColumnDefs[m_sortColumn].ListIndex, m_columnTable.SortDescending,
+                    m_naturalNameOrder, Items()->orderChanges(), Items()->count()};
+}
+
+bool TFileList::RowsInOrder() const
+{
+    return m_rowsOrderedFor == CurrentRowOrder();
+}
+
+void TFileList::NoteRowsInOrder()
+{
+    m_rowsOrderedFor = CurrentRowOrder();
+}
+
+bool TFileList::ApplyEntryChanges(EntryChanges &changes, int limit)
+{
+    const quint64 generation = m_refreshGeneration;
+    if (!changes.prepared)
+        PrepareEntryChanges(changes);
+    const QString dir = m_watchedDirectories.at(changes.directory);
+    const QStringList masks = m_maskList;
+    const bool everyName = takesEveryName(masks);
+    // Sorted rows stay sorted: each changed or new row is placed by a binary
+    // search. Rows in another order are sorted once, after the changes.
+    const bool ordered = RowsInOrder();
+
+    QList<TListItem *> leaving;
+    std::vector<TListItem *> refilled;
+    std::vector<const platform::ListedEntry *> arriving;
+    int taken = 0;
+    for (; taken < limit && changes.nextGone < changes.gone.size(); ++taken)
+        leaving += Items()->rowsOfEntry(dir, platform::decodePath(changes.gone.at(changes.nextGone++)));
+    for (; taken < limit && changes.nextDescribed < qsizetype(changes.described.size()); ++taken) {
+        const platform::ListedEntry &listed = changes.described[size_t(changes.nextDescribed++)];
+        const QString &name = listed.decodedName;
+        QList<TListItem *> rows = Items()->rowsOfEntry(dir, name);
+        const auto renamed = changes.renamedFrom.constFind(listed.data.name);
+        if (renamed != changes.renamedFrom.constEnd()) {
+            const QList<TListItem *> before = Items()->rowsOfEntry(dir, platform::decodePath(*renamed));
+            if (rows.isEmpty())
+                rows = before; // the renamed entry's rows, under its new name
+            else
+                leaving += before;
+        }
+        m_decodedNameBytes = listed.data.name;
+        m_decodedName = name;
+        if (!IsListed(listed.data, name, masks, everyName)) {
+            leaving += rows; // gone from the list's view: filtered out now
+            continue;
+        }
+        bool kept = false;
+        for (TListItem *row : std::as_const(rows)) {
+            // The same kind of entry: its row takes the new details in
+            // place, keeping its selection.
+            if (row->imageIndex() >= 0 && listed.data.isDirectory() == row->subItem(0).isEmpty()) {
+                RefillRow(row, dir, listed);
+                if (generation != m_refreshGeneration)
+                    return false;
+                refilled.push_back(row);
+                kept = true;
+            } else {
+                leaving += row;
+            }
+        }
+        if (!kept)
+            arriving.push_back(&listed);
+    }
+
+    Items()->remove(leaving);
+    if (ordered) {
+        NoteRowsInOrder();
+        RowPlacement placement(*Items(), [this](const TListItem *a, const TListItem *b) { return CompareRows(a, b); });
+        for (const TListItem *row : refilled)
+            placement.addUnplaced(row);
+        for (TListItem *row : refilled)
+            placement.place(row);
+        NoteRowsInOrder();
+    }
+    for (const platform::ListedEntry *listed : arriving) {
+        if (!InsertChangedEntry(dir, *listed, generation))
+            return false;
+    }
+    if (!ordered && (!leaving.isEmpty() || !refilled.empty() || !arriving.empty()))
         SortRows();
+    return true;
+}
+
+void TFileList::RefillRow(TListItem *row, const QString &dir, const platform::ListedEntry &listed)
+{
+    const platform::FindData &entry = listed.data;
+    const QString &name = listed.decodedName;
+    const platform::ShellFileInfo shell = entry.isDirectory() ? platform::FolderShellInfo()
+                                                              : platform::fileNameShellInfo(name);
+    row->setImageIndex(shell.iconIndex);
+    row->setCaption(entry.isDirectory() ? platform::displayText(name) : shell.displayName);
+    row->setPath(dir, name);
+    Items()->setEntryFileId(row, entry.fileId);
+    row->clearSubItems();
+    FillDetails(row, dir, entry);
+}
+
+bool TFileList::InsertChangedEntry(const QString &dir, const platform::ListedEntry &listed, quint64 generation)
+{
+    // The row is made complete outside the list and goes in at its place, so
+    // the views hear of one new row; OnFileAdd sees it in the list.
+    const platform::FindData &entry = listed.data;
+    const QString &name = listed.decodedName;
+    const bool ordered = RowsInOrder();
+    TListItem *item = Items()->create();
+    if (entry.isDirectory()) {
+        item->setCaption(platform::displayText(name));
+        item->setImageIndex(platform::FolderShellInfo().iconIndex);
+    } else {
+        const platform::ShellFileInfo shell = platform::fileNameShellInfo(name);
+        item->setCaption(shell.displayName);
+        item->setImageIndex(shell.iconIndex);
+    }
+    item->setPath(dir, name);
+    Items()->setEntryFileId(item, entry.fileId);
+    FillTexts(item, dir, entry);
+    RowPlacement placement(*Items(), [this](const TListItem *a, const TListItem *b) { return CompareRows(a, b); });
+    Items()->insert(ordered ? placement.insertPosition(item) : Items()->count(), item);
+    if (ordered)
+        NoteRowsInOrder();
+    if (OnFileAdd) {
+        OnFileAdd(this, item, dir, entry);
+        if (generation != m_refreshGeneration)
+            return false;
+        // The handler may have changed the row's texts.
+        if (ordered && RowsInOrder()) {
+            placement.place(item);
+            NoteRowsInOrder();
+        }
+    }
+    return true;
+}
+
+platform::FolderStatus TFileList::FolderStatus(int Index) const
+{
+    // Once read, what the follower learnt since (removed, not answering,
+    // read again) says more than how the listing ended.
+    const platform::FolderStatus listed = m_lister->status(Index);
+    if (m_refreshDepth == 0 && m_liveUpdates && m_directoryList.Entries() == m_watchedDirectories) {
+        const platform::FolderStatus followed = m_follower->status(Index);
+        if (followed.state != platform::FolderState::Listed)
+            return followed;
+    }
+    return listed;
 }
 
 bool TFileList::AcceptedByFileFilter(const platform::FindData &Entry)
@@ -673,6 +862,13 @@ const QString &TFileList::DisplayedPath(const QString &path)
 
 void TFileList::FillDetails(TListItem *Item, const QString &Path, const platform::FindData &FindData)
 {
+    FillTexts(Item, Path, FindData);
+    if (OnFileAdd)
+        OnFileAdd(this, Item, Path, FindData);
+}
+
+void TFileList::FillTexts(TListItem *Item, const QString &Path, const platform::FindData &FindData)
+{
     const TFileInfos columns = RowColumns();
     const auto shown = [columns](TFileInfo info) { return IsColumnShown(columns, info); };
 
@@ -705,9 +901,6 @@ void TFileList::FillDetails(TListItem *Item, const QString &Path, const platform
     }
     if (shown(fiPath))
         Item->appendSubItem(DisplayedPath(Path));
-
-    if (OnFileAdd)
-        OnFileAdd(this, Item, Path, FindData);
 }
 
 TListItem *TFileList::AddFile(const QString &Path)
@@ -727,6 +920,8 @@ TListItem *TFileList::AddFile(const QString &Path)
     const QString dir = directoryPart(full);
     TListItem *item = data.isDirectory() ? AddFolder(full) : TFileListView::AddFile(full);
     item->setPath(dir, full.mid(dir.size()));
+    if (m_liveUpdates)
+        Items()->setEntryFileId(item, data.fileId);
     FillDetails(item, dir, data);
     if (generation != m_refreshGeneration)
         return nullptr; // a handler re-read the list: the row is gone
@@ -742,6 +937,7 @@ void TFileList::SortRows()
 {
     SortFileListRows(Items(), m_columnTable.ColumnDefs[m_sortColumn].ListIndex, m_columnTable,
                      m_naturalNameOrder ? noNatural : noText);
+    NoteRowsInOrder();
 }
 
 bool TFileList::SortRowsInSteps(quint64 generation)
@@ -805,6 +1001,7 @@ bool TFileList::SortRowsInSteps(quint64 generation)
                 return true; // a handler sorted the rows itself: its order stands
             numbered = Items()->reorderRowsInSteps(order, QDeadlineTimer(SortStepMs));
         }
+        NoteRowsInOrder();
         return true;
     }
 }

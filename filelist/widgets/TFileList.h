@@ -7,7 +7,6 @@
 #include "filelist/core/TPatternList.h"
 #include "filelist/core/FindData.h"
 #include "filelist/core/DirectoryLister.h"
-#include "filelist/core/DirectoryWatcher.h"
 
 #include <QElapsedTimer>
 #include <QHash>
@@ -15,10 +14,15 @@
 #include <QSet>
 #include <QStringList>
 
+#include <deque>
 #include <functional>
 #include <vector>
 
 class QEventLoop;
+class QTimer;
+namespace platform {
+class DirectoryFollower;
+}
 
 class TFileList;
 
@@ -136,9 +140,22 @@ public:
     const TPatternList &DirectoryList() const { return m_directoryList; }
     const QStringList &MaskList() const { return m_maskList; }
 
+    // Where the reading of directory number `Index` of DirectoryList()
+    // stands: Reading (entries read so far), Listed (entries read, "." and
+    // ".." among them), NotAnswering, NotReadable (with the errno).
+    platform::FolderStatus FolderStatus(int Index = 0) const;
+
+signals:
+    // FolderStatus(Index) changed.
+    void FolderStateChanged(int Index);
+
 protected:
     void FillDetails(TListItem *Item, const QString &Path, const platform::FindData &FindData);
     void ColClick(int column) override;
+
+private:
+    // FillDetails without OnFileAdd.
+    void FillTexts(TListItem *Item, const QString &Path, const platform::FindData &FindData);
 
 private:
     // Reads the directories into rows; false when a newer re-read took over
@@ -153,12 +170,42 @@ private:
     // A new row for the entry `name` of Dir, with its details.
     TListItem *MakeRow(const QString &Dir, const platform::FindData &entry, const QString &name);
     // Live updates: the watched directories' changed entries are described
-    // on workers, a directory at a time, and applied to the rows.
+    // on workers, a directory at a time, and applied to the rows in slices
+    // of a few milliseconds, each change at its own cost (see
+    // ApplyEntryChanges).
+    struct EntryChanges
+    {
+        int directory = -1; // in m_watchedDirectories
+        std::vector<platform::ListedEntry> described; // made or changed
+        QList<QByteArray> gone; // no longer in the directory
+        bool complete = false; // `described` is all there is: every other row goes
+        // Worked out when the slices reach it: entries described under a new
+        // name whose row is one of the gone names (renamed).
+        bool prepared = false;
+        QHash<QByteArray, QByteArray> renamedFrom; // new name -> old name
+        qsizetype nextGone = 0;
+        qsizetype nextDescribed = 0;
+    };
     void WatchDirectories(const QStringList &directories);
-    void EntriesChanged(int directory, const QList<QByteArray> &names);
-    void DescribeNextChanges();
-    void TakeChangedEntries();
-    void ApplyChangedEntries();
+    platform::DirectoryLister::Options UpdateOptions() const;
+    void TakeFollowedChanges();
+    void QueueEntryChanges(EntryChanges changes);
+    void ApplyChangeSlice();
+    void PrepareEntryChanges(EntryChanges &changes);
+    // Applies up to `limit` of the queued changes of `changes`; false when a
+    // handler read the list again meanwhile.
+    bool ApplyEntryChanges(EntryChanges &changes, int limit);
+    // A new row for a described entry, at its sorted place.
+    bool InsertChangedEntry(const QString &dir, const platform::ListedEntry &listed, quint64 generation);
+    // Gives a row the entry's new name and details in place.
+    void RefillRow(TListItem *row, const QString &dir, const platform::ListedEntry &listed);
+    // Whether the rows are in the order of the sort column and direction as
+    // a sort left them (changes then keep them so, each row placed at its
+    // cost); rows added by AddFile, a sort by another column not applied,
+    // or a program's own sort mean not.
+    bool RowsInOrder() const;
+    void NoteRowsInOrder();
+    int CompareRows(const TListItem *a, const TListItem *b) const;
     // Runs the event loop until the lister has entries or has finished;
     // false when a newer re-read took over or the program is ending.
     bool WaitForEntries(quint64 generation);
@@ -203,13 +250,25 @@ private:
     platform::DirectoryLister *m_lister = nullptr;
     // Live updates.
     bool m_liveUpdates = false;
-    platform::DirectoryWatcher *m_watcher = nullptr;
-    platform::DirectoryLister *m_updateLister = nullptr;
+    platform::DirectoryFollower *m_follower = nullptr;
     QStringList m_watchedDirectories;
-    QMap<int, QSet<QByteArray>> m_pendingChanges; // by watched directory
-    int m_updateDirectory = 0;
-    QList<QByteArray> m_updateNames;
-    QHash<QByteArray, platform::ListedEntry> m_updatedEntries;
+    // Described changes waiting for their slice, oldest first.
+    std::deque<EntryChanges> m_changesToApply;
+    QTimer *m_applyTimer = nullptr;
+    bool m_applying = false;
+    int m_changesPerStep = 16; // adapts so that a step takes about a millisecond
+    // What the rows' order was last known to be right for.
+    struct RowOrder
+    {
+        int param = -1;
+        bool descending = false;
+        bool natural = false;
+        quint64 orderChanges = 0;
+        int count = -1;
+        bool operator==(const RowOrder &) const = default;
+    };
+    RowOrder CurrentRowOrder() const;
+    RowOrder m_rowsOrderedFor;
     // The event loop in which the innermost re-read waits for entries.
     QEventLoop *m_entryWait = nullptr;
     // The last entry name decoded, and its bytes.
