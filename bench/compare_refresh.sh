@@ -17,6 +17,7 @@ rounds=${4:-3}
 [ -x "$old" ] && [ -x "$new" ] || { echo "usage: $0 OLD_BENCH NEW_BENCH [FILES] [ROUNDS]" >&2; exit 2; }
 dir=$(mktemp -d)
 trap 'rm -rf "$dir"' EXIT
+trap 'exit 1' INT TERM
 # The same names as bench_refresh makes on its own.
 python3 - "$dir" "$files" <<'PY'
 import os, sys
