@@ -107,6 +107,7 @@ private slots:
     void refreshRereadsList();
     void statusFollowsTheList_data();
     void statusFollowsTheList();
+    void statusSaysAFolderCannotBeRead();
     void exitKeyCloses_data();
     void exitKeyCloses();
     void noInPlaceRename();
@@ -919,6 +920,24 @@ void tst_MainWindow::statusFollowsTheList()
     QCOMPARE(header(), QStringLiteral("[%1] ( *.* )").arg(dir));
     // A deleted folder is not one to go back to.
     QVERIFY(Brovia->History().backTarget() != tmp.path() + listed);
+}
+
+void tst_MainWindow::statusSaysAFolderCannotBeRead()
+{
+    TestDir tmp;
+    QVERIFY(tmp.createDir("Locked"));
+    QVERIFY(tmp.createFile("Locked/inside.txt"));
+    QVERIFY(QFile::setPermissions(tmp.path() + QStringLiteral("Locked"), QFileDevice::Permissions()));
+    const PermissionChecksForRoot asOtherUsers;
+    Brovia->show();
+    selectInTree(tmp.path() + QStringLiteral("Locked/"));
+    const QString dir = tmp.path() + QStringLiteral("Locked/");
+    QCOMPARE(list()->Directory(), dir);
+    // The list is empty because the folder cannot be read, not because it
+    // holds nothing: the status line says so, with the reason.
+    QTRY_COMPARE(status(), dir + QStringLiteral("    0 file(s), cannot be read: ") + qt_error_string(EACCES));
+    QVERIFY(QFile::setPermissions(tmp.path() + QStringLiteral("Locked"), QFileDevice::ReadOwner | QFileDevice::WriteOwner
+                                                                         | QFileDevice::ExeOwner));
 }
 
 void tst_MainWindow::exitKeyCloses_data()
