@@ -1,4 +1,5 @@
 #include "TFileList.h"
+#include "TFileList_p.h"
 
 #include "filelist/core/AttributeFilter.h"
 #include "filelist/core/FileDetails.h"
@@ -38,13 +39,14 @@ namespace {
 // processing. After every directory the loop always runs.
 constexpr qint64 YieldIntervalMs = 4;
 
-// A listing shows the rows it has found after this long, and then at longer
-// and longer intervals: a local listing ends before its first showing, and
-// a slow one shows its rows as they come.
 // What a re-read waiting for entries is woken with by its own wake-ups.
 constexpr int WakeForEntries = 1;
 
-constexpr qint64 FirstPublishMs = 150;
+// A listing shows the rows it has found once it has run this long, and then
+// at longer and longer intervals: a local listing mostly ends before its
+// first showing and shows its rows once, and a slow one shows them as they
+// come. Each showing tells the views of the new rows only.
+qint64 FirstPublishMs = 150;
 constexpr qint64 LastPublishMs = 1000;
 
 // The sort at the end of a re-read runs in steps of a few milliseconds, with
@@ -492,10 +494,21 @@ bool TFileList::ReadDirectories(const QStringList &directories, quint64 generati
 
 bool TFileList::WaitForEntries(quint64 generation)
 {
-    // The rows found so far show while the workers read on.
-    Items()->publishAppended();
-    m_sincePublish.start();
     QEventLoop wait;
+    // The rows found so far show when they are due, also while the wait goes
+    // on (a slow mount may take seconds for its next entries).
+    QTimer publish;
+    publish.setSingleShot(true);
+    const auto schedulePublish = [this, &publish] {
+        if (m_refreshDepth > 0 && m_sincePublish.isValid())
+            publish.start(int(std::clamp<qint64>(m_publishInterval - m_sincePublish.elapsed(), 0, LastPublishMs)));
+    };
+    connect(&publish, &QTimer::timeout, this, [this, &schedulePublish] {
+        PublishRowsIfDue();
+        schedulePublish();
+    });
+    PublishRowsIfDue();
+    schedulePublish();
     QEventLoop *const outer = std::exchange(m_entryWait, &wait);
     const auto restore = qScopeGuard([this, outer] { m_entryWait = outer; });
     // Wakes with WakeForEntries when the lister has news (a batch, or the
@@ -874,17 +887,27 @@ bool TFileList::AcceptedByFileFilter(const platform::FindData &Entry)
 bool TFileList::YieldToEventLoop(quint64 generation, bool always)
 {
     if (always || !m_sinceYield.isValid() || m_sinceYield.elapsed() >= YieldIntervalMs) {
-        // The views hear of the new rows now and then, less often the more
-        // rows there are, so that showing them stays a small share of the work.
-        if (m_refreshDepth > 0 && m_sincePublish.isValid() && m_sincePublish.elapsed() >= m_publishInterval) {
-            Items()->publishAppended();
-            m_sincePublish.start();
-            m_publishInterval = std::min(m_publishInterval * 2, LastPublishMs);
-        }
+        PublishRowsIfDue();
         QCoreApplication::processEvents();
         m_sinceYield.start();
     }
     return generation == m_refreshGeneration;
+}
+
+void TFileList::PublishRowsIfDue()
+{
+    // The views hear of the new rows now and then, less often the more rows
+    // there are, so that showing them stays a small share of the work.
+    if (m_refreshDepth > 0 && m_sincePublish.isValid() && m_sincePublish.elapsed() >= m_publishInterval) {
+        Items()->publishAppended();
+        m_sincePublish.start();
+        m_publishInterval = std::min(m_publishInterval * 2, LastPublishMs);
+    }
+}
+
+void platform::detail::setFirstRowsShownAfter(qint64 ms)
+{
+    FirstPublishMs = ms;
 }
 
 // --- Rows -----------------------------------------------------------------

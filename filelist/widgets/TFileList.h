@@ -227,6 +227,9 @@ private:
     // between; false when a newer re-read took over meanwhile.
     bool SortRowsInSteps(quint64 generation);
     bool YieldToEventLoop(quint64 generation, bool always);
+    // Tells the views of the rows appended since the last showing, once the
+    // re-read has run the first-showing interval and then at growing ones.
+    void PublishRowsIfDue();
 
     TFileTypes m_fileTypes;
     TPatternList m_directoryList;
