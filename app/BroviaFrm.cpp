@@ -379,6 +379,9 @@ void TBrovia::connectHandlers()
     connect(rows, &QAbstractItemModel::rowsInserted, this, &TBrovia::RowsChanged);
     connect(rows, &QAbstractItemModel::rowsRemoved, this, &TBrovia::RowsChanged);
     connect(rows, &QAbstractItemModel::modelReset, this, &TBrovia::RowsChanged);
+    // And so does the state of the listed folders: read, not answering, not
+    // readable.
+    connect(FileList1, &TFileList::FolderStateChanged, this, &TBrovia::RowsChanged);
     connect(m_readingTicker, &QTimer::timeout, this, [this] {
         if (m_quietRereads == 0)
             UpdateStatus();
@@ -406,6 +409,11 @@ QString TBrovia::StatusPanelText() const
 }
 
 // --- Status line --------------------------------------------------------
+
+void TBrovia::ShowStartMessage(const QStringList &messages)
+{
+    m_statusPanel->setParts(QString(), platform::singleLineText(messages.join(QStringLiteral("; "))), QString());
+}
 
 void TBrovia::ShowStatusNote(const QString &note)
 {
@@ -454,11 +462,40 @@ void TBrovia::UpdateStatus()
 
 QString TBrovia::ListingStateText(bool &underWay) const
 {
-    underWay = m_readingDepth > 0;
-    if (underWay)
+    // Of several folders (a search), the one that holds the list up says
+    // most: one that does not answer, then one still read, then one that
+    // could not be read.
+    bool reading = m_readingDepth > 0;
+    bool stuck = false;
+    int error = 0;
+    const qsizetype folders = FileList1->DirectoryList().Entries().size();
+    for (int i = 0; i < folders; ++i) {
+        const platform::FolderStatus folder = FileList1->FolderStatus(i);
+        switch (folder.state) {
+        case platform::FolderState::Reading:
+            reading = true;
+            break;
+        case platform::FolderState::NotAnswering:
+            stuck = true;
+            break;
+        case platform::FolderState::NotReadable:
+            if (error == 0)
+                error = folder.error;
+            break;
+        case platform::FolderState::Gone:
+        case platform::FolderState::Listed:
+            break;
+        }
+    }
+    underWay = reading || stuck;
+    if (stuck)
+        return folders > 1 ? tr("a folder does not answer") : tr("the folder does not answer");
+    if (reading)
         return tr("reading...");
     if (!m_leavingDeleted.isEmpty() && m_leavingDeleted == FileList1->Directory())
         return tr("the folder was deleted");
+    if (error != 0)
+        return tr("cannot be read: %1").arg(qt_error_string(error));
     return {};
 }
 
@@ -610,12 +647,13 @@ void TBrovia::ItemOpenClick()
 
 void TBrovia::ItemRefreshClick()
 {
-    // Reads the listed directories again; the status line follows, so its
+    // Reads the listed directories again, keeping the selected rows, the
+    // current row and the scroll position; the status line follows, so its
     // count is of the rows read now and its state says a folder that no
     // longer answers or can no longer be read.
     {
         const ReadingScope reading(this);
-        FileList1->UpdateFileList();
+        FileList1->Refresh();
     }
     UpdateStatus();
 }
