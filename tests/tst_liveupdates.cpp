@@ -5,6 +5,7 @@
 
 #include "TestDir.h"
 #include "filelist/FileList.h"
+#include "filelist/core/DirectoryWatcher.h"
 #include "filelist/core/PathCodec.h"
 
 #include <QItemSelectionModel>

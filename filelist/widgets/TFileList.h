@@ -7,7 +7,7 @@
 #include "filelist/core/TPatternList.h"
 #include "filelist/core/FindData.h"
 #include "filelist/core/DirectoryLister.h"
-#include "filelist/core/DirectoryWatcher.h"
+#include "filelist/core/DirectoryFollower.h"
 
 #include <QElapsedTimer>
 #include <QHash>
@@ -158,9 +158,9 @@ private:
     bool IsListed(const platform::FindData &entry, const QString &name, const QStringList &masks, bool everyName);
     // A new row for the entry `name` of Dir, with its details.
     TListItem *MakeRow(const QString &Dir, const platform::FindData &entry, const QString &name);
-    // Live updates: the watched directories' changed entries are described
-    // on workers, a directory at a time, and applied to the rows in slices
-    // of a few milliseconds, each change at its own cost (see
+    // Live updates: the follower hands over what changed in each listed
+    // directory, described on workers; the changes are applied to the rows
+    // in slices of a few milliseconds, each at its own cost (see
     // ApplyEntryChanges).
     struct EntryChanges
     {
@@ -175,12 +175,9 @@ private:
         qsizetype nextGone = 0;
         qsizetype nextDescribed = 0;
     };
-    void WatchDirectories(const QStringList &directories);
-    void EntriesChanged(int directory, const QList<QByteArray> &names);
-    void DescribeNextChanges();
-    void DescribeEverything();
+    void FollowDirectories(const QStringList &directories);
     platform::DirectoryLister::Options UpdateOptions() const;
-    void TakeChangedEntries();
+    void TakeFollowedChanges();
     void QueueEntryChanges(EntryChanges changes);
     void ApplyChangeSlice();
     void PrepareEntryChanges(EntryChanges &changes);
@@ -239,20 +236,14 @@ private:
     platform::DirectoryLister *m_lister = nullptr;
     // Live updates.
     bool m_liveUpdates = false;
-    platform::DirectoryWatcher *m_watcher = nullptr;
-    platform::DirectoryLister *m_updateLister = nullptr;
+    // Keeps the listed directories in step with the disk: hands over what
+    // changed in each, described on workers.
+    platform::DirectoryFollower *m_follower = nullptr;
     QStringList m_watchedDirectories;
-    QMap<int, QSet<QByteArray>> m_pendingChanges; // by watched directory
-    int m_updateDirectory = 0;
-    QList<QByteArray> m_updateNames;
-    QHash<QByteArray, platform::ListedEntry> m_updatedEntries;
     // Described changes waiting for their slice, oldest first.
     std::deque<EntryChanges> m_changesToApply;
     QTimer *m_applyTimer = nullptr;
     bool m_applying = false;
-    // The directories described again whole (too much changed to tell).
-    bool m_describingAll = false;
-    QHash<int, std::vector<platform::ListedEntry>> m_wholeDirectory;
     int m_changesPerStep = 16; // adapts so that a step takes about a millisecond
     // What the rows' order was last known to be right for.
     struct RowOrder
