@@ -114,6 +114,8 @@ TFileList::TFileList(QWidget *parent)
         if (m_entryWait)
             m_entryWait->exit(WakeForEntries);
     });
+    connect(m_lister, &platform::DirectoryLister::folderStateChanged, this, &TFileList::FolderStateChanged);
+    connect(m_follower, &platform::DirectoryFollower::folderStateChanged, this, &TFileList::FolderStateChanged);
     m_applyTimer = new QTimer(this);
     m_applyTimer->setSingleShot(true);
     m_applyTimer->setInterval(0);
@@ -346,8 +348,8 @@ void TFileList::UpdateFileList()
             TFileListView::SetViewStyle(m_savedViewStyle);
             // Changes seen while the rows were read, applied now.
             QTimer::singleShot(0, this, [this] {
-                if (m_refreshDepth == 0)
-                    TakeFollowedChanges();
+                if (m_refreshDepth == 0 && !m_changesToApply.empty() && !m_applyTimer->isActive())
+                    ApplyChangeSlice();
             });
         }
         QGuiApplication::restoreOverrideCursor();
@@ -362,7 +364,7 @@ void TFileList::UpdateFileList()
     // Watched from before the directories are read, so that nothing that
     // changes while they are read goes unseen.
     if (m_liveUpdates)
-        FollowDirectories(directories);
+        WatchDirectories(directories);
     if (!ReadDirectories(directories, generation))
         return; // a newer re-read took over, or the program is ending
     // A large listing gives back what the last listing's rows and the
@@ -508,10 +510,10 @@ void TFileList::SetLiveUpdates(bool Value)
         return;
     }
     if (m_refreshDepth == 0)
-        FollowDirectories(m_directoryList.Entries());
+        WatchDirectories(m_directoryList.Entries());
 }
 
-void TFileList::FollowDirectories(const QStringList &directories)
+void TFileList::WatchDirectories(const QStringList &directories)
 {
     QList<QByteArray> paths;
     for (const QString &dir : directories)
@@ -533,10 +535,8 @@ platform::DirectoryLister::Options TFileList::UpdateOptions() const
 
 void TFileList::TakeFollowedChanges()
 {
-    // Changes come in order, each at least as new as the rows it replaces;
-    // those seen while the list is read are taken once the re-read has ended.
-    if (m_refreshDepth > 0 || m_directoryList.Entries() != m_watchedDirectories)
-        return;
+    // Taken at once, applied in slices once no re-read runs: a re-read's
+    // rows are older than the changes seen while it runs.
     platform::FollowedChanges followed;
     while (m_follower->takeChanges(followed)) {
         EntryChanges changes;
@@ -777,6 +777,19 @@ bool TFileList::InsertChangedEntry(const QString &dir, const platform::ListedEnt
         }
     }
     return true;
+}
+
+platform::FolderStatus TFileList::FolderStatus(int Index) const
+{
+    // Once read, what the follower learnt since (removed, not answering,
+    // read again) says more than how the listing ended.
+    const platform::FolderStatus listed = m_lister->status(Index);
+    if (m_refreshDepth == 0 && m_liveUpdates && m_directoryList.Entries() == m_watchedDirectories) {
+        const platform::FolderStatus followed = m_follower->status(Index);
+        if (followed.state != platform::FolderState::Listed)
+            return followed;
+    }
+    return listed;
 }
 
 bool TFileList::AcceptedByFileFilter(const platform::FindData &Entry)

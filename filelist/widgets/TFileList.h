@@ -7,7 +7,6 @@
 #include "filelist/core/TPatternList.h"
 #include "filelist/core/FindData.h"
 #include "filelist/core/DirectoryLister.h"
-#include "filelist/core/DirectoryFollower.h"
 
 #include <QElapsedTimer>
 #include <QHash>
@@ -21,6 +20,9 @@
 
 class QEventLoop;
 class QTimer;
+namespace platform {
+class DirectoryFollower;
+}
 
 class TFileList;
 
@@ -138,6 +140,15 @@ public:
     const TPatternList &DirectoryList() const { return m_directoryList; }
     const QStringList &MaskList() const { return m_maskList; }
 
+    // Where the reading of directory number `Index` of DirectoryList()
+    // stands: Reading (entries read so far), Listed (entries read, "." and
+    // ".." among them), NotAnswering, NotReadable (with the errno).
+    platform::FolderStatus FolderStatus(int Index = 0) const;
+
+signals:
+    // FolderStatus(Index) changed.
+    void FolderStateChanged(int Index);
+
 protected:
     void FillDetails(TListItem *Item, const QString &Path, const platform::FindData &FindData);
     void ColClick(int column) override;
@@ -158,9 +169,9 @@ private:
     bool IsListed(const platform::FindData &entry, const QString &name, const QStringList &masks, bool everyName);
     // A new row for the entry `name` of Dir, with its details.
     TListItem *MakeRow(const QString &Dir, const platform::FindData &entry, const QString &name);
-    // Live updates: the follower hands over what changed in each listed
-    // directory, described on workers; the changes are applied to the rows
-    // in slices of a few milliseconds, each at its own cost (see
+    // Live updates: the watched directories' changed entries are described
+    // on workers, a directory at a time, and applied to the rows in slices
+    // of a few milliseconds, each change at its own cost (see
     // ApplyEntryChanges).
     struct EntryChanges
     {
@@ -175,7 +186,7 @@ private:
         qsizetype nextGone = 0;
         qsizetype nextDescribed = 0;
     };
-    void FollowDirectories(const QStringList &directories);
+    void WatchDirectories(const QStringList &directories);
     platform::DirectoryLister::Options UpdateOptions() const;
     void TakeFollowedChanges();
     void QueueEntryChanges(EntryChanges changes);
@@ -236,8 +247,6 @@ private:
     platform::DirectoryLister *m_lister = nullptr;
     // Live updates.
     bool m_liveUpdates = false;
-    // Keeps the listed directories in step with the disk: hands over what
-    // changed in each, described on workers.
     platform::DirectoryFollower *m_follower = nullptr;
     QStringList m_watchedDirectories;
     // Described changes waiting for their slice, oldest first.
