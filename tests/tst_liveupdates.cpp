@@ -5,7 +5,7 @@
 
 #include "TestDir.h"
 #include "filelist/FileList.h"
-#include "filelist/core/DirectoryWatcher.h"
+#include "filelist/core/DirectoryFollower.h"
 #include "filelist/core/PathCodec.h"
 
 #include <QItemSelectionModel>
@@ -316,18 +316,18 @@ void TestLiveUpdates::changesDuringReRead()
         QVERIFY(dir.createFile(name));
     LiveList l;
     l.list.SetDirectory(dir.path());
-    auto *watcher = l.list.findChild<platform::DirectoryWatcher *>();
-    QVERIFY(watcher);
+    auto *follower = l.list.findChild<platform::DirectoryFollower *>();
+    QVERIFY(follower);
     bool changedOnce = false;
     bool reported = false;
     l.list.OnFileAdd = [&](QObject *, TListItem *, const QString &, const platform::FindData &data) {
         if (changedOnce)
             return;
         changedOnce = true;
-        QSignalSpy report(watcher, &platform::DirectoryWatcher::entriesChanged);
+        QSignalSpy report(follower, &platform::DirectoryFollower::changesReady);
         QVERIFY(::unlink((dir.bytes() + data.name).constData()) == 0);
         QVERIFY(dir.createFile("made-meanwhile"));
-        // The notices reach the list while it is still reading.
+        // The changes are described while the list is still reading.
         reported = report.wait(10000);
     };
     l.list.UpdateFileList();

@@ -57,7 +57,8 @@ public:
     void clear();
     // Deletes the row at `row` (the delete hook first); rows after it move
     // up. The row's memory goes with the others' at the next clear(), so
-    // pointers to other rows stay valid. O(n).
+    // pointers to other rows stay valid. O(n) pointer moves; the rows after
+    // it learn their new positions when one of them is next asked for.
     void remove(int row);
 
     // Deletes the one row `item`; the pointer becomes invalid. The views
