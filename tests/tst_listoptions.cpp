@@ -5,7 +5,7 @@
 
 #include "TestDir.h"
 #include "filelist/FileList.h"
-#include "filelist/core/FreeMemory.h"
+#include "filelist/widgets/FreeMemory_p.h"
 
 #include <QFrame>
 #include <QHelpEvent>

@@ -7,7 +7,7 @@
 #include "filelist/model/Sorting.h"
 #include "filelist/core/DirectoryLister.h"
 #include "filelist/core/DirectoryWatcher.h"
-#include "filelist/core/FreeMemory.h"
+#include "FreeMemory_p.h"
 #include "filelist/core/PathCodec.h"
 #include "filelist/model/ShellInfo.h"
 
