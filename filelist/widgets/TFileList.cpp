@@ -16,6 +16,7 @@
 #include <QDir>
 #include <QEventLoop>
 #include <QGuiApplication>
+#include <QPointer>
 #include <QScopeGuard>
 #include <QTimer>
 
@@ -119,7 +120,15 @@ TFileList::TFileList(QWidget *parent)
     });
 }
 
-TFileList::~TFileList() = default;
+TFileList::~TFileList()
+{
+    // A re-read waiting for entries wakes at once and, finding the list
+    // gone, leaves without touching it (see WaitForEntries); its workers
+    // are abandoned.
+    if (m_entryWait)
+        m_entryWait->exit(WakeForEntries);
+    m_lister->cancel();
+}
 
 void TFileList::Loaded()
 {
@@ -141,6 +150,19 @@ void TFileList::SetDirectory(const QString &Value)
     m_directoryList.Clear();
     ParseDirectories(m_directoryList, Value);
     UpdateFileList();
+}
+
+void TFileList::SetDirectoryAsync(const QString &Value)
+{
+    m_directoryList.Clear();
+    ParseDirectories(m_directoryList, Value);
+    // A re-read that starts before the event loop gets here (another write,
+    // or another SetDirectoryAsync) reads these directories already.
+    const quint64 generation = m_refreshGeneration;
+    QTimer::singleShot(0, this, [this, generation] {
+        if (generation == m_refreshGeneration)
+            UpdateFileList();
+    });
 }
 
 void TFileList::SetDirectoryList(const QStringList &Directories)
@@ -326,9 +348,16 @@ void TFileList::UpdateFileList()
         BuildColumns();
     QGuiApplication::setOverrideCursor(Qt::WaitCursor);
 
-    // Runs also when a row maker or an OnFileAdd handler throws.
+    // Runs also when a row maker throws. A list deleted while the re-read
+    // let the event loop run (its window closed, its parent deleted) is not
+    // touched again: only the cursor, which is the application's, goes back.
     bool sorted = false;
-    const auto endSteps = qScopeGuard([this, generation, &sorted] {
+    const QPointer<TFileList> alive(this);
+    const auto endSteps = qScopeGuard([this, generation, &sorted, &alive] {
+        if (!alive) {
+            QGuiApplication::restoreOverrideCursor();
+            return;
+        }
         // A re-read that a newer one interrupted leaves the rows to it: they
         // are the newer listing's, already sorted.
         if (generation == m_refreshGeneration) {
@@ -346,6 +375,10 @@ void TFileList::UpdateFileList()
             });
         }
         QGuiApplication::restoreOverrideCursor();
+        // Only a re-read that ran to its end with its rows (sorted is set
+        // after the last step; an exception never gets there).
+        if (sorted && generation == m_refreshGeneration)
+            emit listingFinished();
     });
 
     // Changes on disk seen meanwhile are applied once the re-read has ended.
@@ -414,12 +447,16 @@ bool TFileList::WaitForEntries(quint64 generation)
     m_sincePublish.start();
     QEventLoop wait;
     QEventLoop *const outer = std::exchange(m_entryWait, &wait);
-    const auto restore = qScopeGuard([this, outer] { m_entryWait = outer; });
+    const QPointer<TFileList> alive(this);
     // Wakes with WakeForEntries when the lister has news (a batch, or the
-    // end) or a newer re-read started (see UpdateFileList), and with another
-    // code at the program's end (QCoreApplication::exit ends every event
-    // loop, and any later one at once).
+    // end), a newer re-read started (see UpdateFileList) or the list is
+    // being deleted, and with another code at the program's end
+    // (QCoreApplication::exit ends every event loop, and any later one at
+    // once).
     const int wake = wait.exec();
+    if (!alive)
+        return false; // deleted meanwhile: nothing of it may be touched
+    m_entryWait = outer;
     if (generation != m_refreshGeneration)
         return false;
     if (wake != WakeForEntries) {
@@ -464,6 +501,8 @@ bool TFileList::ScanEntries(const QString &Dir, std::vector<platform::ListedEntr
 {
     const QStringList masks = m_maskList; // stays valid if a handler rewrites the mask
     const bool everyName = takesEveryName(masks);
+    // A handler that runs an event loop of its own may see the list deleted.
+    const QPointer<TFileList> alive(this);
     for (platform::ListedEntry &listed : entries) {
         const platform::FindData &entry = listed.data;
         m_decodedNameBytes = entry.name;
@@ -473,7 +512,7 @@ bool TFileList::ScanEntries(const QString &Dir, std::vector<platform::ListedEntr
         const QString name = m_decodedName;
         if (IsListed(entry, name, masks, everyName)) {
             TListItem *item = MakeRow(Dir, entry, name);
-            if (generation != m_refreshGeneration)
+            if (!alive || generation != m_refreshGeneration)
                 return false; // a handler started a newer listing; this row is gone
             if (entry.isDirectory())
                 item->setCaption(platform::displayText(name));
@@ -605,7 +644,15 @@ void TFileList::ApplyChangedEntries()
 
 bool TFileList::AcceptedByFileFilter(const platform::FindData &Entry)
 {
-    return !FileFilter || FileFilter(DecodedName(Entry.name), Entry);
+    if (!FileFilter)
+        return true;
+    // A handler's exception goes no further than its call, as for every
+    // handler: an entry the filter could not judge is left out.
+    try {
+        return FileFilter(DecodedName(Entry.name), Entry);
+    } catch (...) {
+        return false;
+    }
 }
 
 bool TFileList::YieldToEventLoop(quint64 generation, bool always)
@@ -618,7 +665,10 @@ bool TFileList::YieldToEventLoop(quint64 generation, bool always)
             m_sincePublish.start();
             m_publishInterval = std::min(m_publishInterval * 2, LastPublishMs);
         }
+        const QPointer<TFileList> alive(this);
         QCoreApplication::processEvents();
+        if (!alive)
+            return false; // deleted meanwhile: nothing of it may be touched
         m_sinceYield.start();
     }
     return generation == m_refreshGeneration;
@@ -683,8 +733,14 @@ void TFileList::FillDetails(TListItem *Item, const QString &Path, const platform
     if (shown(fiPath))
         Item->appendSubItem(DisplayedPath(Path));
 
-    if (OnFileAdd)
-        OnFileAdd(this, Item, Path, FindData);
+    if (OnFileAdd) {
+        // A handler's exception goes no further than its call, as for every
+        // handler: the row stays, with its texts, and the listing goes on.
+        try {
+            OnFileAdd(this, Item, Path, FindData);
+        } catch (...) {
+        }
+    }
 }
 
 TListItem *TFileList::AddFile(const QString &Path)
@@ -772,7 +828,11 @@ bool TFileList::SortRowsInSteps(quint64 generation)
         // (a write to every row, all over the heap) takes steps, during
         // which the views are told to wait for the rows in their new order.
         BeginUpdate();
-        const auto endUpdate = qScopeGuard([this] { EndUpdate(); });
+        const QPointer<TFileList> alive(this);
+        const auto endUpdate = qScopeGuard([this, &alive] {
+            if (alive)
+                EndUpdate();
+        });
         bool numbered = Items()->reorderRowsInSteps(order, QDeadlineTimer(SortStepMs));
         const quint64 ordered = Items()->orderChanges();
         while (!numbered) {
@@ -797,6 +857,13 @@ void TFileList::SetSortColumn(TFileInfo Value)
     ShowSortIndicator();
     if (ViewStyle() == vsReport)
         SortRows();
+    emit sortChanged();
+}
+
+void TFileList::SetSortColumnProperty(FileListColumns::Column Value)
+{
+    if (TFileInfo(Value) != m_sortColumn)
+        SetSortColumn(TFileInfo(Value));
 }
 
 void TFileList::ColClick(int column)
