@@ -1,11 +1,14 @@
 #include "BroviaFrm.h"
 
 #include "About.h"
+#include "DefaultApplication.h"
 #include "ElidingLabel.h"
 #include "Forms.h"
+#include "LocationEntry.h"
 #include "OptFrm.h"
 #include "SeaFrm.h"
 #include "ToolbarPictures.h"
+#include "WorkerCall.h"
 
 #include "components/DirTree.h"
 #include "components/FilterComboBox.h"
@@ -13,6 +16,7 @@
 #include "filelist/core/FileListTypes.h"
 #include "filelist/widgets/TFileList.h"
 #include "filelist/widgets/Beep.h"
+#include "filelist/core/DirectoryCheck.h"
 #include "filelist/core/FindData.h"
 #include "filelist/core/PathCodec.h"
 #include "filelist/core/SingleLineText.h"
@@ -24,6 +28,7 @@
 #include <QEvent>
 #include <QKeySequence>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QToolBar>
 #include <QToolButton>
 
@@ -100,8 +105,10 @@ TBrovia::TBrovia(QWidget *parent)
     : QMainWindow(parent)
 {
     setupUi(this);
+    m_worker = new WorkerCall(this);
     createToolbarControls();
     createStatusPanel();
+    createLocationEntry();
 
     N3 = View1->insertSeparator(ItemDisplayDirectory);
     N3->setObjectName(QStringLiteral("N3"));
@@ -133,6 +140,16 @@ void TBrovia::createToolbarControls()
     BtnCdUp->setAutoRaise(true);
     BtnCdUp->setToolTip(tr("Up one level"));
     Toolbar971->addWidget(BtnCdUp);
+    BtnBack = new QToolButton(Toolbar971);
+    BtnBack->setObjectName(QStringLiteral("BtnBack"));
+    BtnBack->setAutoRaise(true);
+    BtnBack->setToolTip(tr("Back"));
+    Toolbar971->addWidget(BtnBack);
+    BtnForward = new QToolButton(Toolbar971);
+    BtnForward->setObjectName(QStringLiteral("BtnForward"));
+    BtnForward->setAutoRaise(true);
+    BtnForward->setToolTip(tr("Forward"));
+    Toolbar971->addWidget(BtnForward);
 
     FilterComboBox1 = new components::FilterComboBox(tbViewStyle);
     FilterComboBox1->setObjectName(QStringLiteral("FilterComboBox1"));
@@ -166,8 +183,10 @@ void TBrovia::showToolbarPictures()
 {
     // Drawn in the window's own colours, so they read on a dark palette as
     // on a light one; drawn again when the palette changes.
-    const std::array<std::pair<QToolButton *, ToolbarPictures::Picture>, 5> pictures{{
+    const std::array<std::pair<QToolButton *, ToolbarPictures::Picture>, 7> pictures{{
         {BtnCdUp, ToolbarPictures::GoUp},
+        {BtnBack, ToolbarPictures::GoBack},
+        {BtnForward, ToolbarPictures::GoForward},
         {BtnViewIcon, ToolbarPictures::ViewIcons},
         {BtnViewSmallIcon, ToolbarPictures::ViewSmallIcons},
         {BtnViewList, ToolbarPictures::ViewList},
@@ -195,6 +214,13 @@ void TBrovia::createKeyItems()
     ItemGoUp->setShortcuts({QKeySequence(Qt::Key_Backspace), QKeySequence(Qt::ALT | Qt::Key_Up)});
     ItemRefresh->setShortcut(QKeySequence(Qt::Key_F5));
     ItemExit->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
+    ItemBack->setShortcut(QKeySequence(Qt::ALT | Qt::Key_Left));
+    ItemForward->setShortcut(QKeySequence(Qt::ALT | Qt::Key_Right));
+    ItemLocation->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_L));
+    ItemShowHidden->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_H));
+    // The mouse's back and forward buttons are seen wherever they are
+    // pressed: each view would otherwise take them as a plain click.
+    qApp->installEventFilter(this);
 
     N4 = View1->insertSeparator(ItemRefresh);
     N4->setObjectName(QStringLiteral("N4"));
@@ -211,6 +237,24 @@ void TBrovia::createStatusPanel()
     m_statusPanel = new ElidingLabel(StatusBar1);
     m_statusPanel->setObjectName(QStringLiteral("StatusPanel0"));
     StatusBar1->addPermanentWidget(m_statusPanel, 1);
+}
+
+void TBrovia::createLocationEntry()
+{
+    // In the header's frame, hidden until Ctrl+L: while it shows, the header
+    // steps aside for it.
+    EditLocation = new LocationEntry(PanelRightLabel);
+    EditLocation->setObjectName(QStringLiteral("EditLocation"));
+    EditLocation->setToolTip(tr("Type a folder's path and press Enter"));
+    EditLocation->hide();
+    LabelLocationError = new QLabel(PanelRightLabel);
+    LabelLocationError->setObjectName(QStringLiteral("LabelLocationError"));
+    LabelLocationError->hide();
+    PanelRightLabel->layout()->addWidget(EditLocation);
+    PanelRightLabel->layout()->addWidget(LabelLocationError);
+    connect(EditLocation, &LocationEntry::accepted, this, &TBrovia::LocationEntered);
+    connect(EditLocation, &LocationEntry::cancelled, this, &TBrovia::EndLocationEntry);
+    connect(EditLocation, &QLineEdit::textEdited, LabelLocationError, &QLabel::hide);
 }
 
 void TBrovia::connectHandlers()
@@ -259,6 +303,12 @@ void TBrovia::connectHandlers()
     connect(ItemGoUp, &QAction::triggered, this, &TBrovia::BtnCdUpClick);
     connect(ItemRefresh, &QAction::triggered, this, &TBrovia::ItemRefreshClick);
     connect(ItemExit, &QAction::triggered, this, &TBrovia::ItemExitClick);
+    connect(ItemBack, &QAction::triggered, this, &TBrovia::ItemBackClick);
+    connect(ItemForward, &QAction::triggered, this, &TBrovia::ItemForwardClick);
+    connect(BtnBack, &QToolButton::clicked, this, &TBrovia::ItemBackClick);
+    connect(BtnForward, &QToolButton::clicked, this, &TBrovia::ItemForwardClick);
+    connect(ItemLocation, &QAction::triggered, this, &TBrovia::ItemLocationClick);
+    connect(ItemShowHidden, &QAction::triggered, this, &TBrovia::ItemShowHiddenClick);
 
     FileList1->OnFileDrop = [this](const QStringList &Files, int X, int Y) { FileList1FileDrop(Files, X, Y); };
 }
@@ -270,6 +320,8 @@ void TBrovia::Loaded()
     FileList1->Loaded();
 
     UpdateViewStyleControls();
+    UpdateHistoryControls();
+    UpdateHiddenItem();
 
     // The path selector starts on the current directory already, so this
     // normally changes nothing and raises no change.
@@ -283,8 +335,17 @@ QString TBrovia::StatusPanelText() const
 
 // --- Status line --------------------------------------------------------
 
+void TBrovia::ShowStatusNote(const QString &note)
+{
+    // Said after the row count until another folder is listed.
+    m_statusNote = note;
+    m_statusNoteDirectory = FileList1->Directory();
+    UpdateStatus();
+}
+
 void TBrovia::UpdateStatus()
 {
+    UpdateHiddenItem();
     // Paths may hold bytes that are not UTF-8, and control characters that
     // would break the line: shown in their readable, one-line form. Only the
     // directory is shortened when the text does not fit, so the mask and the
@@ -294,8 +355,10 @@ void TBrovia::UpdateStatus()
     const QString directory = platform::singleLineText(platform::displayText(FileList1->Directory()));
     LabelPanelRight->setParts(QStringLiteral("["), directory,
                               QStringLiteral("] ( %1 )").arg(platform::singleLineText(FileList1->Mask())));
-    m_statusPanel->setParts(QString(), directory,
-                            QStringLiteral("  %1 file(s)").arg(FileList1->Items()->count(), 3));
+    QString after = QStringLiteral("  %1 file(s)").arg(FileList1->Items()->count(), 3);
+    if (!m_statusNote.isEmpty() && m_statusNoteDirectory == FileList1->Directory())
+        after += QStringLiteral("  -  ") + m_statusNote;
+    m_statusPanel->setParts(QString(), directory, after);
 }
 
 // --- Tree, path selector and go-up --------------------------------------
@@ -305,6 +368,7 @@ void TBrovia::DirTree1Change()
     const QString selected = DirTree1->SelectedPath();
     if (PathComboBox1->CurrentPath() != selected)
         PathComboBox1->SetPath(selected);
+    RecordMove(FileList1->Directory(), selected);
     // Every write of the directory re-reads: skipped when the list already
     // shows this directory.
     if (FileList1->Directory() != selected)
@@ -366,11 +430,15 @@ QString TBrovia::folderOfRow(const TListItem *item) const
 void TBrovia::ItemOpenClick()
 {
     // Enter on a folder row lists that folder, on ".." the parent, as the
-    // go-up button does; on a file row it does nothing (nor does a double
-    // click: nothing is opened).
+    // go-up button does; on a file row it opens the file in the user's
+    // default application. A double click opens nothing.
     const TListItem *item = FileList1->ItemFocused();
-    if (!item || !FileList1->IsItemSelected(item) || !item->subItem(0).isEmpty())
+    if (!item || !FileList1->IsItemSelected(item))
         return;
+    if (!item->subItem(0).isEmpty()) {
+        OpenFileRow(item);
+        return;
+    }
     if (item->caption() == QLatin1String("..")) {
         BtnCdUpClick();
         return;
@@ -391,6 +459,177 @@ void TBrovia::ItemRefreshClick()
 void TBrovia::ItemExitClick()
 {
     close();
+}
+
+void TBrovia::OpenFileRow(const TListItem *item)
+{
+    // The row's own path: exact bytes, with no call to the disk.
+    const QString path = item->filePath();
+    if (path.isEmpty() || !DefaultApplication::open(platform::encodePath(path))) {
+        platform::beep();
+        ShowStatusNote(tr("no application could be started for \"%1\"").arg(platform::singleLineText(platform::displayText(path))));
+    }
+}
+
+// --- Back and Forward ---------------------------------------------------
+
+void TBrovia::RecordMove(const QString &from, const QString &to)
+{
+    // Only single folders are kept: a search's list of folders is not one
+    // the tree can go back to.
+    if (from == to || from.isEmpty() || FileList1->DirectoryList().Entries().size() != 1) {
+        m_historyStep = HistoryStep::None;
+        return;
+    }
+    const HistoryStep step = std::exchange(m_historyStep, HistoryStep::None);
+    if (step == HistoryStep::Back && to == m_historyTarget)
+        m_history.wentBack(from);
+    else if (step == HistoryStep::Forward && to == m_historyTarget)
+        m_history.wentForward(from);
+    else
+        m_history.moved(from);
+    UpdateHistoryControls();
+}
+
+void TBrovia::UpdateHistoryControls()
+{
+    ItemBack->setEnabled(m_history.canGoBack());
+    BtnBack->setEnabled(m_history.canGoBack());
+    ItemForward->setEnabled(m_history.canGoForward());
+    BtnForward->setEnabled(m_history.canGoForward());
+}
+
+void TBrovia::GoInHistory(HistoryStep step)
+{
+    const bool back = step == HistoryStep::Back;
+    const QString target = back ? m_history.backTarget() : m_history.forwardTarget();
+    if (target.isEmpty()) {
+        platform::beep();
+        return;
+    }
+    m_historyStep = step;
+    m_historyTarget = target;
+    if (!OpenDirectory(target)) {
+        // Gone since: the next step goes past it.
+        m_historyStep = HistoryStep::None;
+        back ? m_history.dropBack() : m_history.dropForward();
+        UpdateHistoryControls();
+        platform::beep();
+    }
+}
+
+void TBrovia::ItemBackClick()
+{
+    GoInHistory(HistoryStep::Back);
+}
+
+void TBrovia::ItemForwardClick()
+{
+    GoInHistory(HistoryStep::Forward);
+}
+
+bool TBrovia::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::MouseButtonPress) {
+        const auto *mouse = static_cast<QMouseEvent *>(event);
+        const Qt::MouseButton button = mouse->button();
+        auto *widget = qobject_cast<QWidget *>(watched);
+        if ((button == Qt::BackButton || button == Qt::ForwardButton) && widget && widget->window() == this) {
+            GoInHistory(button == Qt::BackButton ? HistoryStep::Back : HistoryStep::Forward);
+            return true;
+        }
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+// --- Location line ------------------------------------------------------
+
+void TBrovia::ItemLocationClick()
+{
+    const QStringList listed = FileList1->DirectoryList().Entries();
+    const QString start = listed.size() == 1 ? listed.first() : PathComboBox1->CurrentPath();
+    LabelPanelRight->hide();
+    LabelLocationError->hide();
+    EditLocation->begin(start, start);
+}
+
+void TBrovia::LocationEntered(const QString &path)
+{
+    // ".." resolved and the folder looked at by the kernel: on a worker, as
+    // the path may lie on a mount that does not answer.
+    const quint64 ticket = ++m_locationTicket;
+    m_worker->run<std::pair<QString, platform::DirectoryState>>(
+        [path] {
+            const QString absolute = platform::absoluteDirectoryPath(path);
+            return std::make_pair(absolute, platform::directoryState(absolute));
+        },
+        [this, ticket, path](const std::pair<QString, platform::DirectoryState> &answer) {
+            if (ticket != m_locationTicket || !EditLocation->isVisible())
+                return; // typed again, or given up
+            const auto &[absolute, state] = answer;
+            QString problem;
+            switch (state) {
+            case platform::DirectoryState::Listable:
+                if (OpenDirectory(absolute)) {
+                    EndLocationEntry();
+                    return;
+                }
+                problem = tr("\"%1\": the folder tree cannot reach it");
+                break;
+            case platform::DirectoryState::Missing:
+                problem = tr("\"%1\": no such folder");
+                break;
+            case platform::DirectoryState::NotADirectory:
+                problem = tr("\"%1\" is not a folder");
+                break;
+            case platform::DirectoryState::Unreadable:
+                problem = tr("\"%1\": permission denied to list it");
+                break;
+            }
+            LabelLocationError->setText(problem.arg(platform::singleLineText(platform::displayText(path))));
+            LabelLocationError->show();
+            platform::beep();
+        });
+}
+
+void TBrovia::EndLocationEntry()
+{
+    ++m_locationTicket; // a check still under way is dropped
+    const bool hadFocus = EditLocation->hasFocus();
+    EditLocation->hide();
+    LabelLocationError->hide();
+    LabelPanelRight->show();
+    if (hadFocus)
+        FileList1->CurrentView()->setFocus();
+}
+
+// --- Hidden entries -----------------------------------------------------
+
+void TBrovia::UpdateHiddenItem()
+{
+    const TFileTypes types = FileList1->FileTypes();
+    ItemShowHidden->setChecked(types.contains(ftHidden) || types.contains(ftAll));
+}
+
+void TBrovia::ItemShowHiddenClick()
+{
+    // The attribute filter's hidden bit, as the Attributes dialog sets it.
+    TFileTypes types = FileList1->FileTypes();
+    if (ItemShowHidden->isChecked()) {
+        types.insert(ftHidden);
+    } else {
+        // "All" lets hidden entries through too: it gives way to the other
+        // attributes it stood for.
+        if (types.contains(ftAll)) {
+            types.remove(ftAll);
+            for (TFileType other : {ftArchive, ftReadonly, ftSystem, ftTemporary})
+                types.insert(other);
+        }
+        types.remove(ftHidden);
+    }
+    FileList1->SetFileTypes(types);
+    UpdateHiddenItem();
+    UpdateStatus();
 }
 
 // --- Mask -----------------------------------------------------------------
@@ -502,6 +741,7 @@ void TBrovia::ExecuteOptions()
     // Built from the boxes alone: a temporary flag the list held is dropped,
     // as the dialog has no box for it. Each write re-reads only on a change.
     FileList1->SetFileTypes(tickedMembers<TFileTypes>(attributeBoxes));
+    UpdateHiddenItem();
     FileList1->SetViewColumns(tickedMembers<TFileInfos>(columnBoxes));
 }
 

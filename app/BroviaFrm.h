@@ -2,6 +2,8 @@
 
 #include "ui_BroviaFrm.h"
 
+#include "NavigationHistory.h"
+
 #include <QMainWindow>
 #include <QStringList>
 
@@ -9,7 +11,9 @@ class QAction;
 class QCheckBox;
 class QLabel;
 class ElidingLabel;
+class LocationEntry;
 class QToolButton;
+class WorkerCall;
 
 namespace components {
 class FilterComboBox;
@@ -36,6 +40,8 @@ public:
     components::PathComboBox *PathComboBox1 = nullptr;
     QAction *ToolbarSep973 = nullptr;
     QToolButton *BtnCdUp = nullptr;
+    QToolButton *BtnBack = nullptr;
+    QToolButton *BtnForward = nullptr;
     components::FilterComboBox *FilterComboBox1 = nullptr;
     QAction *ToolbarSep971 = nullptr;
     QToolButton *BtnViewIcon = nullptr;
@@ -53,8 +59,16 @@ public:
     QAction *N4 = nullptr;
     QAction *N5 = nullptr;
 
+    // The line for typing a folder's path (Ctrl+L), shown in place of the
+    // right pane's header, and what it says when the path cannot be listed.
+    LocationEntry *EditLocation = nullptr;
+    QLabel *LabelLocationError = nullptr;
+
     // The text of the status bar's only panel.
     QString StatusPanelText() const;
+
+    // Where Back and Forward go.
+    const NavigationHistory &History() const { return m_history; }
 
     // Lists `path` as a selection in the tree would, the path selector
     // following; false, changing nothing, where the tree cannot select it.
@@ -81,6 +95,10 @@ public slots:
     void ItemOpenClick();
     void ItemRefreshClick();
     void ItemExitClick();
+    void ItemBackClick();
+    void ItemForwardClick();
+    void ItemLocationClick();
+    void ItemShowHiddenClick();
 
 public:
     void FileList1FileDrop(const QStringList &Files, int X, int Y);
@@ -90,22 +108,49 @@ protected:
     // captions first, so that the file list's first columns carry them.
     virtual void Loaded();
     void changeEvent(QEvent *event) override;
+    // The mouse's back and forward buttons, wherever they are pressed in
+    // the window.
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void createToolbarControls();
     void createStatusPanel();
+    void createLocationEntry();
     void connectHandlers();
     void createKeyItems();
     void showToolbarPictures();
     QString folderOfRow(const TListItem *item) const;
 
     void UpdateStatus();
+    // A word on what just happened, after the status line's count.
+    void ShowStatusNote(const QString &note);
     void UpdateViewStyleControls();
     void ShowViewStyle(TViewStyle style);
     bool CanGoUp() const;
     void ExecuteOptions();
 
+    // Back and Forward.
+    enum class HistoryStep { None, Back, Forward };
+    void GoInHistory(HistoryStep step);
+    void RecordMove(const QString &from, const QString &to);
+    void UpdateHistoryControls();
+    // A file row opened in the user's default application.
+    void OpenFileRow(const TListItem *item);
+    // The path typed in the location line, checked on a worker.
+    void LocationEntered(const QString &path);
+    void EndLocationEntry();
+    void UpdateHiddenItem();
+
     ElidingLabel *m_statusPanel = nullptr;
+    QString m_statusNote;
+    QString m_statusNoteDirectory; // the listing the note belongs to
+    NavigationHistory m_history;
+    // The Back or Forward step under way (the tree walks to its target in
+    // the background) and its target.
+    HistoryStep m_historyStep = HistoryStep::None;
+    QString m_historyTarget;
+    WorkerCall *m_worker = nullptr;
+    quint64 m_locationTicket = 0; // of the last typed path checked
 };
 
 // The main window, created at start (see Forms.h).

@@ -49,6 +49,10 @@ const char *themeName(ToolbarPictures::Picture picture)
         return "view-list-text";
     case ToolbarPictures::ViewDetails:
         return "view-list-details";
+    case ToolbarPictures::GoBack:
+        return "go-previous";
+    case ToolbarPictures::GoForward:
+        return "go-next";
     }
     return "";
 }
@@ -58,9 +62,10 @@ const char *themeName(ToolbarPictures::Picture picture)
 QIcon ToolbarPictures::icon(Picture picture, const QPalette &palette)
 {
     const QString name = QString::fromLatin1(themeName(picture));
-    // The themes' go-up arrow is often a pale symbolic glyph that looks
-    // disabled on a toolbar: ours is drawn in the toolbar's colours.
-    if (picture != GoUp && platform::mayHaveThemeIcon(name) && QIcon::hasThemeIcon(name))
+    // The themes' arrows are often pale symbolic glyphs that look disabled
+    // on a toolbar: ours are drawn in the toolbar's colours.
+    const bool arrow = picture == GoUp || picture == GoBack || picture == GoForward;
+    if (!arrow && platform::mayHaveThemeIcon(name) && QIcon::hasThemeIcon(name))
         return QIcon::fromTheme(name);
     // Sharp on screens scaled twice too, rather than a blurred enlargement.
     QIcon icon;
@@ -87,6 +92,20 @@ QPixmap ToolbarPictures::drawn(Picture picture, const QPalette &palette, int sca
         p.setBrush(colours.fill);
         const QPolygon arrow({QPoint(7, 1), QPoint(13, 7), QPoint(10, 7), QPoint(10, 11),
                               QPoint(5, 11), QPoint(5, 7), QPoint(2, 7)});
+        p.drawPolygon(arrow);
+        break;
+    }
+    case GoBack:
+    case GoForward: {
+        // A wide arrow pointing the way it goes, filled like the go-up one.
+        p.setPen(colours.ink);
+        p.setBrush(colours.fill);
+        QPolygon arrow({QPoint(1, 7), QPoint(7, 1), QPoint(7, 4), QPoint(14, 4),
+                        QPoint(14, 10), QPoint(7, 10), QPoint(7, 13)});
+        if (picture == GoForward) {
+            for (QPoint &point : arrow)
+                point.setX(15 - point.x());
+        }
         p.drawPolygon(arrow);
         break;
     }

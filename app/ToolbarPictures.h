@@ -12,7 +12,7 @@
 class ToolbarPictures
 {
 public:
-    enum Picture { GoUp, ViewIcons, ViewSmallIcons, ViewList, ViewDetails };
+    enum Picture { GoUp, ViewIcons, ViewSmallIcons, ViewList, ViewDetails, GoBack, GoForward };
 
     static QIcon icon(Picture picture, const QPalette &palette);
     // The drawn 16 x 16 picture in `palette`'s colours, with `scale` device

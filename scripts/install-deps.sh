@@ -17,6 +17,9 @@ PACKAGES="$PACKAGES qt6-tools-dev libqt6opengl6-dev pkg-config file dpkg-dev app
 # slowfs, the slow pass-through file system the slow-mount tests mount
 # (libfuse3-dev to build it, fuse3 for fusermount3).
 PACKAGES="$PACKAGES libfuse3-dev fuse3"
+# The desktop's opener, which opens a file in its default application, and
+# what it tells a file's type by (the end-to-end check opens a file).
+PACKAGES="$PACKAGES xdg-utils file"
 missing=""
 for p in $PACKAGES; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing="$missing $p"

@@ -6,8 +6,12 @@
 # check that a window came up, the picture is not blank and the list shows a
 # file without an extension ("Makefile") under "All files (*.*)", read from
 # the screenshot by OCR. Then type a folder's name in the list and press
-# Enter: the folder's file must show; Backspace goes back up. Then close the
-# window as its user would, through the window manager's close request, and
+# Enter: the folder's file must show; Backspace goes back up. Then Enter on
+# a file row opens it in the default application, a stand-in set up by this
+# script (a desktop entry and mimeapps.list in its own XDG folders), which
+# writes down the path it was given; Alt+Left and Alt+Right go back and
+# forward; Ctrl+L takes a typed path, which is listed, and a missing one,
+# which the window says is missing. Then close the window as its user would, through the window manager's close request, and
 # check that the program ends by itself with status 0 and without a sanitizer
 # report. A second run starts with a folder given on the command line, which
 # must be listed at once. The program's own output is shown at the end in
@@ -17,8 +21,9 @@
 #   BROVIA      the program to start
 #   SCREENSHOT  where to keep the screenshot (default: a temporary file)
 #
-# Needs xvfb-run, xdotool, ImageMagick (import, convert), tesseract and python3
-# (for x11_close_window.py). Every wait is bounded, and the program is ended in
+# Needs xvfb-run, xdotool, ImageMagick (import, convert), tesseract, python3
+# (for x11_close_window.py), xdg-open and file (the desktop's opener and the
+# type it goes by). Every wait is bounded, and the program is ended in
 # any case.
 
 set -u
@@ -40,7 +45,7 @@ fail() {
 
 # --- Outside: prepare a directory and start a virtual X server --------------
 if [ "$inside" -eq 0 ]; then
-    for tool in xvfb-run xdotool import convert tesseract python3; do
+    for tool in xvfb-run xdotool import convert tesseract python3 xdg-open file; do
         command -v "$tool" >/dev/null 2>&1 || fail "$tool is not installed (scripts/install-deps.sh)"
     done
     [ -x "$BROVIA" ] || fail "no program at $BROVIA"
@@ -66,6 +71,25 @@ if [ "$inside" -eq 0 ]; then
     printf '{}\n' >"$home/settings.json"
     printf 'all:\n\ttrue\n' >"$home/Makefile"
     printf 'unit Sorting;\ninterface\nimplementation\nend.\n' >"$home/Sources/Sorting.pas"
+    printf 'manual\n' >"$home/Docs/Manual.txt"
+
+    # The default application for text files, a stand-in that writes down
+    # the path it was asked to open; found through XDG folders of the test's
+    # own, so the machine's settings play no part.
+    mkdir -p "$work/bin" "$work/data/applications" "$work/config"
+    printf '#!/bin/sh\nprintf "%%s\\n" "$@" >"%s/opened.new"\nmv "%s/opened.new" "%s/opened"\n' \
+        "$work" "$work" "$work" >"$work/bin/e2e-opener"
+    chmod +x "$work/bin/e2e-opener"
+    printf '[Desktop Entry]\nType=Application\nName=E2E Opener\nExec=%s %%f\nMimeType=text/plain;\n' \
+        "$work/bin/e2e-opener" >"$work/data/applications/e2e-opener.desktop"
+    printf '[Default Applications]\ntext/plain=e2e-opener.desktop\n' >"$work/config/mimeapps.list"
+    cp "$work/config/mimeapps.list" "$work/data/applications/mimeapps.list"
+    XDG_DATA_HOME="$work/data"
+    XDG_CONFIG_HOME="$work/config"
+    E2E_OPENED="$work/opened"
+    export XDG_DATA_HOME XDG_CONFIG_HOME E2E_OPENED
+    # No desktop is named, so the opener goes by mimeapps.list alone.
+    unset XDG_CURRENT_DESKTOP DESKTOP_SESSION KDE_FULL_SESSION GNOME_DESKTOP_SESSION_ID
 
     [ -n "$SHOT" ] || SHOT="$work/screenshot.png"
     cd "$home/Sources" || fail "cannot enter $home/Sources"
@@ -212,6 +236,43 @@ printf '%s\n' "$text" | grep -q 'Makefile' || {
 # The listed folder is the parent of the one the program started in.
 printf 'new\n' >"$(dirname "$PWD")/Freshly.txt"
 wait_for_text 6 'Freshly.txt' "a file made in the listed folder did not show in the list"
+
+# --- Enter on a file row opens it in the default application --------------
+xdotool type --delay 80 READ
+settle 0.4
+xdotool key Return
+tries=100
+while [ ! -f "$E2E_OPENED" ] && [ "$tries" -gt 0 ]; do
+    sleep 0.1
+    tries=$((tries - 1))
+done
+[ -f "$E2E_OPENED" ] || fail "Enter on README.txt started no default application"
+opened=$(cat "$E2E_OPENED")
+[ "$opened" = "$(dirname "$PWD")/README.txt" ] || fail "the default application was given \"$opened\""
+echo "e2e_xvfb: Enter opened README.txt in the default application"
+
+# --- Back and Forward -------------------------------------------------------
+# The folders so far: the parent, then Sources (Enter), then the parent again
+# (Backspace). Back returns to Sources, Forward to the parent.
+xdotool key alt+Left
+wait_for_text 6 'Sorting.pas' "Alt+Left did not go back to Sources"
+xdotool key alt+Right
+wait_for_text 6 'Makefile' "Alt+Right did not go forward to the parent folder"
+
+# --- A typed path -------------------------------------------------------------
+xdotool key ctrl+l
+settle 0.4
+xdotool type --delay 40 "$(dirname "$PWD")/Docs"
+xdotool key Return
+wait_for_text 6 'Manual' "the path typed after Ctrl+L was not listed"
+xdotool key ctrl+l
+settle 0.4
+xdotool type --delay 40 "$(dirname "$PWD")/Nowhere"
+xdotool key Return
+wait_for_text 6 'no such folder' "a missing folder typed after Ctrl+L was not said to be missing"
+xdotool key Escape
+settle 0.4
+echo "e2e_xvfb: back, forward and a typed path listed their folders"
 
 # Closes the window as its user would. The program must end by itself; a
 # watchdog ends it after 20 s (its output goes nowhere, so that no pipe is

@@ -7,6 +7,9 @@
 
 #include "About.h"
 #include "BroviaFrm.h"
+#include "DefaultApplication.h"
+#include "LocationEntry.h"
+#include "NavigationHistory.h"
 #include "DialogDriver.h"
 #include "Forms.h"
 #include "OptFrm.h"
@@ -17,6 +20,7 @@
 #include "components/DirTree.h"
 #include "components/FilterComboBox.h"
 #include "components/PathComboBox.h"
+#include "filelist/core/PathCodec.h"
 #include "filelist/core/SingleLineText.h"
 #include "ElidingLabel.h"
 #include "StartArguments.h"
@@ -26,6 +30,8 @@
 #include <QAbstractItemView>
 #include <QAction>
 #include <QCheckBox>
+#include <QCompleter>
+#include <QStringListModel>
 #include <QHeaderView>
 #include <QStyleFactory>
 #include <QLabel>
@@ -86,6 +92,17 @@ private slots:
     void keysMoveBetweenFolders_data();
     void keysMoveBetweenFolders();
     void typeAheadStillWorks();
+    void openFileRows_data();
+    void openFileRows();
+    void backAndForward_data();
+    void backAndForward();
+    void historyKeepsItsOrder_data();
+    void historyKeepsItsOrder();
+    void locationLine_data();
+    void locationLine();
+    void locationCompletesFolderNames();
+    void hiddenEntriesSwitch_data();
+    void hiddenEntriesSwitch();
     void refreshRereadsList_data();
     void refreshRereadsList();
     void exitKeyCloses_data();
@@ -160,6 +177,8 @@ private:
 
     int m_rowsAdded = 0; // rows the file list filled since the last reset
     int m_beeps = 0;
+    QList<QUrl> m_opened; // what the default application was asked to open
+    bool m_openerStarts = true;
 };
 
 void tst_MainWindow::init()
@@ -171,10 +190,17 @@ void tst_MainWindow::init()
         ++m_rowsAdded;
     };
     platform::setBeepHandler([this] { ++m_beeps; });
+    m_opened.clear();
+    m_openerStarts = true;
+    DefaultApplication::setOpener([this](const QUrl &url) {
+        m_opened << url;
+        return m_openerStarts;
+    });
 }
 
 void tst_MainWindow::cleanup()
 {
+    DefaultApplication::setOpener({});
     platform::setBeepHandler({});
     DestroyForms();
 }
@@ -291,17 +317,20 @@ void tst_MainWindow::viewMenuItems()
     for (QAction *item : Brovia->View1->actions())
         texts << (item->isSeparator() ? QStringLiteral("-") + item->objectName() : item->text());
     QCOMPARE(texts, (QStringList{"&Icon", "&Small Icon", "&List", "&Details", "-N3", "&Folders",
-                                 "&Parent folders", "-N2", "&Attributes", "&Columns", "-N4", "&Refresh"}));
+                                 "&Parent folders", "&Hidden Files", "-N2", "&Attributes", "&Columns", "-N4",
+                                 "&Refresh"}));
     QStringList fileTexts;
     for (QAction *item : Brovia->File1->actions())
         fileTexts << (item->isSeparator() ? QStringLiteral("-") + item->objectName() : item->text());
-    QCOMPARE(fileTexts, (QStringList{"&Open", "&Up One Level", "-N5", "E&xit"}));
+    QCOMPARE(fileTexts,
+             (QStringList{"&Open", "&Up One Level", "&Back", "&Forward", "&Location...", "-N5", "E&xit"}));
     QStringList menus;
     for (QAction *menu : Brovia->MainMenu1->actions())
         menus << menu->text();
     QCOMPARE(menus, (QStringList{"&File", "&View", "&Tools", "&?"}));
     // Only the items of the keys have shortcut keys (keyItemsInMenus).
-    const QStringList withKeys{"ItemOpen", "ItemGoUp", "ItemRefresh", "ItemExit"};
+    const QStringList withKeys{"ItemOpen",     "ItemGoUp",       "ItemRefresh", "ItemExit",
+                               "ItemBack",     "ItemForward",    "ItemLocation", "ItemShowHidden"};
     for (QAction *item : Brovia->findChildren<QAction *>())
         QVERIFY2(withKeys.contains(item->objectName()) || item->shortcut().isEmpty(), qPrintable(item->objectName()));
 }
@@ -316,6 +345,10 @@ void tst_MainWindow::keyItemsInMenus_data()
     QTest::newRow("Up One Level") << "ItemGoUp" << "File1" << "Backspace; Alt+Up";
     QTest::newRow("Exit") << "ItemExit" << "File1" << "Ctrl+Q";
     QTest::newRow("Refresh") << "ItemRefresh" << "View1" << "F5";
+    QTest::newRow("Back") << "ItemBack" << "File1" << "Alt+Left";
+    QTest::newRow("Forward") << "ItemForward" << "File1" << "Alt+Right";
+    QTest::newRow("Location") << "ItemLocation" << "File1" << "Ctrl+L";
+    QTest::newRow("Hidden Files") << "ItemShowHidden" << "View1" << "Ctrl+H";
 }
 
 void tst_MainWindow::keyItemsInMenus()
@@ -351,7 +384,7 @@ void tst_MainWindow::keysMoveBetweenFolders_data()
     QTest::newRow("Return on a folder with a blank") << "Top/" << "Two Words" << "list" << int(Qt::Key_Return) << none << "Top/Two Words/" << 0;
     QTest::newRow("Return on a link to a folder") << "Top/" << "LinkToInner" << "list" << int(Qt::Key_Return) << none << "Top/LinkToInner/" << 0;
     QTest::newRow("Return on ..") << "Top/Inner/" << ".." << "list" << int(Qt::Key_Return) << none << "Top/" << 0;
-    QTest::newRow("Return on a file row opens nothing") << "Top/" << "x.txt" << "list" << int(Qt::Key_Return) << none << "Top/" << 0;
+    QTest::newRow("Return on a file row stays") << "Top/" << "x.txt" << "list" << int(Qt::Key_Return) << none << "Top/" << 0;
     QTest::newRow("Return without a row") << "Top/" << "" << "list" << int(Qt::Key_Return) << none << "Top/" << 0;
     QTest::newRow("Return in the tree is the tree's") << "Top/" << "Inner" << "tree" << int(Qt::Key_Return) << none << "Top/" << 0;
     QTest::newRow("Backspace in the list") << "Top/Inner/" << "" << "list" << int(Qt::Key_Backspace) << none << "Top/" << 0;
@@ -423,6 +456,359 @@ void tst_MainWindow::typeAheadStillWorks()
     QTest::keyClick(view, Qt::Key_G);
     QVERIFY(list()->ItemFocused());
     QCOMPARE(list()->Directory(), tmp.path() + QStringLiteral("D/"));
+}
+
+// --- Opening files, Back and Forward, the location line, hidden entries ----
+
+void tst_MainWindow::openFileRows_data()
+{
+    QTest::addColumn<QByteArray>("name");
+    QTest::addColumn<QString>("how"); // "Return", "Enter", "menu" or "double click"
+    QTest::addColumn<bool>("starts"); // whether the desktop's opener starts
+    QTest::addColumn<bool>("opened");
+    QTest::addColumn<int>("beeps");
+
+    QTest::newRow("Return") << QByteArray("plain.txt") << "Return" << true << true << 0;
+    QTest::newRow("keypad Enter") << QByteArray("plain.txt") << "Enter" << true << true << 0;
+    QTest::newRow("File > Open") << QByteArray("plain.txt") << "menu" << true << true << 0;
+    QTest::newRow("double click opens nothing") << QByteArray("plain.txt") << "double click" << true << false << 0;
+    QTest::newRow("blanks and shell characters")
+        << QByteArray("a b;$(touch x)'q\"%20#?.txt") << "Return" << true << true << 0;
+    QTest::newRow("name not UTF-8") << QByteArray("caf\xe9.txt") << "Return" << true << true << 0;
+    QTest::newRow("no opener") << QByteArray("plain.txt") << "Return" << false << true << 1;
+}
+
+void tst_MainWindow::openFileRows()
+{
+    QFETCH(QByteArray, name);
+    QFETCH(QString, how);
+    QFETCH(bool, starts);
+    QFETCH(bool, opened);
+    QFETCH(int, beeps);
+
+    TestDir tmp;
+    QVERIFY(tmp.createFile(name, "content"));
+    QVERIFY(tmp.createDir("Sub"));
+    m_openerStarts = starts;
+    Brovia->show();
+    Brovia->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(Brovia));
+    selectInTree(tmp.path());
+    const int at = rowCaptions(list()).indexOf(platform::displayText(platform::decodePath(name)));
+    QVERIFY2(at >= 0, qPrintable(rowCaptions(list()).join(QLatin1Char(','))));
+    list()->SetSelected(list()->Items()->at(at));
+    QAbstractItemView *view = list()->CurrentView();
+    view->setFocus();
+    QTRY_VERIFY(view->hasFocus());
+
+    if (how == QLatin1String("Return"))
+        QTest::keyClick(view, Qt::Key_Return);
+    else if (how == QLatin1String("Enter"))
+        QTest::keyClick(view, Qt::Key_Enter, Qt::KeypadModifier);
+    else if (how == QLatin1String("menu"))
+        Brovia->ItemOpen->trigger();
+    else
+        QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(view->model()->index(at, 0)).center());
+
+    QCOMPARE(m_opened.size(), opened ? 1 : 0);
+    if (opened) {
+        // A local file URL whose path is the file's exact bytes.
+        const QUrl url = m_opened.first();
+        QCOMPARE(url.scheme(), QStringLiteral("file"));
+        QCOMPARE(QByteArray::fromPercentEncoding(url.path(QUrl::FullyEncoded).toLatin1()), tmp.bytes() + name);
+    }
+    QCOMPARE(m_beeps, beeps);
+    // The list stays where it was; a failure is said in the status line.
+    QCOMPARE(list()->Directory(), tmp.path());
+    QCOMPARE(status().contains(QStringLiteral("no application")), !starts);
+}
+
+void tst_MainWindow::backAndForward_data()
+{
+    QTest::addColumn<QStringList>("steps"); // "go DIR", "up", or a way of going back or forward
+    QTest::addColumn<QString>("expected");  // listed at the end
+    QTest::addColumn<bool>("canGoBack");
+    QTest::addColumn<bool>("canGoForward");
+    QTest::addColumn<int>("beeps");
+
+    QTest::newRow("Alt+Left") << QStringList{"go A/", "go A/B/", "back key"} << "A/" << false << true << 0;
+    QTest::newRow("Alt+Right") << QStringList{"go A/", "go A/B/", "back key", "forward key"} << "A/B/" << true << false << 0;
+    QTest::newRow("toolbar buttons, two steps") << QStringList{"go A/", "go A/B/", "go C/", "back button", "back button"}
+                                                << "A/" << false << true << 0;
+    QTest::newRow("toolbar forward") << QStringList{"go A/", "go C/", "back button", "forward button"} << "C/" << true << false << 0;
+    QTest::newRow("mouse back") << QStringList{"go A/", "go C/", "back mouse"} << "A/" << false << true << 0;
+    QTest::newRow("mouse forward") << QStringList{"go A/", "go C/", "back mouse", "forward mouse"} << "C/" << true << false << 0;
+    QTest::newRow("menu items") << QStringList{"go A/", "go C/", "back menu", "forward menu", "back menu"} << "A/" << false << true << 0;
+    QTest::newRow("a new move drops forward") << QStringList{"go A/", "go A/B/", "back key", "go C/"} << "C/" << true << false << 0;
+    QTest::newRow("going up is a move") << QStringList{"go A/", "go A/B/", "up", "back key"} << "A/B/" << true << true << 0;
+    // The items are disabled then; the mouse's buttons beep.
+    QTest::newRow("nothing to go back to") << QStringList{"go A/", "back key"} << "A/" << false << false << 0;
+    QTest::newRow("nothing to go forward to") << QStringList{"go A/", "go C/", "forward key"} << "C/" << true << false << 0;
+    QTest::newRow("mouse, nothing to go back to") << QStringList{"go A/", "back mouse"} << "A/" << false << false << 1;
+}
+
+void tst_MainWindow::backAndForward()
+{
+    QFETCH(QStringList, steps);
+    QFETCH(QString, expected);
+    QFETCH(bool, canGoBack);
+    QFETCH(bool, canGoForward);
+    QFETCH(int, beeps);
+
+    TestDir tmp;
+    for (const char *name : {"A", "A/B", "C"})
+        QVERIFY(tmp.createDir(name));
+    Brovia->show();
+    Brovia->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(Brovia));
+    QWidget *view = list()->CurrentView()->viewport();
+
+    for (const QString &step : std::as_const(steps)) {
+        if (step.startsWith(QLatin1String("go ")))
+            selectInTree(tmp.path() + step.mid(3));
+        else if (step == QLatin1String("up"))
+            Brovia->BtnCdUp->click();
+        else if (step.endsWith(QLatin1String(" key")))
+            QTest::keyClick(list()->CurrentView(), step.startsWith(QLatin1String("back")) ? Qt::Key_Left : Qt::Key_Right,
+                            Qt::AltModifier);
+        else if (step == QLatin1String("back button"))
+            Brovia->BtnBack->click();
+        else if (step == QLatin1String("forward button"))
+            Brovia->BtnForward->click();
+        else if (step == QLatin1String("back mouse"))
+            QTest::mouseClick(view, Qt::BackButton);
+        else if (step == QLatin1String("forward mouse"))
+            QTest::mouseClick(view, Qt::ForwardButton);
+        else if (step == QLatin1String("back menu"))
+            Brovia->ItemBack->trigger();
+        else if (step == QLatin1String("forward menu"))
+            Brovia->ItemForward->trigger();
+        else
+            QFAIL(qPrintable(step));
+        settleTree();
+    }
+
+    // The tree, the path selector, the list and the status line move
+    // together, as after a selection in the tree.
+    const QString dir = tmp.path() + expected;
+    QCOMPARE(list()->Directory(), dir);
+    QCOMPARE(Brovia->DirTree1->SelectedPath(), dir);
+    QCOMPARE(Brovia->PathComboBox1->CurrentPath(), dir);
+    QVERIFY2(status().startsWith(dir + QStringLiteral("  ")), qPrintable(status()));
+    QCOMPARE(Brovia->ItemBack->isEnabled(), canGoBack);
+    QCOMPARE(Brovia->BtnBack->isEnabled(), canGoBack);
+    QCOMPARE(Brovia->ItemForward->isEnabled(), canGoForward);
+    QCOMPARE(Brovia->BtnForward->isEnabled(), canGoForward);
+    QCOMPARE(m_beeps, beeps);
+}
+
+void tst_MainWindow::historyKeepsItsOrder_data()
+{
+    QTest::addColumn<QStringList>("steps"); // "moved X", "back X", "forward X" (X: the folder left)
+    QTest::addColumn<QString>("backTarget");
+    QTest::addColumn<QString>("forwardTarget");
+
+    QTest::newRow("nearest first") << QStringList{"moved /a/", "moved /b/"} << "/b/" << "";
+    QTest::newRow("same folder not twice") << QStringList{"moved /a/", "moved /a/"} << "/a/" << "";
+    QTest::newRow("back then forward") << QStringList{"moved /a/", "moved /b/", "back /c/", "forward /b/"} << "/b/" << "";
+    QTest::newRow("back twice") << QStringList{"moved /a/", "moved /b/", "back /c/", "back /b/"} << "" << "/b/";
+    QTest::newRow("a move drops forward") << QStringList{"moved /a/", "back /b/", "moved /a/"} << "/a/" << "";
+    QStringList many;
+    for (int i = 0; i < NavigationHistory::Limit + 5; ++i)
+        many << QStringLiteral("moved /%1/").arg(i);
+    many << QStringLiteral("drop");
+    QTest::newRow("bounded, newest kept") << many << QStringLiteral("/%1/").arg(NavigationHistory::Limit + 3) << "";
+}
+
+void tst_MainWindow::historyKeepsItsOrder()
+{
+    QFETCH(QStringList, steps);
+    QFETCH(QString, backTarget);
+    QFETCH(QString, forwardTarget);
+
+    NavigationHistory history;
+    int backSteps = 0;
+    for (const QString &step : std::as_const(steps)) {
+        const QString folder = step.section(QLatin1Char(' '), 1);
+        if (step.startsWith(QLatin1String("moved")))
+            history.moved(folder);
+        else if (step.startsWith(QLatin1String("back")))
+            history.wentBack(folder);
+        else if (step.startsWith(QLatin1String("forward")))
+            history.wentForward(folder);
+        else
+            history.dropBack();
+    }
+    // Going back as far as it goes takes at most the limit of steps.
+    NavigationHistory walked = history;
+    while (walked.canGoBack()) {
+        walked.wentBack(walked.backTarget());
+        ++backSteps;
+    }
+    QVERIFY(backSteps <= NavigationHistory::Limit);
+    QCOMPARE(history.backTarget(), backTarget);
+    QCOMPARE(history.forwardTarget(), forwardTarget);
+    QCOMPARE(history.canGoBack(), !backTarget.isEmpty());
+    QCOMPARE(history.canGoForward(), !forwardTarget.isEmpty());
+}
+
+void tst_MainWindow::locationLine_data()
+{
+    QTest::addColumn<QString>("typed");    // "%T" stands for the test directory
+    QTest::addColumn<bool>("escape");      // Escape instead of Enter
+    QTest::addColumn<QString>("expected"); // listed afterwards, below the test directory
+    QTest::addColumn<QString>("error");    // shown in the window, or empty
+
+    QTest::newRow("absolute") << "%T/Top/Inner" << false << "Top/Inner/" << "";
+    QTest::newRow("relative to the listed folder") << "Inner" << false << "Top/Inner/" << "";
+    QTest::newRow("dots and slashes") << "%T/Top/./Inner//" << false << "Top/Inner/" << "";
+    QTest::newRow("parent") << "../Other" << false << "Other/" << "";
+    QTest::newRow("folder with a blank") << "Two Words" << false << "Top/Two Words/" << "";
+    QTest::newRow("missing") << "Nope" << false << "Top/" << "\"%T/Top/Nope\": no such folder";
+    QTest::newRow("a file") << "x.txt" << false << "Top/" << "\"%T/Top/x.txt\" is not a folder";
+    QTest::newRow("Escape") << "Inner" << true << "Top/" << "";
+}
+
+void tst_MainWindow::locationLine()
+{
+    QFETCH(QString, typed);
+    QFETCH(bool, escape);
+    QFETCH(QString, expected);
+    QFETCH(QString, error);
+
+    TestDir tmp;
+    for (const char *name : {"Top", "Top/Inner", "Top/Two Words", "Other"})
+        QVERIFY(tmp.createDir(name));
+    QVERIFY(tmp.createFile("Top/x.txt"));
+    Brovia->show();
+    Brovia->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(Brovia));
+    selectInTree(tmp.path() + QStringLiteral("Top/"));
+    list()->CurrentView()->setFocus();
+    QTRY_VERIFY(list()->CurrentView()->hasFocus());
+
+    QTest::keyClick(list()->CurrentView(), Qt::Key_L, Qt::ControlModifier);
+    // The line starts on the listed folder, all of it selected, in place of
+    // the header.
+    QVERIFY(Brovia->EditLocation->isVisible());
+    QVERIFY(!Brovia->LabelPanelRight->isVisible());
+    QTRY_VERIFY(Brovia->EditLocation->hasFocus());
+    QCOMPARE(Brovia->EditLocation->text(), tmp.path() + QStringLiteral("Top/"));
+    QCOMPARE(Brovia->EditLocation->selectedText(), Brovia->EditLocation->text());
+
+    QString text = typed;
+    text.replace(QStringLiteral("%T/"), tmp.path());
+    QTest::keyClicks(Brovia->EditLocation, text);
+    QCOMPARE(Brovia->EditLocation->text(), text);
+    QTest::keyClick(Brovia->EditLocation, escape ? Qt::Key_Escape : Qt::Key_Return);
+
+    if (error.isEmpty()) {
+        QTRY_VERIFY(!Brovia->EditLocation->isVisible());
+        settleTree();
+        QVERIFY(Brovia->LabelPanelRight->isVisible());
+        QVERIFY(!Brovia->LabelLocationError->isVisible());
+        QCOMPARE(m_beeps, 0);
+    } else {
+        QTRY_VERIFY(Brovia->LabelLocationError->isVisible());
+        QCOMPARE(Brovia->LabelLocationError->text(), error.replace(QStringLiteral("%T/"), tmp.path()));
+        QVERIFY(Brovia->EditLocation->isVisible());
+        QCOMPARE(m_beeps, 1);
+    }
+    const QString dir = tmp.path() + expected;
+    QCOMPARE(list()->Directory(), dir);
+    QCOMPARE(Brovia->DirTree1->SelectedPath(), dir);
+    QCOMPARE(Brovia->PathComboBox1->CurrentPath(), dir);
+}
+
+void tst_MainWindow::locationCompletesFolderNames()
+{
+    TestDir tmp;
+    for (const char *name : {"Top", "Top/Inner", "Top/Two Words", "Top/.hidden"})
+        QVERIFY(tmp.createDir(name));
+    QVERIFY(tmp.createFile("Top/x.txt"));
+    QVERIFY(tmp.createSymlink("Inner", "Top/LinkToInner"));
+    QVERIFY(tmp.createSymlink("x.txt", "Top/LinkToFile"));
+    Brovia->show();
+    Brovia->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(Brovia));
+    Brovia->ItemLocation->trigger();
+    QTRY_VERIFY(Brovia->EditLocation->hasFocus());
+
+    // The folders of the folder typed so far, links to folders included,
+    // read in the background; files are not offered.
+    const QString top = tmp.path() + QStringLiteral("Top/");
+    QTest::keyClicks(Brovia->EditLocation, top + QStringLiteral("I"));
+    auto *names = qobject_cast<QStringListModel *>(Brovia->EditLocation->completer()->model());
+    QVERIFY(names);
+    const QStringList folders{top + ".hidden/", top + "Inner/", top + "LinkToInner/", top + "Two Words/"};
+    QTRY_COMPARE(names->stringList(), folders);
+    // What is typed narrows them down.
+    QCOMPARE(Brovia->EditLocation->completer()->completionPrefix(), top + QStringLiteral("I"));
+    QCOMPARE(Brovia->EditLocation->completer()->completionCount(), 1);
+    QCOMPARE(Brovia->EditLocation->completer()->currentCompletion(), top + QStringLiteral("Inner/"));
+}
+
+void tst_MainWindow::hiddenEntriesSwitch_data()
+{
+    QTest::addColumn<quint8>("before");
+    QTest::addColumn<bool>("byKey"); // else the View menu's item
+    QTest::addColumn<quint8>("after");
+    QTest::addColumn<QStringList>("rows");
+
+    const QStringList plain{"Seen", "seen.txt"};
+    const QStringList all{".HiddenDir", "Seen", ".hidden.txt", "seen.txt"};
+    QTest::newRow("Ctrl+H shows them") << TFileTypes{ftArchive, ftReadonly}.bits() << true
+                                       << TFileTypes{ftArchive, ftReadonly, ftHidden}.bits() << all;
+    QTest::newRow("menu item shows them") << TFileTypes{ftArchive, ftReadonly}.bits() << false
+                                          << TFileTypes{ftArchive, ftReadonly, ftHidden}.bits() << all;
+    QTest::newRow("Ctrl+H hides them again") << TFileTypes{ftArchive, ftReadonly, ftHidden}.bits() << true
+                                             << TFileTypes{ftArchive, ftReadonly}.bits() << plain;
+    QTest::newRow("All gives way to the other attributes") << TFileTypes{ftAll}.bits() << true
+        << TFileTypes{ftArchive, ftReadonly, ftSystem, ftTemporary}.bits() << plain;
+}
+
+void tst_MainWindow::hiddenEntriesSwitch()
+{
+    QFETCH(quint8, before);
+    QFETCH(bool, byKey);
+    QFETCH(quint8, after);
+    QFETCH(QStringList, rows);
+
+    TestDir tmp;
+    QVERIFY(tmp.createDir("Seen"));
+    QVERIFY(tmp.createDir(".HiddenDir"));
+    QVERIFY(tmp.createFile("seen.txt"));
+    QVERIFY(tmp.createFile(".hidden.txt"));
+    Brovia->show();
+    Brovia->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(Brovia));
+    list()->SetFileTypes(TFileTypes::fromBits(before));
+    selectInTree(tmp.path());
+    const TFileTypes typesBefore = TFileTypes::fromBits(before);
+    QCOMPARE(Brovia->ItemShowHidden->isChecked(), typesBefore.contains(ftHidden) || typesBefore.contains(ftAll));
+
+    if (byKey) {
+        list()->CurrentView()->setFocus();
+        QTest::keyClick(list()->CurrentView(), Qt::Key_H, Qt::ControlModifier);
+    } else {
+        Brovia->ItemShowHidden->trigger();
+    }
+
+    QCOMPARE(list()->FileTypes().bits(), after);
+    QCOMPARE(rowCaptions(list()), rows);
+    const TFileTypes typesAfter = TFileTypes::fromBits(after);
+    QCOMPARE(Brovia->ItemShowHidden->isChecked(), typesAfter.contains(ftHidden));
+    // The count follows the rows.
+    QVERIFY2(status().endsWith(QStringLiteral("%1 file(s)").arg(rows.size(), 3)), qPrintable(status()));
+    // The Attributes dialog shows the same state.
+    bool hiddenBox = false;
+    ModalUser user([&](QDialog &dialog) {
+        hiddenBox = boxTicked(dialog, "cbHidden");
+        dialog.reject();
+    });
+    Brovia->ItemSetAttributesClick();
+    QVERIFY(user.endedByUser());
+    QCOMPARE(hiddenBox, typesAfter.contains(ftHidden));
 }
 
 void tst_MainWindow::refreshRereadsList_data()
