@@ -17,9 +17,12 @@ set(FILELIST_LIBRARY_PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)
 # FileList::FileList, all three, beside the widgets): FileListConfig.cmake
 # loads the parts a program asks for, static or shared, so a model-only
 # program needs neither Qt Widgets nor the widgets' files.
-set(FILELIST_PARTS Core Model Widgets)
-set(FILELIST_PART_TARGETS filelist_core filelist_model "filelist_widgets;filelist")
-foreach(part targets IN ZIP_LISTS FILELIST_PARTS FILELIST_PART_TARGETS)
+foreach(part Core Model Widgets)
+  string(TOLOWER ${part} name)
+  set(targets filelist_${name})
+  if(part STREQUAL "Widgets")
+    list(APPEND targets filelist)
+  endif()
   install(TARGETS ${targets} EXPORT FileList${part}StaticTargets
     ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT Development
     INCLUDES DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
