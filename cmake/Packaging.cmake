@@ -123,11 +123,9 @@ and TFileListView, on Qt Widgets.")
     string(TOUPPER ${part} PART)
     set(CPACK_DEBIAN_LIBRARY${PART}_PACKAGE_NAME ${BROVIA_DEB_${part}_PACKAGE})
     set(CPACK_DEBIAN_LIBRARY${PART}_PACKAGE_SECTION libs)
-    # Several architectures' packages install side by side: the library in
-    # its multiarch folder, the shared files byte for byte the same.
-    set(CPACK_DEBIAN_LIBRARY${PART}_PACKAGE_MULTIARCH same)
     # dpkg runs ldconfig once through its trigger, instead of a maintainer
-    # script per package (see cmake/debian/RemoveLdconfigScripts.cmake).
+    # script per package; the packages are Multi-Arch: same (both done by
+    # cmake/debian/FinishLibraryPackages.cmake).
     set(CPACK_DEBIAN_LIBRARY${PART}_PACKAGE_CONTROL_EXTRA ${PROJECT_SOURCE_DIR}/cmake/debian/triggers)
     set(CPACK_DEBIAN_LIBRARY${PART}_DESCRIPTION "File-list library for Qt 6 programs - ${summary_${part}}
 TFileList is a Qt Widgets list that fills itself from one or more
@@ -137,7 +135,7 @@ desktop's icons, detail columns and sorting by any column.
 ${about_${part}}")
   endforeach()
   set(CPACK_BROVIA_LIBRARY_PACKAGES ${BROVIA_DEB_LIBRARY_PACKAGES})
-  set(CPACK_POST_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/cmake/debian/RemoveLdconfigScripts.cmake)
+  set(CPACK_POST_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/cmake/debian/FinishLibraryPackages.cmake)
   # Each part depends on the one below it at the same version.
   set(CPACK_COMPONENT_LIBRARYMODEL_DEPENDS LibraryCore)
   set(CPACK_COMPONENT_LIBRARYWIDGETS_DEPENDS LibraryModel)
