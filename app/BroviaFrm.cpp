@@ -29,10 +29,12 @@
 #include <QKeySequence>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 
 #include <array>
+#include <cerrno>
 #include <tuple>
 #include <utility>
 
@@ -99,13 +101,70 @@ Set tickedMembers(const Boxes &boxes)
     return set;
 }
 
+// Counts the re-reads whose rows the status line does not follow while one
+// runs (it may let the event loop run for long).
+class QuietRereads
+{
+public:
+    explicit QuietRereads(int &depth)
+        : m_depth(depth)
+    {
+        ++m_depth;
+    }
+    ~QuietRereads() { --m_depth; }
+    QuietRereads(const QuietRereads &) = delete;
+    QuietRereads &operator=(const QuietRereads &) = delete;
+
+private:
+    int &m_depth;
+};
+
+// The folder above `folder` (ending in "/"); "/" for "/".
+QString folderAbove(const QString &folder)
+{
+    QString path = folder;
+    while (path.size() > 1 && path.endsWith(QLatin1Char('/')))
+        path.chop(1);
+    const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
+    return slash <= 0 ? QStringLiteral("/") : path.left(slash + 1);
+}
+
+// How often the count of a listing under way is shown anew.
+constexpr int ReadingTickMs = 250;
+
 } // namespace
+
+// While a re-read the window started runs, the status line says that the
+// folder is being read, names it from the start and shows the count so far.
+class TBrovia::ReadingScope
+{
+public:
+    explicit ReadingScope(TBrovia *window)
+        : m_window(window)
+    {
+        ++m_window->m_readingDepth;
+        // Runs inside the re-read, which lets the event loop run: by then
+        // the list holds the new folder.
+        QTimer::singleShot(0, m_window, [window = m_window] {
+            if (window->m_quietRereads == 0)
+                window->UpdateStatus();
+        });
+    }
+    ~ReadingScope() { --m_window->m_readingDepth; }
+    ReadingScope(const ReadingScope &) = delete;
+    ReadingScope &operator=(const ReadingScope &) = delete;
+
+private:
+    TBrovia *m_window;
+};
 
 TBrovia::TBrovia(QWidget *parent)
     : QMainWindow(parent)
 {
     setupUi(this);
     m_worker = new WorkerCall(this);
+    m_readingTicker = new QTimer(this);
+    m_readingTicker->setInterval(ReadingTickMs);
     createToolbarControls();
     createStatusPanel();
     createLocationEntry();
@@ -311,6 +370,15 @@ void TBrovia::connectHandlers()
     connect(ItemShowHidden, &QAction::triggered, this, &TBrovia::ItemShowHiddenClick);
 
     FileList1->OnFileDrop = [this](const QStringList &Files, int X, int Y) { FileList1FileDrop(Files, X, Y); };
+    // The count follows the rows, however they changed.
+    platform::ListItemModel *rows = FileList1->Items();
+    connect(rows, &QAbstractItemModel::rowsInserted, this, &TBrovia::RowsChanged);
+    connect(rows, &QAbstractItemModel::rowsRemoved, this, &TBrovia::RowsChanged);
+    connect(rows, &QAbstractItemModel::modelReset, this, &TBrovia::RowsChanged);
+    connect(m_readingTicker, &QTimer::timeout, this, [this] {
+        if (m_quietRereads == 0)
+            UpdateStatus();
+    });
 }
 
 void TBrovia::Loaded()
@@ -355,10 +423,94 @@ void TBrovia::UpdateStatus()
     const QString directory = platform::singleLineText(platform::displayText(FileList1->Directory()));
     LabelPanelRight->setParts(QStringLiteral("["), directory,
                               QStringLiteral("] ( %1 )").arg(platform::singleLineText(FileList1->Mask())));
+    // The count is of the rows on screen; while folders are still read it
+    // is the count so far, and the state says why the list is not complete.
+    bool underWay = false;
+    const QString state = ListingStateText(underWay);
     QString after = QStringLiteral("  %1 file(s)").arg(FileList1->Items()->count(), 3);
+    if (underWay)
+        after += tr(" so far");
+    if (!state.isEmpty())
+        after += QStringLiteral(", ") + state;
     if (!m_statusNote.isEmpty() && m_statusNoteDirectory == FileList1->Directory())
         after += QStringLiteral("  -  ") + m_statusNote;
     m_statusPanel->setParts(QString(), directory, after);
+    if (underWay)
+        m_readingTicker->start();
+    else
+        m_readingTicker->stop();
+
+    // A single folder from the tree that shows no rows once read may have
+    // been deleted: a worker looks.
+    const QStringList folders = FileList1->DirectoryList().Entries();
+    if (!underWay && FileList1->Items()->count() == 0 && folders.size() == 1
+        && folders.first() == DirTree1->SelectedPath())
+        CheckFolderStillThere(folders.first());
+}
+
+QString TBrovia::ListingStateText(bool &underWay) const
+{
+    underWay = m_readingDepth > 0;
+    if (underWay)
+        return tr("reading...");
+    if (!m_leavingDeleted.isEmpty() && m_leavingDeleted == FileList1->Directory())
+        return tr("the folder was deleted");
+    return {};
+}
+
+void TBrovia::RowsChanged()
+{
+    // Rows changed by the check boxes, the display options or a drop leave
+    // the status line as it was. Many row changes come at once (a listing
+    // publishes its rows in runs, the disk changes in storms): the status
+    // line is written once for them.
+    if (m_quietRereads > 0 || m_rowsChangePending)
+        return;
+    m_rowsChangePending = true;
+    QTimer::singleShot(0, this, [this] {
+        m_rowsChangePending = false;
+        if (m_quietRereads == 0)
+            UpdateStatus();
+    });
+}
+
+void TBrovia::CheckFolderStillThere(const QString &folder)
+{
+    m_worker->run<bool>([folder] { return platform::directoryState(folder) == platform::DirectoryState::Missing; },
+                        [this, folder](const bool &missing) {
+                            if (missing && FileList1->Directory() == folder)
+                                LeaveDeletedFolder(folder);
+                        });
+}
+
+void TBrovia::LeaveDeletedFolder(const QString &folder)
+{
+    if (m_leavingDeleted == folder)
+        return; // already looked for
+    m_leavingDeleted = folder;
+    // The folders above may lie on a mount that does not answer: asked on
+    // a worker, never here.
+    m_worker->run<QString>(
+        [folder] {
+            QString above = folderAbove(folder);
+            for (;;) {
+                const platform::DirectoryState state = platform::directoryState(above);
+                if (above == QLatin1String("/") || state == platform::DirectoryState::Listable
+                    || state == platform::DirectoryState::Unreadable)
+                    return above;
+                above = folderAbove(above);
+            }
+        },
+        [this, folder](const QString &above) {
+            if (FileList1->Directory() != folder) {
+                m_leavingDeleted.clear(); // the user moved on meanwhile
+                return;
+            }
+            m_statusNote = tr("\"%1\" was deleted").arg(platform::singleLineText(platform::displayText(folder)));
+            m_statusNoteDirectory = above;
+            if (!OpenDirectory(above))
+                UpdateStatus();
+        });
 }
 
 // --- Tree, path selector and go-up --------------------------------------
@@ -371,8 +523,10 @@ void TBrovia::DirTree1Change()
     RecordMove(FileList1->Directory(), selected);
     // Every write of the directory re-reads: skipped when the list already
     // shows this directory.
-    if (FileList1->Directory() != selected)
+    if (FileList1->Directory() != selected) {
+        const ReadingScope reading(this);
         FileList1->SetDirectoryList({selected}); // as a path: its name may hold a ";"
+    }
 
     UpdateStatus();
 }
@@ -450,10 +604,14 @@ void TBrovia::ItemOpenClick()
 
 void TBrovia::ItemRefreshClick()
 {
-    // Reads the listed directories again. The status line keeps its text, as
-    // for the other changes of the rows that do not come from the tree, the
-    // mask selector or the search window.
-    FileList1->UpdateFileList();
+    // Reads the listed directories again; the status line follows, so its
+    // count is of the rows read now and its state says a folder that no
+    // longer answers or can no longer be read.
+    {
+        const ReadingScope reading(this);
+        FileList1->UpdateFileList();
+    }
+    UpdateStatus();
 }
 
 void TBrovia::ItemExitClick()
@@ -482,6 +640,10 @@ void TBrovia::RecordMove(const QString &from, const QString &to)
         return;
     }
     const HistoryStep step = std::exchange(m_historyStep, HistoryStep::None);
+    if (from == std::exchange(m_leavingDeleted, QString())) {
+        UpdateHistoryControls();
+        return; // a deleted folder is not one to go back to
+    }
     if (step == HistoryStep::Back && to == m_historyTarget)
         m_history.wentBack(from);
     else if (step == HistoryStep::Forward && to == m_historyTarget)
@@ -627,7 +789,10 @@ void TBrovia::ItemShowHiddenClick()
         }
         types.remove(ftHidden);
     }
-    FileList1->SetFileTypes(types);
+    {
+        const ReadingScope reading(this);
+        FileList1->SetFileTypes(types);
+    }
     UpdateHiddenItem();
     UpdateStatus();
 }
@@ -636,7 +801,10 @@ void TBrovia::ItemShowHiddenClick()
 
 void TBrovia::FilterComboBox1Change()
 {
-    FileList1->SetMask(FilterComboBox1->Mask());
+    {
+        const ReadingScope reading(this);
+        FileList1->SetMask(FilterComboBox1->Mask());
+    }
     UpdateStatus();
 }
 
@@ -687,11 +855,15 @@ void TBrovia::BtnViewReportClick()
 
 void TBrovia::DisplayDirClick()
 {
+    // The status line keeps its text, as the check boxes leave it.
+    const QuietRereads quiet(m_quietRereads);
     FileList1->SetDisplayDirectory(cbDisplayDir->isChecked());
 }
 
 void TBrovia::DisplayParentClick()
 {
+    // The status line keeps its text, as the check boxes leave it.
+    const QuietRereads quiet(m_quietRereads);
     FileList1->SetDisplayParentDir(cbDisplayParent->isChecked());
 }
 
@@ -739,7 +911,9 @@ void TBrovia::ExecuteOptions()
         return;
 
     // Built from the boxes alone: a temporary flag the list held is dropped,
-    // as the dialog has no box for it. Each write re-reads only on a change.
+    // as the dialog has no box for it. Each write re-reads only on a change,
+    // leaving the status line as it was.
+    const QuietRereads quiet(m_quietRereads);
     FileList1->SetFileTypes(tickedMembers<TFileTypes>(attributeBoxes));
     UpdateHiddenItem();
     FileList1->SetViewColumns(tickedMembers<TFileInfos>(columnBoxes));
@@ -751,9 +925,12 @@ void TBrovia::ItemSearchWindowClick()
         return;
     // Emptying the directory list first makes the change of mask read
     // nothing; the search's directories are then read once, with the new mask.
-    FileList1->SetDirectory(QString());
-    FileList1->SetMask(SearchForm->FilterComboBox1->Mask());
-    FileList1->SetDirectory(SearchForm->EditPath->text());
+    {
+        const ReadingScope reading(this);
+        FileList1->SetDirectory(QString());
+        FileList1->SetMask(SearchForm->FilterComboBox1->Mask());
+        FileList1->SetDirectory(SearchForm->EditPath->text());
+    }
     UpdateStatus();
 }
 
@@ -771,6 +948,8 @@ void TBrovia::FileList1FileDrop(const QStringList &Files, int X, int Y)
     // The paths belong to the drop: copied, since the event loop runs
     // between them and may start another drop.
     const QStringList files = Files;
+    // Dropped rows leave the status line as it was.
+    const QuietRereads quiet(m_quietRereads);
     for (const QString &path : files) {
         FileList1->AddFile(path);
         QCoreApplication::processEvents();

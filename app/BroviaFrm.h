@@ -12,6 +12,7 @@ class QCheckBox;
 class QLabel;
 class ElidingLabel;
 class LocationEntry;
+class QTimer;
 class QToolButton;
 class WorkerCall;
 
@@ -124,6 +125,15 @@ private:
     void UpdateStatus();
     // A word on what just happened, after the status line's count.
     void ShowStatusNote(const QString &note);
+    // What the listing's folders are doing, for the status line: empty when
+    // every one is listed.
+    QString ListingStateText(bool &underWay) const;
+    void RowsChanged();
+    // Looks on a worker whether `folder` is still there; a deleted one is left.
+    void CheckFolderStillThere(const QString &folder);
+    // The listed folder was deleted: the nearest folder above that exists
+    // is looked for on a worker and listed.
+    void LeaveDeletedFolder(const QString &folder);
     void UpdateViewStyleControls();
     void ShowViewStyle(TViewStyle style);
     bool CanGoUp() const;
@@ -144,6 +154,17 @@ private:
     ElidingLabel *m_statusPanel = nullptr;
     QString m_statusNote;
     QString m_statusNoteDirectory; // the listing the note belongs to
+    // Keeps the count of a listing under way current in the status line.
+    QTimer *m_readingTicker = nullptr;
+    // Re-reads whose rows the status line does not follow (the check boxes,
+    // the display options, drops), as many as are under way.
+    int m_quietRereads = 0;
+    // The deleted folder being left, while the folder above is looked for.
+    QString m_leavingDeleted;
+    // Re-reads the window started that are still running.
+    class ReadingScope;
+    int m_readingDepth = 0;
+    bool m_rowsChangePending = false;
     NavigationHistory m_history;
     // The Back or Forward step under way (the tree walks to its target in
     // the background) and its target.

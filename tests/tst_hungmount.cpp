@@ -68,6 +68,7 @@ private slots:
     void treeOutlivesHungRead();
     void pathSelectorAndVolumesSkipHungMount();
     void mainWindowStartsWithHungMount();
+    void headerAndStatusWhileReading();
 };
 
 // The parent of a hung mount, with a link into it (a link's target must be
@@ -212,6 +213,52 @@ void TestHungMount::mainWindowStartsWithHungMount()
     QCOMPARE(mount.heldCalls(), 0);
     DestroyForms();
     QCOMPARE(::chdir(saved.constData()), 0);
+}
+
+// While a folder on a mount that does not answer is read, the header names
+// it and the status line says that it is being read, with the count so far;
+// once the mount answers, the count of the rows.
+void TestHungMount::headerAndStatusWhileReading()
+{
+    TestDir dir;
+    QVERIFY(dir.createDir("source"));
+    QVERIFY(dir.createFile("source/a.txt"));
+    QVERIFY(dir.createDir("mnt"));
+    QVERIFY(dir.createDir("before"));
+    SlowMount mount(dir.path() + "source", dir.path() + "mnt", 0);
+    SLOWMOUNT_OR_SKIP(mount);
+
+    CreateForms();
+    Brovia->show();
+    Brovia->DirTree1->SelectPath(dir.path() + QStringLiteral("before/"));
+    QTRY_VERIFY(!Brovia->DirTree1->isSelecting());
+    QCOMPARE(Brovia->FileList1->Directory(), dir.path() + QStringLiteral("before/"));
+    QVERIFY(mount.hang());
+
+    // The listing of the mount lets the event loop run while it waits:
+    // what the window shows meanwhile is taken down, and the mount let go
+    // once the listing has shown itself (or after a bound, should it never).
+    QStringList seen;
+    int ticks = 0;
+    QTimer sampler;
+    sampler.setInterval(20);
+    connect(&sampler, &QTimer::timeout, &sampler, [&] {
+        const QString shown = Brovia->LabelPanelRight->text() + QLatin1Char('|') + Brovia->StatusPanelText();
+        if (shown.contains(QStringLiteral("reading")) || ++ticks > 500) {
+            seen << shown;
+            sampler.stop();
+            mount.resume();
+        }
+    });
+    sampler.start();
+    Brovia->DirTree1->SelectPath(mount.path());
+    QTRY_VERIFY(!Brovia->DirTree1->isSelecting());
+    QTRY_COMPARE(Brovia->FileList1->Items()->count(), 1);
+
+    const QString folder = mount.path();
+    QCOMPARE(seen, QStringList{QStringLiteral("[%1] ( *.* )|%1    0 file(s) so far, reading...").arg(folder)});
+    QTRY_COMPARE(Brovia->StatusPanelText(), folder + QStringLiteral("    1 file(s)"));
+    DestroyForms();
 }
 
 QTEST_MAIN(TestHungMount)

@@ -73,6 +73,7 @@ private slots:
     void cancelledListingSaysNothingMore();
     void restartWhileListing();
     void destroyedWhileListing();
+    void folderStates();
 };
 
 void TestLister::entriesInDirectoryOrder_data()
@@ -215,6 +216,35 @@ void TestLister::destroyedWhileListing()
         delete lister;
     }
     QTest::qWait(100);
+}
+
+void TestLister::folderStates()
+{
+    // Each directory of one listing gets its own state: entries counted,
+    // and the error of the one that cannot be opened.
+    TestDir dir;
+    QVERIFY(dir.createDir("three"));
+    for (int i = 0; i < 3; ++i)
+        QVERIFY(dir.createFile("three/f" + QByteArray::number(i)));
+    QVERIFY(dir.createDir("many"));
+    for (int i = 0; i < 700; ++i) // several batches
+        QVERIFY(dir.createFile("many/f" + QByteArray::number(i)));
+    QVERIFY(dir.createFile("plain"));
+    const QList<QByteArray> directories{dir.bytes() + "three/", dir.bytes() + "missing/", dir.bytes() + "many/",
+                                        dir.bytes() + "plain/"};
+    DirectoryLister lister;
+    QSignalSpy changed(&lister, &DirectoryLister::folderStateChanged);
+    QVERIFY(listAll(lister, directories).ok);
+    using platform::FolderState;
+    using platform::FolderStatus;
+    QCOMPARE(lister.status(0), (FolderStatus{FolderState::Listed, 5, 0})); // ".", ".." and three files
+    QCOMPARE(lister.status(1), (FolderStatus{FolderState::NotReadable, 0, ENOENT}));
+    QCOMPARE(lister.status(2), (FolderStatus{FolderState::Listed, 702, 0}));
+    QCOMPARE(lister.status(3), (FolderStatus{FolderState::NotReadable, 0, ENOTDIR}));
+    QSet<int> told;
+    for (const QList<QVariant> &arguments : std::as_const(changed))
+        told.insert(arguments.at(0).toInt());
+    QCOMPARE(told, (QSet<int>{0, 1, 2, 3}));
 }
 
 QTEST_GUILESS_MAIN(TestLister)

@@ -105,6 +105,8 @@ private slots:
     void hiddenEntriesSwitch();
     void refreshRereadsList_data();
     void refreshRereadsList();
+    void statusFollowsTheList_data();
+    void statusFollowsTheList();
     void exitKeyCloses_data();
     void exitKeyCloses();
     void noInPlaceRename();
@@ -845,9 +847,72 @@ void tst_MainWindow::refreshRereadsList()
     QCOMPARE(rowCaptions(list()), (QStringList{"new.txt", "old.txt"}));
     QCOMPARE(m_rowsAdded, 2);
     QCOMPARE(list()->Directory(), dir);
-    // Like the other changes of the rows that do not come from the tree, the
-    // mask selector or the search window, the status line keeps its text.
-    QCOMPARE(status(), statusBefore);
+    // The status line follows the rows read now.
+    QCOMPARE(status(), dir + QStringLiteral("    2 file(s)"));
+    QCOMPARE(statusBefore, dir + QStringLiteral("    1 file(s)"));
+}
+
+void tst_MainWindow::statusFollowsTheList_data()
+{
+    QTest::addColumn<QString>("listed");   // below the test directory
+    QTest::addColumn<QString>("change");   // what happens on disk
+    QTest::addColumn<bool>("refresh");     // F5 afterwards
+    QTest::addColumn<QString>("expected"); // listed at the end
+    QTest::addColumn<QString>("after");    // the status line after the directory
+
+    QTest::newRow("file made, F5") << "D/" << "make D/new.txt" << true << "D/" << "    3 file(s)";
+    QTest::newRow("file made, live") << "D/" << "make D/new.txt" << false << "D/" << "    3 file(s)";
+    QTest::newRow("file deleted, live") << "D/" << "delete D/one.txt" << false << "D/" << "    1 file(s)";
+    QTest::newRow("folder deleted, live") << "D/" << "delete D" << false << ""
+                                          << "    1 file(s)  -  \"%T/D/\" was deleted";
+    QTest::newRow("folder deleted, F5") << "D/" << "delete D" << true << ""
+                                        << "    1 file(s)  -  \"%T/D/\" was deleted";
+    QTest::newRow("folder and its parent deleted") << "E/F/" << "delete E" << false << ""
+                                                   << "    1 file(s)  -  \"%T/E/F/\" was deleted";
+}
+
+void tst_MainWindow::statusFollowsTheList()
+{
+    QFETCH(QString, listed);
+    QFETCH(QString, change);
+    QFETCH(bool, refresh);
+    QFETCH(QString, expected);
+    QFETCH(QString, after);
+
+    TestDir tmp;
+    for (const char *name : {"D", "E", "E/F"})
+        QVERIFY(tmp.createDir(name));
+    QVERIFY(tmp.createFile("D/one.txt"));
+    QVERIFY(tmp.createFile("D/two.txt"));
+    QVERIFY(tmp.createFile("E/F/three.txt"));
+    Brovia->show();
+    Brovia->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(Brovia));
+    selectInTree(tmp.path() + listed);
+    QCOMPARE(list()->Directory(), tmp.path() + listed);
+
+    const QString target = tmp.path() + change.section(QLatin1Char(' '), 1);
+    if (change.startsWith(QLatin1String("make")))
+        QVERIFY(QFile(target).open(QIODevice::WriteOnly));
+    else if (QFileInfo(target).isDir())
+        QVERIFY(QDir(target).removeRecursively());
+    else
+        QVERIFY(QFile::remove(target));
+    if (refresh)
+        Brovia->ItemRefresh->trigger();
+
+    // The tree, the path selector, the list and the status line end up
+    // together on a folder that exists, the status line saying what happened.
+    const QString dir = tmp.path() + expected;
+    const QString line = dir + after.replace(QStringLiteral("%T/"), tmp.path());
+    QTRY_COMPARE_WITH_TIMEOUT(status(), line, 20000);
+    settleTree();
+    QCOMPARE(list()->Directory(), dir);
+    QCOMPARE(Brovia->DirTree1->SelectedPath(), dir);
+    QCOMPARE(Brovia->PathComboBox1->CurrentPath(), dir);
+    QCOMPARE(header(), QStringLiteral("[%1] ( *.* )").arg(dir));
+    // A deleted folder is not one to go back to.
+    QVERIFY(Brovia->History().backTarget() != tmp.path() + listed);
 }
 
 void tst_MainWindow::exitKeyCloses_data()
@@ -1913,6 +1978,9 @@ void tst_MainWindow::optionsDialog()
     if (details)
         Brovia->BtnViewReport->click();
     list()->SetFileTypes(TFileTypes::fromBits(fileTypesBefore));
+    // A re-read the window did not start (as one by the disk's changes):
+    // the status line follows it.
+    QTRY_VERIFY(status().endsWith(QStringLiteral("%1 file(s)").arg(list()->Items()->count(), 3)));
     const TFileTypes typesShown = list()->FileTypes();
     const TFileInfos columnsShown = list()->ViewColumns();
     const QString statusBefore = status();

@@ -8,8 +8,12 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEvent>
+#include <QTimer>
 
 #include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <chrono>
 #include <condition_variable>
 #include <cstring>
 #include <deque>
@@ -45,6 +49,14 @@ constexpr qint64 SlowOpenNs = 2'000'000;
 // known, many on a fast one (fewer trips through the lock), one on a slow one.
 constexpr int FirstClaim = 4;
 constexpr int FastClaim = 32;
+// How often the owner looks whether a call has been waiting too long.
+constexpr int AnswerCheckMs = 500;
+
+qint64 steadyNowMs()
+{
+    using namespace std::chrono;
+    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+}
 
 // The event that announces batches: a plain QEvent of a type of its own, so
 // that only Qt's code, which the worker's posting synchronises with, makes
@@ -84,6 +96,7 @@ struct WorkBatch
     std::shared_ptr<OpenedDirectory> directory; // null for one that could not be opened
     int directoryIndex = 0;
     bool directoryEnd = false;
+    int error = 0; // errno of a directory that could not be opened
     std::vector<char> names; // NUL-terminated, back to back
     std::vector<quint32> offsets;
     std::vector<ListedEntry> records;
@@ -127,6 +140,11 @@ struct DirectoryLister::Job : std::enable_shared_from_this<DirectoryLister::Job>
     int idleWorkers = 0;
     bool slow = false;
     int claim = FirstClaim;
+    // Calls on the file system under way (a read or a run of descriptions)
+    // and when the last one returned: the owner tells from them that the
+    // file system does not answer.
+    int callsInFlight = 0;
+    qint64 lastAnswerMs = steadyNowMs();
     // Where batches are announced; null once the listing is abandoned.
     QObject *receiver = nullptr;
     bool announced = false;
@@ -143,7 +161,7 @@ struct DirectoryLister::Job : std::enable_shared_from_this<DirectoryLister::Job>
     }
     // Outside the mutex, as the reader.
     std::shared_ptr<WorkBatch> readNextBatch();
-    std::shared_ptr<OpenedDirectory> openDirectory(const QByteArray &path);
+    std::shared_ptr<OpenedDirectory> openDirectory(const QByteArray &path, int &error);
     void describe(WorkBatch &batch, int first, int count);
 };
 
@@ -181,19 +199,24 @@ void DirectoryLister::Job::announce()
     QCoreApplication::postEvent(receiver, new QEvent(batchesReadyEventType()));
 }
 
-std::shared_ptr<OpenedDirectory> DirectoryLister::Job::openDirectory(const QByteArray &path)
+std::shared_ptr<OpenedDirectory> DirectoryLister::Job::openDirectory(const QByteArray &path, int &error)
 {
     // A NUL would end the path early and list another directory.
-    if (path.isEmpty() || path.contains('\0'))
+    if (path.isEmpty() || path.contains('\0')) {
+        error = ENOENT;
         return nullptr;
+    }
     QElapsedTimer timer;
     timer.start();
     const int fd = detail::openDirectory(path);
-    if (fd < 0)
+    if (fd < 0) {
+        error = errno;
         return nullptr;
+    }
     auto opened = std::make_shared<OpenedDirectory>();
     opened->dir = ::fdopendir(fd);
     if (!opened->dir) {
+        error = errno;
         ::close(fd);
         return nullptr;
     }
@@ -226,9 +249,11 @@ std::shared_ptr<WorkBatch> DirectoryLister::Job::readNextBatch()
         if (nextDirectory >= directories.size())
             return nullptr;
         batch->directoryIndex = nextDirectory++;
-        current = openDirectory(directories.at(batch->directoryIndex));
+        current = openDirectory(directories.at(batch->directoryIndex), batch->error);
         if (!current) {
             batch->directoryEnd = true; // no entries at all
+            if (batch->error == 0)
+                batch->error = EIO;
             return batch;
         }
     } else {
@@ -308,12 +333,15 @@ void DirectoryLister::Job::workerLoop()
         }
         if (work) {
             addWorkersIfUseful();
+            ++callsInFlight;
             locker.unlock();
             QElapsedTimer timer;
             timer.start();
             describe(*work, first, count);
             const qint64 perEntry = timer.nsecsElapsed() / count;
             locker.lock();
+            --callsInFlight;
+            lastAnswerMs = steadyNowMs();
             work->described += count;
             if (!slow && perEntry > SlowCallNs) {
                 slow = true;
@@ -327,9 +355,12 @@ void DirectoryLister::Job::workerLoop()
         // Read ahead, one reader at a time.
         if (!reading && !readingDone && queue.size() < MaxBatchesAhead) {
             reading = true;
+            ++callsInFlight;
             locker.unlock();
             std::shared_ptr<WorkBatch> batch = readNextBatch();
             locker.lock();
+            --callsInFlight;
+            lastAnswerMs = steadyNowMs();
             reading = false;
             if (cancelled.load(std::memory_order_relaxed))
                 break;
@@ -356,7 +387,10 @@ void DirectoryLister::Job::workerLoop()
 
 DirectoryLister::DirectoryLister(QObject *parent)
     : QObject(parent)
+    , m_answerTimer(new QTimer(this))
 {
+    m_answerTimer->setInterval(AnswerCheckMs);
+    connect(m_answerTimer, &QTimer::timeout, this, &DirectoryLister::checkAnswering);
 }
 
 DirectoryLister::~DirectoryLister()
@@ -378,6 +412,8 @@ void DirectoryLister::launch(std::shared_ptr<Job> job)
     m_job = std::move(job);
     m_job->receiver = this;
     m_finished = false;
+    m_status.assign(std::size_t(m_job->directories.size()), FolderStatus());
+    m_answerTimer->start();
     const std::lock_guard locker(m_job->mutex);
     m_job->spawnWorker();
     if (m_job->workers == 0) {
@@ -416,6 +452,7 @@ void DirectoryLister::cancel()
     // Workers hold the job until they end; the lister forgets it now.
     m_job.reset();
     m_finished = true;
+    m_answerTimer->stop();
     QCoreApplication::removePostedEvents(this, batchesReadyEventType());
 }
 
@@ -441,19 +478,64 @@ bool DirectoryLister::takeBatch(ListedBatch &out)
         if (ended && !m_finished) {
             m_finished = true;
             m_job.reset();
+            m_answerTimer->stop();
             emit finished();
         }
         return false;
     }
     out.directory = batch->directoryIndex;
     out.directoryEnd = batch->directoryEnd;
+    out.error = batch->error;
     out.entries.clear();
     out.entries.reserve(std::size_t(batch->count));
     for (int i = 0; i < batch->count; ++i) {
         if (batch->found[std::size_t(i)])
             out.entries.push_back(std::move(batch->records[std::size_t(i)]));
     }
+    FolderStatus status = this->status(out.directory);
+    status.count += qsizetype(out.entries.size());
+    if (out.error != 0)
+        status = FolderStatus{FolderState::NotReadable, 0, out.error};
+    else
+        status.state = out.directoryEnd ? FolderState::Listed : FolderState::Reading;
+    setStatus(out.directory, status);
     return true;
+}
+
+FolderStatus DirectoryLister::status(int directory) const
+{
+    if (directory < 0 || std::size_t(directory) >= m_status.size())
+        return FolderStatus();
+    return m_status[std::size_t(directory)];
+}
+
+void DirectoryLister::setStatus(int directory, const FolderStatus &status)
+{
+    if (directory < 0 || std::size_t(directory) >= m_status.size() || m_status[std::size_t(directory)] == status)
+        return;
+    m_status[std::size_t(directory)] = status;
+    emit folderStateChanged(directory);
+}
+
+void DirectoryLister::checkAnswering()
+{
+    if (!m_job)
+        return;
+    bool stuck;
+    {
+        const std::lock_guard locker(m_job->mutex);
+        stuck = m_job->callsInFlight > 0 && steadyNowMs() - m_job->lastAnswerMs >= NotAnsweringMs;
+    }
+    // The directory being read is the first one not read to its end.
+    for (std::size_t i = 0; i < m_status.size(); ++i) {
+        const FolderState state = m_status[i].state;
+        if (state != FolderState::Reading && state != FolderState::NotAnswering)
+            continue;
+        FolderStatus status = m_status[i];
+        status.state = stuck ? FolderState::NotAnswering : FolderState::Reading;
+        setStatus(int(i), status);
+        return;
+    }
 }
 
 bool DirectoryLister::hasBatch() const

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "FindData.h"
+#include "FolderState.h"
 #include "PlatformExport.h"
 
 #include <QByteArray>
@@ -10,6 +11,8 @@
 
 #include <memory>
 #include <vector>
+
+class QTimer;
 
 namespace platform {
 
@@ -29,6 +32,8 @@ struct ListedBatch
     // The directory's last batch: after it come the entries of the next one.
     // A directory that cannot be opened gives one such batch, empty.
     bool directoryEnd = false;
+    // With directoryEnd: why the directory could not be opened (errno), or 0.
+    int error = 0;
 };
 
 // Lists directories on worker threads and hands the described entries to the
@@ -81,12 +86,22 @@ public:
     // abandoned one, and before the first start()).
     bool isFinished() const;
 
+    // Where directory number `directory` of the running (or last) listing
+    // stands, as far as the batches taken tell: Reading with the entries
+    // taken so far, Listed once its last batch is taken, NotReadable with
+    // the errno of its open, NotAnswering while a call on it has had no
+    // answer for NotAnsweringMs. An index out of range gives the default.
+    FolderStatus status(int directory) const;
+    static constexpr int NotAnsweringMs = 1500;
+
 signals:
     // Batches are ready to be taken. Not repeated until takeBatch() was
     // called after it.
     void batchesReady();
     // The last batch of the listing was taken.
     void finished();
+    // status(directory) changed (its state, or its count while Reading).
+    void folderStateChanged(int directory);
 
 protected:
     void customEvent(QEvent *event) override;
@@ -94,8 +109,12 @@ protected:
 private:
     struct Job;
     void launch(std::shared_ptr<Job> job);
+    void setStatus(int directory, const FolderStatus &status);
+    void checkAnswering();
     std::shared_ptr<Job> m_job;
     bool m_finished = true;
+    std::vector<FolderStatus> m_status;
+    QTimer *m_answerTimer = nullptr;
 };
 
 } // namespace platform

@@ -1,25 +1,38 @@
 #include "DirectoryWatcher.h"
+#include "DirectoryWatcher_p.h"
 
 #include <QCoreApplication>
 #include <QEvent>
+#include <QFile>
 #include <QHash>
 #include <QSocketNotifier>
 #include <QTimer>
 
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
 #include <mutex>
 #include <system_error>
 #include <thread>
+#include <vector>
 
 #include <sys/inotify.h>
+#include <sys/vfs.h>
 #include <unistd.h>
 
 namespace platform {
 
 namespace {
 
-// Changes are gathered this long before they are reported, so that a file
-// being written, or many files being copied, make one report.
-constexpr int ReportDelayMs = 150;
+std::atomic<int> queueLimitForTests{0};
+std::atomic<bool> watchesRefusedForTests{false};
+
+// Notices are reported at once when none came for this long.
+constexpr int QuietMs = 200;
+// While they keep coming, they are gathered 1 ms per this many notices a
+// second (so 1,000 a second gather for 20 ms), between these bounds.
+constexpr double NoticesPerGatherMs = 50;
+constexpr int MinGatherMs = 10;
 
 QEvent::Type watchesReadyEventType()
 {
@@ -27,33 +40,188 @@ QEvent::Type watchesReadyEventType()
     return type;
 }
 
+QEvent::Type watchNewsEventType()
+{
+    static const auto type = QEvent::Type(QEvent::registerEventType());
+    return type;
+}
+
 constexpr quint32 WatchedEvents = IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO | IN_MODIFY | IN_ATTRIB
     | IN_CLOSE_WRITE | IN_DELETE_SELF | IN_MOVE_SELF | IN_ONLYDIR;
+// What a parent is watched for while a directory of it is gone: the name
+// coming back (added to whatever the parent's own watch asks for).
+constexpr quint32 ParentEvents = IN_CREATE | IN_MOVED_TO | IN_DELETE_SELF | IN_MOVE_SELF | IN_ONLYDIR | IN_MASK_ADD;
+
+constexpr quint32 SelfGone = IN_DELETE_SELF | IN_MOVE_SELF | IN_UNMOUNT | IN_IGNORED;
+
+int kernelQueueLimit()
+{
+    QFile file(QStringLiteral("/proc/sys/fs/inotify/max_queued_events"));
+    if (!file.open(QIODevice::ReadOnly))
+        return 16384;
+    const int limit = file.readAll().trimmed().toInt();
+    return limit > 0 ? limit : 16384;
+}
+
+// File systems whose servers change files behind the kernel's back, so that
+// inotify tells only of changes made through this machine.
+bool isRemoteFileSystem(long type)
+{
+    switch (static_cast<unsigned long>(type)) {
+    case 0x65735546: // FUSE (sshfs, rclone, s3fs, virtiofs, gvfs ...)
+    case 0x6969:     // NFS
+    case 0x517B:     // SMB
+    case 0xFE534D42: // SMB2
+    case 0xFF534D42: // CIFS
+    case 0x01021997: // 9p
+    case 0x00C36400: // Ceph
+    case 0x5346414F: // AFS
+    case 0x6B414653: // kAFS
+    case 0x73757245: // Coda
+    case 0x564C:     // NCP
+    case 0x01161970: // GFS2
+    case 0x7461636F: // OCFS2
+    case 0x0BD00BD0: // Lustre
+    case 0x19830326: // OrangeFS
+        return true;
+    default:
+        return false;
+    }
+}
+
+QByteArray withoutSlash(QByteArray path)
+{
+    while (path.size() > 1 && path.endsWith('/'))
+        path.chop(1);
+    return path;
+}
+
+// The directory's last component and its parent, of a path without "/" at its end.
+QByteArray lastComponent(const QByteArray &path)
+{
+    const QByteArray bare = withoutSlash(path);
+    return bare.mid(bare.lastIndexOf('/') + 1);
+}
+
+QByteArray parentOf(const QByteArray &path)
+{
+    const QByteArray bare = withoutSlash(path);
+    const qsizetype slash = bare.lastIndexOf('/');
+    if (slash < 0 || bare == "/")
+        return {};
+    return slash == 0 ? QByteArray("/") : bare.left(slash);
+}
+
+int addWatch(int fd, const QByteArray &path, quint32 events)
+{
+    if (watchesRefusedForTests.load(std::memory_order_relaxed)) {
+        errno = ENOSPC;
+        return -1;
+    }
+    return ::inotify_add_watch(fd, path.constData(), events);
+}
+
+enum class News { Back, Lost };
 
 } // namespace
 
-// The inotify descriptor and what the worker that adds the watches learnt,
-// shared by the watcher and that worker; the last of the two closes it.
+void detail::setWatcherQueueLimit(int notices)
+{
+    queueLimitForTests.store(notices, std::memory_order_relaxed);
+}
+
+void detail::setWatchesRefused(bool refused)
+{
+    watchesRefusedForTests.store(refused, std::memory_order_relaxed);
+}
+
+// The inotify descriptor and what the workers that add watches learnt,
+// shared by the watcher and those workers; the last of them closes it.
 struct DirectoryWatcher::Shared
 {
+    struct Watched
+    {
+        int wd = -1;
+        int error = 0;
+        bool remote = false;
+        bool gone = false;
+    };
+
     int fd = -1;
+    QList<QByteArray> directories;
     std::mutex mutex;
-    QHash<int, int> directoryOfWatch; // watch descriptor -> directory number
-    QObject *receiver = nullptr;      // told when the watches are in place; null once stopped
+    std::vector<Watched> watched;
+    QMultiHash<int, int> directoryOfWatch; // watch -> directory number
+    QMultiHash<int, int> waitingInParent;  // parent's watch -> gone directory
+    std::vector<std::pair<News, int>> news;
+    QObject *receiver = nullptr; // told of watches set up; null once stopped
 
     ~Shared()
     {
         if (fd >= 0)
             ::close(fd);
     }
+
+    // On a worker: watches directory `i`, or, where it is missing, its
+    // parent for its name. Returns whether anything is to be told.
+    void watchDirectory(int i, bool first);
+    void post(QEvent::Type type)
+    {
+        if (receiver)
+            QCoreApplication::postEvent(receiver, new QEvent(type));
+    }
 };
+
+void DirectoryWatcher::Shared::watchDirectory(int i, bool first)
+{
+    const QByteArray &path = directories.at(i);
+    int wd = addWatch(fd, path, WatchedEvents);
+    const int error = wd < 0 ? errno : 0;
+    bool remote = false;
+    if (wd >= 0) {
+        struct statfs about;
+        remote = ::statfs(path.constData(), &about) == 0 && isRemoteFileSystem(about.f_type);
+    }
+    int parentWd = -1;
+    if (wd < 0 && error == ENOENT) {
+        // Missing: its parent tells when it comes, and a second try after
+        // the parent's watch catches it made in between.
+        const QByteArray parent = parentOf(path);
+        if (!parent.isEmpty())
+            parentWd = addWatch(fd, parent, ParentEvents);
+        if (parentWd >= 0)
+            wd = addWatch(fd, path, WatchedEvents);
+    }
+    const std::lock_guard locker(mutex);
+    Watched &state = watched[std::size_t(i)];
+    state.remote = remote;
+    if (wd >= 0) {
+        state.wd = wd;
+        state.error = 0;
+        state.gone = false;
+        directoryOfWatch.insert(wd, i);
+        if (!first)
+            news.emplace_back(News::Back, i);
+    } else {
+        if (first)
+            state.error = error;
+        state.gone = !first || error == ENOENT;
+        if (parentWd >= 0)
+            waitingInParent.insert(parentWd, i);
+        else if (!first)
+            news.emplace_back(News::Lost, i);
+    }
+    if (parentWd >= 0 && wd >= 0 && !directoryOfWatch.contains(parentWd) && !waitingInParent.contains(parentWd))
+        ::inotify_rm_watch(fd, parentWd); // not needed after all
+    if (!first)
+        post(watchNewsEventType());
+}
 
 DirectoryWatcher::DirectoryWatcher(QObject *parent)
     : QObject(parent)
     , m_reportTimer(new QTimer(this))
 {
     m_reportTimer->setSingleShot(true);
-    m_reportTimer->setInterval(ReportDelayMs);
     connect(m_reportTimer, &QTimer::timeout, this, &DirectoryWatcher::report);
 }
 
@@ -72,10 +240,12 @@ void DirectoryWatcher::stop()
     }
     m_shared.reset();
     QCoreApplication::removePostedEvents(this, watchesReadyEventType());
+    QCoreApplication::removePostedEvents(this, watchNewsEventType());
     m_ready = true;
     m_directories.clear();
     m_changed.clear();
-    m_everything = false;
+    m_gone.clear();
+    m_overflowed = false;
     m_reportTimer->stop();
 }
 
@@ -84,77 +254,191 @@ void DirectoryWatcher::watch(const QList<QByteArray> &directories)
     stop();
     auto shared = std::make_shared<Shared>();
     shared->fd = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
-    if (shared->fd < 0)
-        return; // no notices to be had: nothing is reported
-    m_shared = shared;
     m_directories = directories;
+    shared->directories = directories;
+    shared->watched.resize(std::size_t(directories.size()));
+    if (shared->fd < 0) {
+        // No notices to be had at all (max_user_instances used up).
+        const int error = errno;
+        for (Shared::Watched &state : shared->watched)
+            state.error = error;
+        m_shared = shared;
+        return;
+    }
+    const int limitForTests = queueLimitForTests.load(std::memory_order_relaxed);
+    m_queueLimit = limitForTests > 0 ? limitForTests : kernelQueueLimit();
+    m_shared = shared;
     m_ready = false;
     shared->receiver = this;
     m_notifier = new QSocketNotifier(shared->fd, QSocketNotifier::Read, this);
     connect(m_notifier, &QSocketNotifier::activated, this, &DirectoryWatcher::readNotices);
     try {
-        std::thread([shared, directories] {
-            for (int i = 0; i < directories.size(); ++i) {
-                const int watch = ::inotify_add_watch(shared->fd, directories.at(i).constData(), WatchedEvents);
-                if (watch < 0)
-                    continue;
-                const std::lock_guard locker(shared->mutex);
-                shared->directoryOfWatch.insert(watch, i);
-            }
+        std::thread([shared] {
+            for (int i = 0; i < shared->directories.size(); ++i)
+                shared->watchDirectory(i, /*first=*/true);
             const std::lock_guard locker(shared->mutex);
-            if (shared->receiver)
-                QCoreApplication::postEvent(shared->receiver, new QEvent(watchesReadyEventType()));
+            shared->post(watchesReadyEventType());
         }).detach();
     } catch (const std::system_error &) {
-        m_ready = true; // no thread: no watches, nothing to wait for
+        // No thread: no watches, nothing to wait for.
+        for (Shared::Watched &state : shared->watched)
+            state.error = EAGAIN;
+        m_ready = true;
     }
 }
 
-void DirectoryWatcher::customEvent(QEvent *)
+int DirectoryWatcher::watchError(int directory) const
 {
-    // The one event posted to a watcher: its watches are in place.
+    if (!m_shared || directory < 0 || directory >= m_directories.size())
+        return 0;
+    const std::lock_guard locker(m_shared->mutex);
+    return m_shared->watched[std::size_t(directory)].error;
+}
+
+bool DirectoryWatcher::isRemote(int directory) const
+{
+    if (!m_shared || directory < 0 || directory >= m_directories.size())
+        return false;
+    const std::lock_guard locker(m_shared->mutex);
+    return m_shared->watched[std::size_t(directory)].remote;
+}
+
+void DirectoryWatcher::customEvent(QEvent *event)
+{
+    if (event->type() == watchNewsEventType()) {
+        takeWatchNews();
+        return;
+    }
     m_ready = true;
     emit ready();
+}
+
+void DirectoryWatcher::takeWatchNews()
+{
+    if (!m_shared)
+        return;
+    std::vector<std::pair<News, int>> news;
+    {
+        const std::lock_guard locker(m_shared->mutex);
+        news.swap(m_shared->news);
+    }
+    for (const auto &[what, directory] : news) {
+        if (what == News::Back) {
+            m_gone.remove(directory);
+            emit directoryBack(directory);
+        } else {
+            emit watchLost(directory);
+        }
+    }
 }
 
 void DirectoryWatcher::readNotices()
 {
     if (!m_shared)
         return;
+    std::shared_ptr<Shared> shared = m_shared;
+    QList<int> toWatchAgain;
+    int notices = 0;
     alignas(inotify_event) char buffer[16384];
     for (;;) {
-        const ssize_t length = ::read(m_shared->fd, buffer, sizeof buffer);
+        const ssize_t length = ::read(shared->fd, buffer, sizeof buffer);
         if (length <= 0)
             break;
-        const std::lock_guard locker(m_shared->mutex);
+        const std::lock_guard locker(shared->mutex);
         for (ssize_t at = 0; at + ssize_t(sizeof(inotify_event)) <= length;) {
             const auto *notice = reinterpret_cast<const inotify_event *>(buffer + at);
             at += ssize_t(sizeof(inotify_event)) + notice->len;
-            if (notice->mask & (IN_Q_OVERFLOW | IN_DELETE_SELF | IN_MOVE_SELF | IN_UNMOUNT)) {
-                m_everything = true;
+            // Past the queue's size the kernel keeps no notice but the
+            // overflow itself.
+            if (++notices > m_queueLimit || (notice->mask & IN_Q_OVERFLOW)) {
+                m_overflowed = true;
                 continue;
             }
-            const auto directory = m_shared->directoryOfWatch.constFind(notice->wd);
-            if (directory == m_shared->directoryOfWatch.constEnd() || notice->len == 0)
-                continue;
-            m_changed[*directory].insert(QByteArray(notice->name)); // NUL-padded: ends at its NUL
+            const QByteArray name = notice->len ? QByteArray(notice->name) : QByteArray(); // NUL-padded
+            const QList<int> directories = shared->directoryOfWatch.values(notice->wd);
+            for (int directory : directories) {
+                Shared::Watched &state = shared->watched[std::size_t(directory)];
+                if (notice->mask & SelfGone) {
+                    if (!state.gone) {
+                        state.gone = true;
+                        state.wd = -1;
+                        m_gone.insert(directory);
+                        toWatchAgain.append(directory);
+                    }
+                } else if (!name.isEmpty() && !state.gone) {
+                    m_changed[directory].insert(name);
+                }
+            }
+            if (notice->mask & SelfGone)
+                shared->directoryOfWatch.remove(notice->wd);
+            // A parent waiting for a gone directory's name.
+            const QList<int> waiting = shared->waitingInParent.values(notice->wd);
+            for (int directory : waiting) {
+                const bool parentGone = notice->mask & SelfGone;
+                const bool nameBack = (notice->mask & (IN_CREATE | IN_MOVED_TO)) && (notice->mask & IN_ISDIR)
+                    && name == lastComponent(shared->directories.at(directory));
+                if (parentGone || nameBack) {
+                    shared->waitingInParent.remove(notice->wd, directory);
+                    if (!toWatchAgain.contains(directory))
+                        toWatchAgain.append(directory);
+                }
+            }
+            // Moved away (or its parent went): its notices are no longer ours.
+            if ((notice->mask & SelfGone) && !(notice->mask & IN_IGNORED)
+                && !shared->waitingInParent.contains(notice->wd))
+                ::inotify_rm_watch(shared->fd, notice->wd);
         }
     }
-    if ((m_everything || !m_changed.isEmpty()) && !m_reportTimer->isActive())
-        m_reportTimer->start();
+    m_noticesSinceReport += notices;
+    for (int directory : std::as_const(toWatchAgain)) {
+        try {
+            std::thread([shared, directory] { shared->watchDirectory(directory, /*first=*/false); }).detach();
+        } catch (const std::system_error &) {
+            QMetaObject::invokeMethod(this, [this, directory] { emit watchLost(directory); }, Qt::QueuedConnection);
+        }
+    }
+    scheduleReport();
+}
+
+void DirectoryWatcher::scheduleReport()
+{
+    if (m_reportTimer->isActive() || (!m_overflowed && m_changed.isEmpty() && m_gone.isEmpty()))
+        return;
+    const qint64 sinceReport = m_sinceReport.isValid() ? m_sinceReport.elapsed() : QuietMs;
+    if (sinceReport >= QuietMs) {
+        // A change in a quiet directory: told at once (after the notices
+        // read with it, such as a new file's close).
+        m_noticesPerSecond = 0;
+        m_reportTimer->start(0);
+        return;
+    }
+    const double gather = m_noticesPerSecond / NoticesPerGatherMs;
+    m_reportTimer->start(std::clamp(int(gather), MinGatherMs, MaxGatherMs));
 }
 
 void DirectoryWatcher::report()
 {
-    if (m_everything) {
-        m_everything = false;
-        m_changed.clear();
-        emit everythingChanged();
-        return;
-    }
+    // The rate since the last report decides how long the next notices gather.
+    const qint64 elapsed = m_sinceReport.isValid() ? std::max<qint64>(m_sinceReport.elapsed(), 1) : QuietMs;
+    m_noticesPerSecond = elapsed >= QuietMs ? 0 : m_noticesSinceReport * 1000.0 / double(elapsed);
+    m_noticesSinceReport = 0;
+    m_sinceReport.start();
+
+    const QSet<int> gone = std::exchange(m_gone, {});
     const QHash<int, QSet<QByteArray>> changed = std::exchange(m_changed, {});
-    for (auto it = changed.constBegin(); it != changed.constEnd(); ++it)
-        emit entriesChanged(it.key(), QList<QByteArray>(it.value().cbegin(), it.value().cend()));
+    const bool lostNotices = std::exchange(m_overflowed, false);
+    if (lostNotices) {
+        emit overflowed();
+    } else {
+        for (auto it = changed.constBegin(); it != changed.constEnd(); ++it) {
+            if (!gone.contains(it.key()))
+                emit entriesChanged(it.key(), QList<QByteArray>(it.value().cbegin(), it.value().cend()));
+        }
+    }
+    for (int directory : gone)
+        emit directoryGone(directory);
+    if (lostNotices || !gone.isEmpty())
+        emit everythingChanged();
 }
 
 } // namespace platform

@@ -3,9 +3,10 @@
 #include "PlatformExport.h"
 
 #include <QByteArray>
+#include <QElapsedTimer>
+#include <QHash>
 #include <QList>
 #include <QObject>
-#include <QHash>
 #include <QSet>
 
 #include <memory>
@@ -16,17 +17,32 @@ class QTimer;
 namespace platform {
 
 // Tells which entries of some directories were created, deleted, renamed or
-// changed, through the kernel's inotify, in runs a moment apart.
+// changed, through the kernel's inotify.
+//
+// A change in a quiet directory is reported at once; while notices keep
+// coming they are gathered for a while that grows with their rate (up to a
+// quarter of a second), so that a storm makes a few large reports instead of
+// one per notice.
 //
 // Setting up a watch looks the directory's path up, which can wait on a
 // slow or dead mount: it happens on a worker thread that is abandoned, not
 // waited for, when the watcher stops. Reading the changes never touches a
-// file system. Where a file system sends no notices (most network mounts)
-// nothing is reported.
+// file system. A directory removed (or moved away) is reported gone; its
+// parent is then watched for its name, and once a directory of that name is
+// back and watched again, directoryBack() says so.
+//
+// Where a watch cannot be added (the user's max_user_watches is used up, the
+// file system has no notices) watchError() says so; where the file system
+// is a network or FUSE one, notices come only for changes made through this
+// machine, which isRemote() tells. Whoever follows the directory checks it
+// by other means then (DirectoryFollower does).
 class PLATFORM_EXPORT DirectoryWatcher : public QObject
 {
     Q_OBJECT
 public:
+    // The longest time changes are gathered while notices keep coming.
+    static constexpr int MaxGatherMs = 250;
+
     explicit DirectoryWatcher(QObject *parent = nullptr);
     ~DirectoryWatcher() override;
 
@@ -37,6 +53,12 @@ public:
     // True once the watches of the last watch() are in place (or failed):
     // from then on no change goes unseen.
     bool isReady() const { return m_ready; }
+    // Once ready: 0 when directory number `directory` is watched, else the
+    // errno of the failed watch (ENOSPC: no watches left; ENOENT ...).
+    int watchError(int directory) const;
+    // Once ready: the directory lies on a file system that tells only of
+    // changes made through this machine (network and FUSE file systems).
+    bool isRemote(int directory) const;
 
 signals:
     // The watches are in place.
@@ -44,8 +66,18 @@ signals:
     // Entries named `names` of directory number `directory` (in the list
     // given to watch()) changed in some way, or came, or went.
     void entriesChanged(int directory, const QList<QByteArray> &names);
-    // Too much changed to tell (the kernel's queue overflowed, or a
-    // directory itself went away): read everything again.
+    // The kernel's queue of notices overflowed: changes were lost, of any
+    // directory watched.
+    void overflowed();
+    // The directory itself was removed, moved away or unmounted.
+    void directoryGone(int directory);
+    // A directory reported gone is there again under its path and watched.
+    void directoryBack(int directory);
+    // A directory can no longer be watched (nor its parent, to see it come
+    // back): only checking it tells of its changes from now on.
+    void watchLost(int directory);
+    // Too much changed to tell (an overflow, or a directory went away): read
+    // everything again. Sent with overflowed() and directoryGone().
     void everythingChanged();
 
 protected:
@@ -54,6 +86,8 @@ protected:
 private:
     void readNotices();
     void report();
+    void scheduleReport();
+    void takeWatchNews();
 
     struct Shared;
     std::shared_ptr<Shared> m_shared;
@@ -61,8 +95,14 @@ private:
     QTimer *m_reportTimer;
     QList<QByteArray> m_directories;
     QHash<int, QSet<QByteArray>> m_changed; // by directory number
-    bool m_everything = false;
+    QSet<int> m_gone;
+    bool m_overflowed = false;
     bool m_ready = true;
+    int m_queueLimit = 0;
+    // The rate of notices, for how long to gather them.
+    QElapsedTimer m_sinceReport;
+    int m_noticesSinceReport = 0;
+    double m_noticesPerSecond = 0;
 };
 
 } // namespace platform

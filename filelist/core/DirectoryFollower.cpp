@@ -1,0 +1,600 @@
+#include "DirectoryFollower.h"
+
+#include "DirectoryWatcher.h"
+#include "FindData_p.h"
+#include "PathCodec.h"
+#include "ShortName.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QElapsedTimer>
+#include <QEvent>
+#include <QHash>
+#include <QSet>
+#include <QTimer>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <mutex>
+#include <system_error>
+#include <thread>
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace platform {
+
+namespace {
+
+// How often the owner looks for checks that are due or do not answer.
+constexpr int CheckTickMs = 200;
+// A check taking long spaces the next one out by this many times its length,
+// up to a minute.
+constexpr int CheckSpacing = 4;
+constexpr qint64 LongestCheckIntervalMs = 60'000;
+// A notice in a checked directory brings its next check this close.
+constexpr qint64 CheckSoonMs = 50;
+
+qint64 nowMs()
+{
+    using namespace std::chrono;
+    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
+QEvent::Type checkDoneEventType()
+{
+    static const auto type = QEvent::Type(QEvent::registerEventType());
+    return type;
+}
+
+// What a check keeps of one entry: enough to tell that it changed.
+struct EntryPrint
+{
+    quint64 nameHash = 0;
+    quint64 stateHash = 0;
+    quint32 nameOffset = 0; // into the print's names
+    quint32 nameLength = 0;
+};
+
+// The prints of one directory, sorted by name hash, and their names back to back.
+struct DirectoryPrint
+{
+    std::vector<EntryPrint> entries;
+    QByteArray names;
+
+    QByteArrayView nameOf(const EntryPrint &entry) const
+    {
+        return QByteArrayView(names.constData() + entry.nameOffset, entry.nameLength);
+    }
+    // The index of `name` (with hash `hash`), or -1.
+    qsizetype find(quint64 hash, QByteArrayView name) const
+    {
+        auto it = std::lower_bound(entries.begin(), entries.end(), hash,
+                                   [](const EntryPrint &entry, quint64 h) { return entry.nameHash < h; });
+        for (; it != entries.end() && it->nameHash == hash; ++it) {
+            if (nameOf(*it) == name)
+                return it - entries.begin();
+        }
+        return -1;
+    }
+};
+
+quint64 hashName(QByteArrayView name)
+{
+    return quint64(qHash(name, size_t(0x5bd1e995)));
+}
+
+quint64 hashState(const FindData &data)
+{
+    size_t seed = 0;
+    const auto mix = [&seed](auto value) { seed = qHashMulti(seed, value); };
+    mix(data.size);
+    mix(data.attributes);
+    mix(int(data.kind));
+    mix(data.isLink);
+    for (const FileTime *time : {&data.creationTime, &data.lastAccessTime, &data.lastWriteTime}) {
+        mix(time->seconds);
+        mix(time->nanoseconds);
+        mix(time->isSet);
+    }
+    return quint64(seed);
+}
+
+} // namespace
+
+// One directory checked now and then, shared by the follower and the worker
+// of its check: the worker owns the print while it runs; the rest is under
+// the mutex.
+struct DirectoryFollower::Check
+{
+    QByteArray path;
+    DirectoryLister::Options options;
+    DirectoryPrint print; // the worker's while `running`
+    bool havePrint = false;
+
+    std::mutex mutex;
+    QObject *receiver = nullptr; // null once nobody follows the directory
+    bool running = false;
+    qint64 startedMs = 0;
+    bool resultReady = false;
+    FollowedChanges result;
+    int error = 0;
+    qint64 tookMs = 0;
+
+    // On the worker.
+    void run();
+};
+
+void DirectoryFollower::Check::run()
+{
+    QElapsedTimer timer;
+    timer.start();
+    FollowedChanges changes;
+    int failure = 0;
+    const int fd = path.contains('\0') ? -1 : detail::openDirectory(path);
+    DIR *dir = fd >= 0 ? ::fdopendir(fd) : nullptr;
+    if (!dir) {
+        failure = fd < 0 ? (path.contains('\0') ? ENOENT : errno) : errno;
+        if (fd >= 0)
+            ::close(fd);
+        // Whatever comes back is reported whole.
+        print = DirectoryPrint();
+        havePrint = false;
+    } else {
+        struct statx self;
+        const bool known = ::statx(fd, "", AT_EMPTY_PATH | AT_STATX_DONT_SYNC, STATX_INO, &self) == 0;
+        const bool skipDots = known && detail::isRootDirectory(fd, self);
+        const auto lookup = detail::supportsDosAttributes(fd) ? detail::DosAttributeLookup::Read
+                                                              : detail::DosAttributeLookup::Skip;
+        DirectoryPrint next;
+        std::vector<char> seen(print.entries.size(), 0);
+        changes.complete = !havePrint;
+        while (const dirent *entry = ::readdir(dir)) {
+            const QByteArrayView name(entry->d_name, qsizetype(std::strlen(entry->d_name)));
+            if (skipDots && detail::isDotOrDotDot(name))
+                continue;
+            FindData data;
+            if (!detail::describeAt(fd, entry->d_name, name, lookup, data))
+                continue; // vanished since it was read
+            EntryPrint entryPrint;
+            entryPrint.nameHash = hashName(name);
+            entryPrint.stateHash = hashState(data);
+            entryPrint.nameOffset = quint32(next.names.size());
+            entryPrint.nameLength = quint32(name.size());
+            next.names.append(name);
+            next.entries.push_back(entryPrint);
+            const qsizetype before = havePrint ? print.find(entryPrint.nameHash, name) : -1;
+            if (before >= 0)
+                seen[std::size_t(before)] = 1;
+            if (changes.complete || before < 0 || print.entries[std::size_t(before)].stateHash != entryPrint.stateHash) {
+                ListedEntry listed;
+                if (options.shortNames)
+                    data.shortName = makeShortName(name);
+                listed.decodedName = decodePath(name);
+                listed.data = std::move(data);
+                changes.described.push_back(std::move(listed));
+            }
+        }
+        ::closedir(dir);
+        for (std::size_t i = 0; i < seen.size(); ++i) {
+            if (!seen[i])
+                changes.gone.append(print.nameOf(print.entries[i]).toByteArray());
+        }
+        std::sort(next.entries.begin(), next.entries.end(),
+                  [](const EntryPrint &a, const EntryPrint &b) { return a.nameHash < b.nameHash; });
+        next.names.squeeze();
+        print = std::move(next);
+        havePrint = true;
+    }
+    const std::lock_guard locker(mutex);
+    running = false;
+    resultReady = true;
+    result = std::move(changes);
+    error = failure;
+    tookMs = timer.elapsed();
+    if (receiver)
+        QCoreApplication::postEvent(receiver, new QEvent(checkDoneEventType()));
+}
+
+struct DirectoryFollower::Followed
+{
+    QByteArray path;
+    FolderStatus status{FolderState::Listed, 0, 0};
+    QSet<QByteArray> pending; // names to describe again
+    bool readWhole = false;
+    std::shared_ptr<Check> check; // set while the directory is checked
+    qint64 nextCheckMs = 0;
+};
+
+DirectoryFollower::DirectoryFollower(QObject *parent)
+    : QObject(parent)
+    , m_watcher(new DirectoryWatcher(this))
+    , m_describer(new DirectoryLister(this))
+    , m_checkTimer(new QTimer(this))
+{
+    m_checkTimer->setInterval(CheckTickMs);
+    connect(m_checkTimer, &QTimer::timeout, this, &DirectoryFollower::checkDue);
+    connect(m_watcher, &DirectoryWatcher::ready, this, &DirectoryFollower::watchesReady);
+    connect(m_watcher, &DirectoryWatcher::entriesChanged, this, &DirectoryFollower::namesChanged);
+    connect(m_watcher, &DirectoryWatcher::overflowed, this, &DirectoryFollower::overflowed);
+    connect(m_watcher, &DirectoryWatcher::directoryGone, this, &DirectoryFollower::directoryGone);
+    connect(m_watcher, &DirectoryWatcher::directoryBack, this, &DirectoryFollower::directoryBack);
+    connect(m_watcher, &DirectoryWatcher::watchLost, this, &DirectoryFollower::startChecks);
+    connect(m_describer, &DirectoryLister::batchesReady, this, &DirectoryFollower::takeDescribed);
+}
+
+DirectoryFollower::~DirectoryFollower()
+{
+    stop();
+}
+
+void DirectoryFollower::stop()
+{
+    m_watcher->stop();
+    m_describer->cancel();
+    m_describing = -1;
+    for (const std::unique_ptr<Followed> &followed : m_followed) {
+        if (followed->check) {
+            const std::lock_guard locker(followed->check->mutex);
+            followed->check->receiver = nullptr;
+        }
+    }
+    QCoreApplication::removePostedEvents(this, checkDoneEventType());
+    m_followed.clear();
+    m_directories.clear();
+    m_changes.clear();
+    m_announced = false;
+    m_checkTimer->stop();
+}
+
+void DirectoryFollower::follow(const QList<QByteArray> &directories, DirectoryLister::Options options)
+{
+    stop();
+    m_directories = directories;
+    m_options = options;
+    for (const QByteArray &path : directories) {
+        auto followed = std::make_unique<Followed>();
+        followed->path = path;
+        m_followed.push_back(std::move(followed));
+    }
+    m_watcher->watch(directories);
+    if (m_watcher->isReady()) // no notices at all: every directory is checked
+        QTimer::singleShot(0, this, [this, directories] {
+            if (m_directories == directories && m_watcher->isReady())
+                watchesReady();
+        });
+}
+
+bool DirectoryFollower::isReady() const
+{
+    return m_watcher->isReady();
+}
+
+FolderStatus DirectoryFollower::status(int directory) const
+{
+    if (directory < 0 || std::size_t(directory) >= m_followed.size())
+        return FolderStatus();
+    return m_followed[std::size_t(directory)]->status;
+}
+
+bool DirectoryFollower::isChecked(int directory) const
+{
+    return directory >= 0 && std::size_t(directory) < m_followed.size() && m_followed[std::size_t(directory)]->check;
+}
+
+void DirectoryFollower::setStatus(int directory, const FolderStatus &status)
+{
+    Followed &followed = *m_followed[std::size_t(directory)];
+    if (followed.status == status)
+        return;
+    followed.status = status;
+    emit folderStateChanged(directory);
+}
+
+void DirectoryFollower::watchesReady()
+{
+    for (int i = 0; i < int(m_followed.size()); ++i) {
+        if (m_watcher->watchError(i) != 0 || m_watcher->isRemote(i))
+            startChecks(i);
+    }
+    emit ready();
+}
+
+void DirectoryFollower::startChecks(int directory)
+{
+    if (directory < 0 || std::size_t(directory) >= m_followed.size())
+        return;
+    Followed &followed = *m_followed[std::size_t(directory)];
+    if (followed.check)
+        return;
+    followed.pending.clear();
+    followed.readWhole = false;
+    if (m_describing == directory) {
+        m_describer->cancel();
+        m_describing = -1;
+        describeNext();
+    }
+    followed.check = std::make_shared<Check>();
+    followed.check->path = followed.path;
+    followed.check->options = m_options;
+    followed.check->receiver = this;
+    followed.nextCheckMs = nowMs();
+    m_checkTimer->start();
+    checkDue();
+}
+
+void DirectoryFollower::checkDue()
+{
+    const qint64 now = nowMs();
+    for (int i = 0; i < int(m_followed.size()); ++i) {
+        Followed &followed = *m_followed[std::size_t(i)];
+        if (!followed.check)
+            continue;
+        const std::shared_ptr<Check> &check = followed.check;
+        std::unique_lock locker(check->mutex);
+        if (check->running) {
+            // One check at a time per directory: a stuck one holds one thread.
+            if (now - check->startedMs >= DirectoryLister::NotAnsweringMs) {
+                locker.unlock();
+                setStatus(i, FolderStatus{FolderState::NotAnswering, 0, 0});
+            }
+            continue;
+        }
+        if (check->resultReady || now < followed.nextCheckMs)
+            continue;
+        check->running = true;
+        check->startedMs = now;
+        locker.unlock();
+        try {
+            std::thread([check] { check->run(); }).detach();
+        } catch (const std::system_error &) {
+            const std::lock_guard relock(check->mutex);
+            check->running = false; // tried again at the next tick
+        }
+    }
+}
+
+void DirectoryFollower::customEvent(QEvent *event)
+{
+    if (event->type() == checkDoneEventType())
+        takeCheckResults();
+}
+
+void DirectoryFollower::takeCheckResults()
+{
+    for (int i = 0; i < int(m_followed.size()); ++i) {
+        Followed &followed = *m_followed[std::size_t(i)];
+        if (!followed.check)
+            continue;
+        FollowedChanges changes;
+        int error = 0;
+        qint64 took = 0;
+        {
+            const std::lock_guard locker(followed.check->mutex);
+            if (!followed.check->resultReady)
+                continue;
+            followed.check->resultReady = false;
+            changes = std::move(followed.check->result);
+            error = followed.check->error;
+            took = followed.check->tookMs;
+        }
+        followed.nextCheckMs = nowMs() + std::clamp(took * CheckSpacing, qint64(CheckIntervalMs), LongestCheckIntervalMs);
+        changes.directory = i;
+        if (error == ENOENT || error == ENOTDIR) {
+            if (followed.status.state != FolderState::Gone) {
+                FollowedChanges empty;
+                empty.directory = i;
+                empty.complete = true;
+                push(std::move(empty));
+            }
+            setStatus(i, FolderStatus{FolderState::Gone, 0, 0});
+            continue;
+        }
+        if (error != 0) {
+            // Rows stay as they were: the folder may well be unchanged.
+            setStatus(i, FolderStatus{FolderState::NotReadable, 0, error});
+            continue;
+        }
+        setStatus(i, FolderStatus{FolderState::Listed, 0, 0});
+        if (changes.complete || !changes.described.empty() || !changes.gone.isEmpty())
+            push(std::move(changes));
+    }
+}
+
+void DirectoryFollower::namesChanged(int directory, const QList<QByteArray> &names)
+{
+    if (directory < 0 || std::size_t(directory) >= m_followed.size())
+        return;
+    Followed &followed = *m_followed[std::size_t(directory)];
+    if (followed.check) {
+        // Changes made through this machine: the check tells them soon.
+        followed.nextCheckMs = std::min(followed.nextCheckMs, nowMs() + CheckSoonMs);
+        return;
+    }
+    for (const QByteArray &name : names)
+        followed.pending.insert(name);
+    describeNext();
+}
+
+void DirectoryFollower::overflowed()
+{
+    // Notices were lost, of any directory: each is read again whole. A
+    // reading under way started before the lost changes, so it starts again.
+    for (const std::unique_ptr<Followed> &followed : m_followed) {
+        if (followed->check) {
+            followed->nextCheckMs = std::min(followed->nextCheckMs, nowMs() + CheckSoonMs);
+            continue;
+        }
+        followed->pending.clear();
+        followed->readWhole = true;
+    }
+    if (m_describing >= 0) {
+        m_describer->cancel();
+        m_describing = -1;
+    }
+    describeNext();
+}
+
+void DirectoryFollower::directoryGone(int directory)
+{
+    if (directory < 0 || std::size_t(directory) >= m_followed.size())
+        return;
+    Followed &followed = *m_followed[std::size_t(directory)];
+    if (followed.check)
+        return; // its checks tell
+    followed.pending.clear();
+    followed.readWhole = false;
+    if (m_describing == directory) {
+        m_describer->cancel();
+        m_describing = -1;
+    }
+    FollowedChanges empty;
+    empty.directory = directory;
+    empty.complete = true;
+    push(std::move(empty));
+    setStatus(directory, FolderStatus{FolderState::Gone, 0, 0});
+    describeNext();
+}
+
+void DirectoryFollower::directoryBack(int directory)
+{
+    if (directory < 0 || std::size_t(directory) >= m_followed.size())
+        return;
+    Followed &followed = *m_followed[std::size_t(directory)];
+    if (followed.check) {
+        followed.nextCheckMs = nowMs();
+        return;
+    }
+    followed.pending.clear();
+    followed.readWhole = true;
+    if (m_describing == directory) {
+        m_describer->cancel();
+        m_describing = -1;
+    }
+    describeNext();
+}
+
+void DirectoryFollower::describeNext()
+{
+    if (m_describing >= 0)
+        return;
+    int next = -1;
+    for (int i = 0; i < int(m_followed.size()) && next < 0; ++i) {
+        if (m_followed[std::size_t(i)]->readWhole)
+            next = i;
+    }
+    for (int i = 0; i < int(m_followed.size()) && next < 0; ++i) {
+        if (!m_followed[std::size_t(i)]->pending.isEmpty())
+            next = i;
+    }
+    if (next < 0)
+        return;
+    Followed &followed = *m_followed[std::size_t(next)];
+    m_describing = next;
+    m_describedEntries.clear();
+    m_describingWhole = followed.readWhole;
+    if (followed.readWhole) {
+        followed.readWhole = false;
+        m_describedNames.clear();
+        setStatus(next, FolderStatus{FolderState::Reading, 0, 0});
+        m_describer->start({followed.path}, m_options);
+    } else {
+        m_describedNames = QList<QByteArray>(followed.pending.cbegin(), followed.pending.cend());
+        followed.pending.clear();
+        m_describer->startEntries(followed.path, m_describedNames, m_options);
+    }
+}
+
+void DirectoryFollower::takeDescribed()
+{
+    if (m_describing < 0)
+        return;
+    const int directory = m_describing;
+    ListedBatch batch;
+    int error = 0;
+    while (m_describer->takeBatch(batch)) {
+        error = batch.error;
+        for (ListedEntry &entry : batch.entries)
+            m_describedEntries.push_back(std::move(entry));
+        if (m_describingWhole && error == 0)
+            setStatus(directory, FolderStatus{FolderState::Reading, qsizetype(m_describedEntries.size()), 0});
+    }
+    if (!m_describer->isFinished())
+        return;
+    m_describing = -1;
+    FollowedChanges changes;
+    changes.directory = directory;
+    if (m_describingWhole) {
+        changes.complete = true;
+        if (error == 0) {
+            changes.described = std::move(m_describedEntries);
+            setStatus(directory, FolderStatus{FolderState::Listed, 0, 0});
+        } else {
+            // Gone meanwhile, and maybe its removal's notice lost with the
+            // others: checks tell when it comes back.
+            setStatus(directory, error == ENOENT || error == ENOTDIR ? FolderStatus{FolderState::Gone, 0, 0}
+                                                                    : FolderStatus{FolderState::NotReadable, 0, error});
+            push(std::move(changes));
+            startChecks(directory);
+            return;
+        }
+    } else {
+        QSet<QByteArray> found;
+        for (const ListedEntry &entry : m_describedEntries)
+            found.insert(entry.data.name);
+        for (const QByteArray &name : std::as_const(m_describedNames)) {
+            if (!found.contains(name))
+                changes.gone.append(name);
+        }
+        changes.described = std::move(m_describedEntries);
+    }
+    m_describedEntries.clear();
+    push(std::move(changes));
+    describeNext();
+}
+
+void DirectoryFollower::push(FollowedChanges &&changes)
+{
+    // A directory's whole content makes its earlier changes moot; changes
+    // of the directory last queued join them, so that an owner that takes
+    // nothing for a while holds at most one run per directory and storm.
+    if (changes.complete) {
+        std::erase_if(m_changes, [&](const FollowedChanges &queued) { return queued.directory == changes.directory; });
+        m_changes.push_back(std::move(changes));
+    } else if (!m_changes.empty() && m_changes.back().directory == changes.directory) {
+        FollowedChanges &last = m_changes.back();
+        QSet<QByteArray> renewed;
+        for (const ListedEntry &entry : changes.described)
+            renewed.insert(entry.data.name);
+        for (const QByteArray &name : std::as_const(changes.gone))
+            renewed.insert(name);
+        std::erase_if(last.described, [&](const ListedEntry &entry) { return renewed.contains(entry.data.name); });
+        last.gone.removeIf([&](const QByteArray &name) { return renewed.contains(name); });
+        for (ListedEntry &entry : changes.described)
+            last.described.push_back(std::move(entry));
+        if (!last.complete)
+            last.gone.append(changes.gone);
+    } else {
+        m_changes.push_back(std::move(changes));
+    }
+    if (!m_announced) {
+        m_announced = true;
+        emit changesReady();
+    }
+}
+
+bool DirectoryFollower::takeChanges(FollowedChanges &out)
+{
+    m_announced = false;
+    if (m_changes.empty())
+        return false;
+    out = std::move(m_changes.front());
+    m_changes.pop_front();
+    return true;
+}
+
+} // namespace platform
