@@ -192,6 +192,7 @@ bool describeAt(int dirFd, const char *name, QByteArrayView entryName, DosAttrib
     if (::statx(dirFd, name, AT_STATX_DONT_SYNC | AT_SYMLINK_NOFOLLOW, StatxMask, &st) != 0)
         return false;
     const bool isLink = S_ISLNK(st.stx_mode);
+    const quint64 fileId = st.stx_ino;
     if (isLink) {
         struct statx target;
         if (::statx(dirFd, name, AT_STATX_DONT_SYNC, StatxMask, &target) == 0)
@@ -223,6 +224,7 @@ bool describeAt(int dirFd, const char *name, QByteArrayView entryName, DosAttrib
     // A directory has no size of its own to show, as on the file systems the
     // attribute word comes from.
     out.size = S_ISDIR(mode) ? 0 : st.stx_size;
+    out.fileId = fileId;
     // Reuses the record's buffer when it is the only owner of it.
     out.name.resize(entryName.size());
     std::memcpy(out.name.data(), entryName.data(), size_t(entryName.size()));

@@ -58,6 +58,10 @@ struct FindData
     FileTime lastAccessTime;
     FileTime lastWriteTime;
     quint64 size = 0;
+    // The entry's own file number (its inode; for a link, the link's), which
+    // a rename keeps: how an entry that went under one name and came under
+    // another is known as the same. 0 when unknown.
+    quint64 fileId = 0;
     QByteArray name;
     QByteArray shortName;
 

@@ -67,8 +67,16 @@ QByteArray ListItem::path() const
     return encodePath(filePath());
 }
 
+int ListItem::index() const
+{
+    return m_owner->rowOf(this);
+}
+
 void ListItem::setPath(const QString &directory, const QString &name)
 {
+    const bool indexed = m_owner->m_entriesIndexed && m_directory != 0;
+    if (indexed)
+        m_owner->unindexEntry(this);
     m_owner->m_namesApart.remove(this);
     const quint32 number = m_owner->pathDirectoryNumber(directory);
     m_directory = number;
@@ -76,6 +84,8 @@ void ListItem::setPath(const QString &directory, const QString &name)
         m_owner->m_namesApart.insert(this, name);
         m_directory |= NameApartBit;
     }
+    if (m_owner->m_entriesIndexed)
+        m_owner->indexEntry(this);
 }
 
 QVariant ListItem::userData() const

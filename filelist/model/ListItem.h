@@ -52,8 +52,9 @@ public:
     qint64 sortValue(int slot) const { return m_sortValues[size_t(slot)]; }
     void setSortValue(int slot, qint64 value) { m_sortValues[size_t(slot)] = value; }
 
-    // The row's current position in its model.
-    int index() const { return m_row; }
+    // The row's current position in its model; -1 for a row made by
+    // ListItemModel::create() that is not in the list yet.
+    int index() const;
 
     // The entry the row stands for: its full path, exact bytes (a Linux file
     // name need not be UTF-8), or empty for a row that stands for no entry.

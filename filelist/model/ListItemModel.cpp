@@ -42,18 +42,24 @@ ListItemModel::~ListItemModel()
     destroyRows(m_discarded, m_discardedLastCount, QDeadlineTimer(QDeadlineTimer::Forever));
 }
 
-ListItem *ListItemModel::add()
+ListItem *ListItemModel::newRow()
 {
-    const int row = count();
-    const bool announce = !isUpdating() && !isAppending();
-    if (announce)
-        beginInsertRows({}, row, row);
     if (m_lastBlockCount == BlockSize) {
         m_blocks.push_back(BlockPointer(new Block));
         m_lastBlockCount = 0;
     }
     ListItem *item = new (m_blocks.back()->at(m_lastBlockCount)) ListItem(this);
     ++m_lastBlockCount;
+    return item;
+}
+
+ListItem *ListItemModel::add()
+{
+    const int row = count();
+    const bool announce = !isUpdating() && !isAppending();
+    if (announce)
+        beginInsertRows({}, row, row);
+    ListItem *item = newRow();
     m_rows.push_back(item);
     item->m_row = row;
     if (m_renumberFrom == size_t(row))
@@ -132,39 +138,265 @@ void ListItemModel::clear()
     m_pathDirectoryNumbers.clear();
     m_namesApart.clear();
     m_userData.clear();
+    m_entries.clear();
     if (announce)
         endResetModel();
 }
 
-void ListItemModel::remove(ListItem *item)
+int ListItemModel::rowOf(const ListItem *item)
 {
-    renumberRows(QDeadlineTimer(QDeadlineTimer::Forever)); // what a sort in steps left
     const int row = item->m_row;
-    if (row < 0 || row >= count() || m_rows[size_t(row)] != item)
-        return;
-    if (m_deleteHook) {
-        m_deleteHook(item);
-        if (row >= count() || m_rows[size_t(row)] != item)
-            return; // the hook changed the rows
-    }
-    const bool announce = row < rowCount();
-    if (announce)
-        beginRemoveRows({}, row, row);
-    ++m_orderChanges;
-    m_rows.erase(m_rows.begin() + row);
-    for (size_t i = size_t(row); i < m_rows.size(); ++i)
-        m_rows[i]->m_row = int(i);
-    m_renumberFrom = m_rows.size();
-    if (isAppending() && row < m_publishedRows)
-        --m_publishedRows;
+    if (row < 0)
+        return -1;
+    // A number below m_renumberFrom is true; so is one that names the row
+    // itself (a row just added, inserted or moved). Only a row that may
+    // have moved since is looked for, by numbering the rows anew.
+    if (size_t(row) < m_renumberFrom || (size_t(row) < m_rows.size() && m_rows[size_t(row)] == item))
+        return row;
+    renumberRows(QDeadlineTimer(QDeadlineTimer::Forever));
+    return item->m_row;
+}
+
+void ListItemModel::rowsShiftedFrom(std::size_t row)
+{
+    // Rows before `row` keep their numbers; those after it carry numbers of
+    // at least `row` (see rowOf()).
+    m_renumberFrom = std::min(m_renumberFrom, row);
+}
+
+void ListItemModel::discard(ListItem *item)
+{
     m_namesApart.remove(item);
     m_userData.remove(item);
+    if (m_entriesIndexed && item->m_directory != 0)
+        unindexEntry(item);
     // The row's place in its block stays taken until the rows are cleared,
     // by an empty row that nobody sees, so that the blocks stay whole.
     item->~ListItem();
     new (item) ListItem(this);
+    item->m_row = -1;
+}
+
+void ListItemModel::remove(ListItem *item)
+{
+    remove(QList<ListItem *>{item});
+}
+
+void ListItemModel::remove(const QList<ListItem *> &items)
+{
+    const auto inList = [this](ListItem *item) {
+        const int row = rowOf(item);
+        return row >= 0 && row < count() && m_rows[size_t(row)] == item;
+    };
+    if (m_deleteHook) {
+        for (ListItem *item : items) {
+            if (inList(item))
+                m_deleteHook(item); // (it may change the rows: positions are taken after)
+        }
+    }
+    std::vector<std::pair<int, ListItem *>> rows;
+    rows.reserve(size_t(items.size()));
+    for (ListItem *item : items) {
+        if (inList(item))
+            rows.emplace_back(item->m_row, item);
+        else if (item->m_row < 0 && item->m_owner == this)
+            discard(item); // made by create() and never put in the list
+    }
+    if (rows.empty())
+        return;
+    std::sort(rows.begin(), rows.end());
+    rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
+    if (!isUpdating())
+        publishAppended(); // the views know every row, so each run can be told
+    const quint64 orderChanges = ++m_orderChanges;
+    std::vector<ListItem *> removed;
+    removed.reserve(rows.size());
+    // Runs of neighbouring rows, from the last: the positions of the runs
+    // before stay true while the later ones go.
+    for (size_t end = rows.size(); end > 0;) {
+        size_t first = end - 1;
+        while (first > 0 && rows[first - 1].first == rows[first].first - 1)
+            --first;
+        const int from = rows[first].first;
+        const int to = rows[end - 1].first;
+        const bool announce = !isUpdating();
+        if (announce)
+            beginRemoveRows({}, from, to);
+        for (int row = from; row <= to; ++row) {
+            removed.push_back(m_rows[size_t(row)]);
+            m_rows[size_t(row)]->m_row = -1;
+        }
+        m_rows.erase(m_rows.begin() + from, m_rows.begin() + to + 1);
+        if (isAppending())
+            m_publishedRows = std::min(m_publishedRows, count());
+        rowsShiftedFrom(size_t(from));
+        if (announce)
+            endRemoveRows();
+        end = first;
+        if (end > 0 && m_orderChanges != orderChanges) {
+            // A handler of the views' signals changed the rows: the positions
+            // of the rest are taken again.
+            QList<ListItem *> rest;
+            for (size_t i = 0; i < end; ++i)
+                rest.append(rows[i].second);
+            for (ListItem *item : removed)
+                discard(item);
+            remove(rest);
+            return;
+        }
+    }
+    for (ListItem *item : removed)
+        discard(item);
+}
+
+ListItem *ListItemModel::create()
+{
+    ListItem *item = newRow();
+    item->m_row = -1;
+    return item;
+}
+
+void ListItemModel::insert(int row, ListItem *item)
+{
+    if (!item || item->m_owner != this || item->m_row >= 0)
+        return; // not a row of create()
+    row = std::clamp(row, 0, count());
+    if (!isUpdating())
+        publishAppended();
+    const bool announce = !isUpdating();
     if (announce)
-        endRemoveRows();
+        beginInsertRows({}, row, row);
+    ++m_orderChanges;
+    m_rows.insert(m_rows.begin() + row, item);
+    item->m_row = row;
+    rowsShiftedFrom(size_t(row));
+    if (isAppending() && !isUpdating())
+        m_publishedRows = count();
+    if (announce)
+        endInsertRows();
+    if (m_insertHook)
+        m_insertHook(item);
+}
+
+void ListItemModel::move(ListItem *item, int to)
+{
+    const int from = rowOf(item);
+    if (from < 0 || from >= count() || m_rows[size_t(from)] != item)
+        return;
+    to = std::clamp(to, 0, count() - 1);
+    if (to == from)
+        return;
+    if (!isUpdating())
+        publishAppended();
+    // Qt counts the destination among the rows as they are before the move.
+    const bool announce = !isUpdating() && beginMoveRows({}, from, from, {}, to > from ? to + 1 : to);
+    ++m_orderChanges;
+    if (to > from)
+        std::rotate(m_rows.begin() + from, m_rows.begin() + from + 1, m_rows.begin() + to + 1);
+    else
+        std::rotate(m_rows.begin() + to, m_rows.begin() + from, m_rows.begin() + from + 1);
+    rowsShiftedFrom(size_t(std::min(from, to)));
+    item->m_row = to;
+    if (announce)
+        endMoveRows();
+}
+
+ListItemModel::EntryKey ListItemModel::entryKeyOf(const ListItem *item) const
+{
+    return EntryKey{item->m_directory & ~ListItem::NameApartBit,
+                    (item->m_directory & ListItem::NameApartBit) ? m_namesApart.value(item) : item->m_caption};
+}
+
+void ListItemModel::indexEntry(ListItem *item, quint64 fileId)
+{
+    m_entries.insert(entryKeyOf(item), IndexedRow{item, fileId});
+}
+
+quint64 ListItemModel::unindexEntry(const ListItem *item)
+{
+    const EntryKey key = entryKeyOf(item);
+    for (auto it = m_entries.find(key); it != m_entries.end() && it.key() == key; ++it) {
+        if (it->item == item) {
+            const quint64 fileId = it->fileId;
+            m_entries.erase(it);
+            return fileId;
+        }
+    }
+    return 0;
+}
+
+void ListItemModel::setEntryIndexed(bool indexed)
+{
+    if (indexed == m_entriesIndexed)
+        return;
+    m_entriesIndexed = indexed;
+    m_entries.clear();
+    if (!indexed)
+        return;
+    m_entries.reserve(count());
+    for (ListItem *item : m_rows) {
+        if (item->m_directory != 0)
+            indexEntry(item);
+    }
+}
+
+QList<ListItem *> ListItemModel::rowsOfEntry(const QString &directory, const QString &name)
+{
+    QList<ListItem *> rows;
+    const auto number = m_pathDirectoryNumbers.constFind(directory);
+    if (number == m_pathDirectoryNumbers.constEnd())
+        return rows;
+    const EntryKey key{*number, name};
+    if (m_entriesIndexed) {
+        for (auto it = m_entries.constFind(key); it != m_entries.constEnd() && it.key() == key; ++it) {
+            if (it->item->m_row >= 0) // (not a row of create() yet to be inserted)
+                rows.append(it->item);
+        }
+        return rows;
+    }
+    for (ListItem *item : m_rows) {
+        if ((item->m_directory & ~ListItem::NameApartBit) == *number && entryKeyOf(item) == key)
+            rows.append(item);
+    }
+    return rows;
+}
+
+QList<ListItem *> ListItemModel::rowsOfDirectory(const QString &directory)
+{
+    QList<ListItem *> rows;
+    const auto number = m_pathDirectoryNumbers.constFind(directory);
+    if (number == m_pathDirectoryNumbers.constEnd())
+        return rows;
+    for (ListItem *item : m_rows) {
+        if ((item->m_directory & ~ListItem::NameApartBit) == *number)
+            rows.append(item);
+    }
+    return rows;
+}
+
+void ListItemModel::setEntryFileId(ListItem *item, quint64 fileId)
+{
+    if (!m_entriesIndexed || item->m_directory == 0)
+        return;
+    const EntryKey key = entryKeyOf(item);
+    for (auto it = m_entries.find(key); it != m_entries.end() && it.key() == key; ++it) {
+        if (it->item == item) {
+            it->fileId = fileId;
+            return;
+        }
+    }
+}
+
+quint64 ListItemModel::entryFileId(const ListItem *item) const
+{
+    if (!m_entriesIndexed || item->m_directory == 0)
+        return 0;
+    const EntryKey key = entryKeyOf(item);
+    for (auto it = m_entries.constFind(key); it != m_entries.constEnd() && it.key() == key; ++it) {
+        if (it->item == item)
+            return it->fileId;
+    }
+    return 0;
 }
 
 void ListItemModel::remove(int row)
@@ -467,9 +699,12 @@ QVariant ListItemModel::headerData(int section, Qt::Orientation orientation, int
 void ListItemModel::itemChanged(const ListItem *item, int column)
 {
     // Rows the views have not heard of yet are read when they do.
-    if (item->m_row >= rowCount() || column >= columnCount())
+    if (item->m_row < 0 || column >= columnCount())
         return;
-    const QModelIndex cell = index(item->m_row, column);
+    const int row = rowOf(item);
+    if (row >= rowCount())
+        return;
+    const QModelIndex cell = index(row, column);
     emit dataChanged(cell, cell);
 }
 

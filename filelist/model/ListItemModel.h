@@ -6,6 +6,7 @@
 #include <QAbstractTableModel>
 #include <QDeadlineTimer>
 #include <QHash>
+#include <QMultiHash>
 #include <QList>
 #include <QVariant>
 
@@ -60,8 +61,26 @@ public:
     void remove(int row);
 
     // Deletes the one row `item`; the pointer becomes invalid. The views
-    // keep the other rows' selection and place. O(rows after it).
+    // keep the other rows' selection and place. A row made by create() and
+    // never inserted is only forgotten.
     void remove(ListItem *item);
+    // Deletes the rows `items` in one pass (the delete hook first, for each):
+    // the views hear of each run of neighbouring rows once, and the rows
+    // after them learn their new positions once, when next asked.
+    void remove(const QList<ListItem *> &items);
+
+    // A new, empty row outside the list: it can be given its texts and
+    // path, and then be put in its place by insert() (the views hear of it
+    // once, complete). Until then it has no position (index() is -1).
+    ListItem *create();
+    // Puts the row `item` (made by create()) at position `row` (0 ..
+    // count()); the rows from there on move down one. The views hear of the
+    // one row; the selection and the current row stay on their rows.
+    void insert(int row, ListItem *item);
+    // Moves the row `item` to position `to` (0 .. count()-1, as counted
+    // once the row has left its place). The views hear of the move; the
+    // row keeps its selection.
+    void move(ListItem *item, int to);
 
     int count() const { return int(m_rows.size()); }
     // Counts the reorders and deletions of rows (not the appends), so that a
@@ -100,6 +119,26 @@ public:
     // the numbering first. Outside an update: reorderRows() at once.
     bool reorderRowsInSteps(const std::vector<int> &order, const QDeadlineTimer &deadline);
 
+    // Rows by the entry they stand for (ListItem::setPath), for a caller
+    // that follows changes on disk: off by default (the index costs a hash
+    // entry per row). Turned on, it is made from the rows at once and kept
+    // with them from then on: rows added, renamed (setPath) and deleted.
+    void setEntryIndexed(bool indexed);
+    bool isEntryIndexed() const { return m_entriesIndexed; }
+    // The rows in the list that stand for the entry `name` of `directory`
+    // (ending in "/"): usually one, none when it has no row, more where a
+    // program added the same entry twice (AddFile). O(1) once indexed;
+    // without the index, a look at every row.
+    QList<ListItem *> rowsOfEntry(const QString &directory, const QString &name);
+    // Every row in the list that stands for an entry of `directory`, in no
+    // particular order. One look at every row.
+    QList<ListItem *> rowsOfDirectory(const QString &directory);
+    // A number that tells the row's entry apart from others when its name
+    // changes (FindData::fileId), kept in the index with the row until its
+    // path changes; 0 unknown or not indexed.
+    void setEntryFileId(ListItem *item, quint64 fileId);
+    quint64 entryFileId(const ListItem *item) const;
+
     void setColumns(const QList<ListColumn> &columns);
     const QList<ListColumn> &columns() const { return m_columns; }
     // Records the width the details view shows column `column` in; the
@@ -132,6 +171,35 @@ public:
 private:
     friend class ListItem;
     void itemChanged(const ListItem *item, int column);
+    // The position of `item`, -1 for a row outside the list. Rows from
+    // m_renumberFrom on may carry an old position (at least m_renumberFrom):
+    // the first who asks for one of them numbers them all anew.
+    int rowOf(const ListItem *item);
+    // Notes that the rows from `row` on may have moved.
+    void rowsShiftedFrom(std::size_t row);
+    ListItem *newRow();
+    // Forgets a deleted row and leaves an empty one that nobody sees in its
+    // place in its block.
+    void discard(ListItem *item);
+    // The entry index.
+    struct EntryKey
+    {
+        quint32 directory = 0;
+        QString name;
+        friend bool operator==(const EntryKey &, const EntryKey &) = default;
+        friend size_t qHash(const EntryKey &key, size_t seed = 0) { return qHashMulti(seed, key.directory, key.name); }
+    };
+    struct IndexedRow
+    {
+        ListItem *item = nullptr;
+        quint64 fileId = 0;
+    };
+    EntryKey entryKeyOf(const ListItem *item) const;
+    void indexEntry(ListItem *item, quint64 fileId = 0);
+    // Removes the row from the index; returns the file number it had there.
+    quint64 unindexEntry(const ListItem *item);
+    QMultiHash<EntryKey, IndexedRow> m_entries;
+    bool m_entriesIndexed = false;
     // Runs `reorder` on m_rows, renumbers the rows and lets views and
     // persistent indexes follow them.
     void changeRowOrder(const std::function<void()> &reorder);

@@ -3,6 +3,7 @@
 #include "filelist/core/AttributeFilter.h"
 #include "filelist/core/FileDetails.h"
 #include "filelist/core/MaskMatch.h"
+#include "filelist/model/RowPlacement.h"
 #include "filelist/model/RowSortKeys.h"
 #include "filelist/model/Sorting.h"
 #include "filelist/core/DirectoryLister.h"
@@ -21,6 +22,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <iterator>
 #include <bit>
 #include <optional>
 
@@ -48,6 +50,11 @@ constexpr qint64 SortStepMs = 8;
 constexpr int SortKeysPerStep = 8192;
 
 const TFileInfos InitialViewColumns{fiName, fiSize, fiType, fiModified};
+
+// Changes on disk are applied to the rows in slices of this long, with the
+// event loop in between, in steps of about StepNs each.
+constexpr qint64 ApplySliceMs = 4;
+constexpr qint64 StepNs = 1'000'000;
 
 // Fast path for the commonest masks, decided once per batch: a list that
 // holds "*" or "*.*" takes every name, so no name needs matching.
@@ -112,8 +119,12 @@ TFileList::TFileList(QWidget *parent)
     });
     connect(m_watcher, &platform::DirectoryWatcher::everythingChanged, this, [this] {
         if (m_refreshDepth == 0)
-            UpdateFileList();
+            DescribeEverything();
     });
+    m_applyTimer = new QTimer(this);
+    m_applyTimer->setSingleShot(true);
+    m_applyTimer->setInterval(0);
+    connect(m_applyTimer, &QTimer::timeout, this, &TFileList::ApplyChangeSlice);
     connect(m_lister, &platform::DirectoryLister::batchesReady, this, [this] {
         if (m_entryWait)
             m_entryWait->exit(WakeForEntries);
@@ -381,8 +392,12 @@ void TFileList::UpdateFileList()
             emit listingFinished();
     });
 
-    // Changes on disk seen meanwhile are applied once the re-read has ended.
+    // Changes on disk seen meanwhile are applied once the re-read has ended;
+    // those seen before are in the rows it reads.
     m_updateLister->cancel();
+    m_describingAll = false;
+    m_changesToApply.clear();
+    m_applyTimer->stop();
     // A copy: a handler that runs while this re-read yields may rewrite the list.
     const QStringList directories = m_directoryList.Entries();
     // Watched from before the directories are read, so that nothing that
@@ -493,6 +508,8 @@ TListItem *TFileList::MakeRow(const QString &Dir, const platform::FindData &entr
     // path Dir + name, which would cost a path per row).
     TListItem *item = entry.isDirectory() ? AddFolder(Dir + name) : AddFileNamed(name);
     item->setPath(Dir, name);
+    if (m_liveUpdates)
+        Items()->setEntryFileId(item, entry.fileId); // how its rename is known
     FillDetails(item, Dir, entry);
     return item;
 }
@@ -530,10 +547,14 @@ void TFileList::SetLiveUpdates(bool Value)
     if (Value == m_liveUpdates)
         return;
     m_liveUpdates = Value;
+    Items()->setEntryIndexed(Value);
     if (!Value) {
         m_watcher->stop();
         m_updateLister->cancel();
         m_pendingChanges.clear();
+        m_describingAll = false;
+        m_changesToApply.clear();
+        m_applyTimer->stop();
         return;
     }
     if (m_refreshDepth == 0)
@@ -549,6 +570,8 @@ void TFileList::WatchDirectories(const QStringList &directories)
         return; // what changed meanwhile is still to be applied
     m_pendingChanges.clear();
     m_updateLister->cancel();
+    m_describingAll = false;
+    m_changesToApply.clear();
     m_watchedDirectories = directories;
     m_watcher->watch(paths);
 }
@@ -564,82 +587,313 @@ void TFileList::EntriesChanged(int directory, const QList<QByteArray> &names)
 
 void TFileList::DescribeNextChanges()
 {
-    if (m_pendingChanges.isEmpty() || m_directoryList.Entries() != m_watchedDirectories)
+    if (m_pendingChanges.isEmpty() || m_directoryList.Entries() != m_watchedDirectories || !m_updateLister->isFinished())
         return;
     const auto next = m_pendingChanges.begin();
     m_updateDirectory = next.key();
     m_updateNames = QList<QByteArray>(next.value().cbegin(), next.value().cend());
     m_pendingChanges.erase(next);
     m_updatedEntries.clear();
+    m_updateLister->startEntries(platform::encodePath(m_watchedDirectories.at(m_updateDirectory)), m_updateNames,
+                                 UpdateOptions());
+}
+
+platform::DirectoryLister::Options TFileList::UpdateOptions() const
+{
     platform::DirectoryLister::Options options;
     const TFileInfos columns = RowColumns();
     options.shortNames = OnFileAdd || IsColumnShown(columns, fiDosName) || IsColumnShown(columns, fiDosExt);
-    m_updateLister->startEntries(platform::encodePath(m_watchedDirectories.at(m_updateDirectory)), m_updateNames,
-                                 options);
+    return options;
 }
 
 void TFileList::TakeChangedEntries()
 {
     platform::ListedBatch batch;
     while (m_updateLister->takeBatch(batch)) {
+        if (m_describingAll) {
+            // A whole directory described again: its entries are all there is.
+            std::vector<platform::ListedEntry> &entries = m_wholeDirectory[batch.directory];
+            std::move(batch.entries.begin(), batch.entries.end(), std::back_inserter(entries));
+            if (batch.directoryEnd) {
+                EntryChanges changes;
+                changes.directory = batch.directory;
+                changes.described = std::move(entries);
+                changes.complete = true;
+                m_wholeDirectory.remove(batch.directory);
+                QueueEntryChanges(std::move(changes));
+            }
+            continue;
+        }
         for (platform::ListedEntry &entry : batch.entries)
             m_updatedEntries.insert(entry.data.name, std::move(entry));
     }
     if (!m_updateLister->isFinished())
         return;
-    ApplyChangedEntries();
+    if (m_describingAll) {
+        m_describingAll = false;
+    } else {
+        // The names that were not described are gone.
+        EntryChanges changes;
+        changes.directory = m_updateDirectory;
+        for (const QByteArray &name : std::as_const(m_updateNames)) {
+            const auto described = m_updatedEntries.find(name);
+            if (described == m_updatedEntries.end())
+                changes.gone.append(name);
+            else
+                changes.described.push_back(std::move(*described));
+        }
+        m_updatedEntries.clear();
+        m_updateNames.clear();
+        QueueEntryChanges(std::move(changes));
+    }
     DescribeNextChanges();
 }
 
-void TFileList::ApplyChangedEntries()
+void TFileList::DescribeEverything()
 {
+    // Too much changed to tell which entries: the directories are read again
+    // on workers and the rows brought to them by their differences, so that
+    // the rows that stay keep their selection.
+    m_pendingChanges.clear();
+    m_updateNames.clear();
+    m_updatedEntries.clear();
+    m_wholeDirectory.clear();
+    QList<QByteArray> paths;
+    for (const QString &dir : std::as_const(m_watchedDirectories))
+        paths.append(platform::encodePath(dir));
+    m_describingAll = true;
+    m_updateLister->start(paths, UpdateOptions());
+}
+
+void TFileList::QueueEntryChanges(EntryChanges changes)
+{
+    if (changes.described.empty() && changes.gone.isEmpty() && !changes.complete)
+        return;
+    m_changesToApply.push_back(std::move(changes));
+    // A single change shows at once; a storm goes on in later slices.
+    if (!m_applying && !m_applyTimer->isActive())
+        ApplyChangeSlice();
+}
+
+void TFileList::ApplyChangeSlice()
+{
+    if (m_refreshDepth > 0 || m_applying)
+        return; // the re-read's rows are the disk's; what it missed comes after it
+    m_applying = true;
+    const auto done = qScopeGuard([this] { m_applying = false; });
+    const QDeadlineTimer slice(ApplySliceMs);
     const quint64 generation = m_refreshGeneration;
-    const QString &dir = m_watchedDirectories.at(m_updateDirectory);
-    // The rows of the directory by name.
-    QHash<QString, TListItem *> rows;
-    for (int i = 0; i < Items()->count(); ++i) {
-        TListItem *item = Items()->at(i);
-        const QString path = item->filePath();
-        if (path.size() > dir.size() && path.startsWith(dir))
-            rows.insert(path.mid(dir.size()), item);
-    }
-    const QStringList masks = m_maskList;
-    const bool everyName = takesEveryName(masks);
-    bool reorder = false;
-    for (const QByteArray &nameBytes : std::as_const(m_updateNames)) {
-        const QString name = platform::decodePath(nameBytes);
-        TListItem *row = rows.value(name);
-        const auto described = m_updatedEntries.constFind(nameBytes);
-        const bool listed = described != m_updatedEntries.constEnd() && IsListed(described->data, name, masks, everyName);
-        if (!listed) {
-            if (row)
-                Items()->remove(row); // gone, or no longer passes the filters
+    while (!m_changesToApply.empty()) {
+        EntryChanges &changes = m_changesToApply.front();
+        if (changes.directory < 0 || changes.directory >= m_watchedDirectories.size()
+            || m_directoryList.Entries() != m_watchedDirectories) {
+            m_changesToApply.pop_front();
             continue;
         }
-        const platform::FindData &entry = described->data;
-        if (row && row->imageIndex() >= 0 && entry.isDirectory() == row->subItem(0).isEmpty()) {
-            // The same kind of entry: its row takes the new details in place,
-            // keeping its selection.
-            const platform::ShellFileInfo shell = entry.isDirectory() ? platform::FolderShellInfo()
-                                                                      : platform::fileNameShellInfo(name);
-            row->setImageIndex(shell.iconIndex);
-            row->setCaption(entry.isDirectory() ? platform::displayText(name) : shell.displayName);
-            row->setPath(dir, name);
-            row->clearSubItems();
-            FillDetails(row, dir, entry);
-        } else {
-            if (row)
-                Items()->remove(row);
-            TListItem *item = MakeRow(dir, entry, name);
-            if (generation == m_refreshGeneration && entry.isDirectory())
-                item->setCaption(platform::displayText(name));
-        }
-        if (generation != m_refreshGeneration)
-            return; // a handler read the list again: these rows are gone
-        reorder = true;
+        QElapsedTimer step;
+        step.start();
+        if (!ApplyEntryChanges(changes, m_changesPerStep) || generation != m_refreshGeneration)
+            return; // a handler read the list again: these changes are in its rows
+        // Steps of about a millisecond whatever a change costs, so that the
+        // slice ends close to its deadline.
+        const qint64 spent = std::max<qint64>(step.nsecsElapsed(), 1);
+        const qint64 fitting = qint64(m_changesPerStep) * StepNs / spent;
+        m_changesPerStep = int(std::clamp<qint64>((m_changesPerStep + fitting) / 2, 1, 1024));
+        if (changes.nextGone >= changes.gone.size() && changes.nextDescribed >= qsizetype(changes.described.size()))
+            m_changesToApply.pop_front();
+        if (slice.hasExpired())
+            break;
     }
-    if (reorder)
+    if (!m_changesToApply.empty())
+        m_applyTimer->start();
+}
+
+void TFileList::PrepareEntryChanges(EntryChanges &changes)
+{
+    changes.prepared = true;
+    const QString &dir = m_watchedDirectories.at(changes.directory);
+    if (changes.complete) {
+        // Every row of the directory whose entry was not described goes, in
+        // the same pass as the others.
+        QSet<QString> present;
+        present.reserve(qsizetype(changes.described.size()));
+        for (const platform::ListedEntry &listed : changes.described)
+            present.insert(listed.decodedName);
+        for (const TListItem *row : Items()->rowsOfDirectory(dir)) {
+            const QString name = row->filePath().mid(dir.size());
+            if (!present.contains(name))
+                changes.gone.append(platform::encodePath(name));
+        }
+    }
+    // An entry that went under one name and came under another in the same
+    // changes, with the same file number, was renamed: its row takes the new
+    // name and keeps its selection.
+    QHash<quint64, QByteArray> goneByFileId;
+    for (const QByteArray &name : std::as_const(changes.gone)) {
+        for (const TListItem *row : Items()->rowsOfEntry(dir, platform::decodePath(name))) {
+            if (const quint64 id = Items()->entryFileId(row))
+                goneByFileId.insert(id, name);
+        }
+    }
+    if (goneByFileId.isEmpty())
+        return;
+    QSet<QByteArray> renamed;
+    for (const platform::ListedEntry &listed : changes.described) {
+        const auto old = goneByFileId.constFind(listed.data.fileId);
+        if (listed.data.fileId == 0 || old == goneByFileId.constEnd()
+            || !Items()->rowsOfEntry(dir, listed.decodedName).isEmpty())
+            continue;
+        changes.renamedFrom.insert(listed.data.name, *old);
+        renamed.insert(*old);
+        goneByFileId.erase(old);
+    }
+    if (!renamed.isEmpty())
+        changes.gone.removeIf([&renamed](const QByteArray &name) { return renamed.contains(name); });
+}
+
+int TFileList::CompareRows(const TListItem *a, const TListItem *b) const
+{
+    return CompareItems(a, b, m_columnTable.ColumnDefs[m_sortColumn].ListIndex, m_columnTable,
+                        m_naturalNameOrder ? noNatural : noText);
+}
+
+TFileList::RowOrder TFileList::CurrentRowOrder() const
+{
+    return RowOrder{m_columnTable.ColumnDefs[m_sortColumn].ListIndex, m_columnTable.SortDescending,
+                    m_naturalNameOrder, Items()->orderChanges(), Items()->count()};
+}
+
+bool TFileList::RowsInOrder() const
+{
+    return m_rowsOrderedFor == CurrentRowOrder();
+}
+
+void TFileList::NoteRowsInOrder()
+{
+    m_rowsOrderedFor = CurrentRowOrder();
+}
+
+bool TFileList::ApplyEntryChanges(EntryChanges &changes, int limit)
+{
+    const quint64 generation = m_refreshGeneration;
+    if (!changes.prepared)
+        PrepareEntryChanges(changes);
+    const QString dir = m_watchedDirectories.at(changes.directory);
+    const QStringList masks = m_maskList;
+    const bool everyName = takesEveryName(masks);
+    // Sorted rows stay sorted: each changed or new row is placed by a binary
+    // search. Rows in another order are sorted once, after the changes.
+    const bool ordered = RowsInOrder();
+
+    QList<TListItem *> leaving;
+    std::vector<TListItem *> refilled;
+    std::vector<const platform::ListedEntry *> arriving;
+    int taken = 0;
+    for (; taken < limit && changes.nextGone < changes.gone.size(); ++taken)
+        leaving += Items()->rowsOfEntry(dir, platform::decodePath(changes.gone.at(changes.nextGone++)));
+    for (; taken < limit && changes.nextDescribed < qsizetype(changes.described.size()); ++taken) {
+        const platform::ListedEntry &listed = changes.described[size_t(changes.nextDescribed++)];
+        const QString &name = listed.decodedName;
+        QList<TListItem *> rows = Items()->rowsOfEntry(dir, name);
+        const auto renamed = changes.renamedFrom.constFind(listed.data.name);
+        if (renamed != changes.renamedFrom.constEnd()) {
+            const QList<TListItem *> before = Items()->rowsOfEntry(dir, platform::decodePath(*renamed));
+            if (rows.isEmpty())
+                rows = before; // the renamed entry's rows, under its new name
+            else
+                leaving += before;
+        }
+        m_decodedNameBytes = listed.data.name;
+        m_decodedName = name;
+        if (!IsListed(listed.data, name, masks, everyName)) {
+            leaving += rows; // gone from the list's view: filtered out now
+            continue;
+        }
+        bool kept = false;
+        for (TListItem *row : std::as_const(rows)) {
+            // The same kind of entry: its row takes the new details in
+            // place, keeping its selection.
+            if (row->imageIndex() >= 0 && listed.data.isDirectory() == row->subItem(0).isEmpty()) {
+                RefillRow(row, dir, listed);
+                if (generation != m_refreshGeneration)
+                    return false;
+                refilled.push_back(row);
+                kept = true;
+            } else {
+                leaving += row;
+            }
+        }
+        if (!kept)
+            arriving.push_back(&listed);
+    }
+
+    Items()->remove(leaving);
+    if (ordered) {
+        NoteRowsInOrder();
+        RowPlacement placement(*Items(), [this](const TListItem *a, const TListItem *b) { return CompareRows(a, b); });
+        for (const TListItem *row : refilled)
+            placement.addUnplaced(row);
+        for (TListItem *row : refilled)
+            placement.place(row);
+        NoteRowsInOrder();
+    }
+    for (const platform::ListedEntry *listed : arriving) {
+        if (!InsertChangedEntry(dir, *listed, generation))
+            return false;
+    }
+    if (!ordered && (!leaving.isEmpty() || !refilled.empty() || !arriving.empty()))
         SortRows();
+    return true;
+}
+
+void TFileList::RefillRow(TListItem *row, const QString &dir, const platform::ListedEntry &listed)
+{
+    const platform::FindData &entry = listed.data;
+    const QString &name = listed.decodedName;
+    const platform::ShellFileInfo shell = entry.isDirectory() ? platform::FolderShellInfo()
+                                                              : platform::fileNameShellInfo(name);
+    row->setImageIndex(shell.iconIndex);
+    row->setCaption(entry.isDirectory() ? platform::displayText(name) : shell.displayName);
+    row->setPath(dir, name);
+    Items()->setEntryFileId(row, entry.fileId);
+    row->clearSubItems();
+    FillDetails(row, dir, entry);
+}
+
+bool TFileList::InsertChangedEntry(const QString &dir, const platform::ListedEntry &listed, quint64 generation)
+{
+    // The row is made complete outside the list and goes in at its place, so
+    // the views hear of one new row; OnFileAdd sees it in the list.
+    const platform::FindData &entry = listed.data;
+    const QString &name = listed.decodedName;
+    const bool ordered = RowsInOrder();
+    TListItem *item = Items()->create();
+    if (entry.isDirectory()) {
+        item->setCaption(platform::displayText(name));
+        item->setImageIndex(platform::FolderShellInfo().iconIndex);
+    } else {
+        const platform::ShellFileInfo shell = platform::fileNameShellInfo(name);
+        item->setCaption(shell.displayName);
+        item->setImageIndex(shell.iconIndex);
+    }
+    item->setPath(dir, name);
+    Items()->setEntryFileId(item, entry.fileId);
+    FillTexts(item, dir, entry);
+    RowPlacement placement(*Items(), [this](const TListItem *a, const TListItem *b) { return CompareRows(a, b); });
+    Items()->insert(ordered ? placement.insertPosition(item) : Items()->count(), item);
+    if (ordered)
+        NoteRowsInOrder();
+    if (OnFileAdd) {
+        RaiseFileAdd(item, dir, entry);
+        if (generation != m_refreshGeneration)
+            return false;
+        // The handler may have changed the row's texts.
+        if (ordered && RowsInOrder()) {
+            placement.place(item);
+            NoteRowsInOrder();
+        }
+    }
+    return true;
 }
 
 bool TFileList::AcceptedByFileFilter(const platform::FindData &Entry)
@@ -700,6 +954,23 @@ const QString &TFileList::DisplayedPath(const QString &path)
 
 void TFileList::FillDetails(TListItem *Item, const QString &Path, const platform::FindData &FindData)
 {
+    FillTexts(Item, Path, FindData);
+    if (OnFileAdd)
+        RaiseFileAdd(Item, Path, FindData);
+}
+
+void TFileList::RaiseFileAdd(TListItem *Item, const QString &Path, const platform::FindData &FindData)
+{
+    // A handler's exception goes no further than its call, as for every
+    // handler: the row stays, with its texts, and the listing goes on.
+    try {
+        OnFileAdd(this, Item, Path, FindData);
+    } catch (...) {
+    }
+}
+
+void TFileList::FillTexts(TListItem *Item, const QString &Path, const platform::FindData &FindData)
+{
     const TFileInfos columns = RowColumns();
     const auto shown = [columns](TFileInfo info) { return IsColumnShown(columns, info); };
 
@@ -732,15 +1003,6 @@ void TFileList::FillDetails(TListItem *Item, const QString &Path, const platform
     }
     if (shown(fiPath))
         Item->appendSubItem(DisplayedPath(Path));
-
-    if (OnFileAdd) {
-        // A handler's exception goes no further than its call, as for every
-        // handler: the row stays, with its texts, and the listing goes on.
-        try {
-            OnFileAdd(this, Item, Path, FindData);
-        } catch (...) {
-        }
-    }
 }
 
 TListItem *TFileList::AddFile(const QString &Path)
@@ -760,6 +1022,8 @@ TListItem *TFileList::AddFile(const QString &Path)
     const QString dir = directoryPart(full);
     TListItem *item = data.isDirectory() ? AddFolder(full) : TFileListView::AddFile(full);
     item->setPath(dir, full.mid(dir.size()));
+    if (m_liveUpdates)
+        Items()->setEntryFileId(item, data.fileId);
     FillDetails(item, dir, data);
     if (generation != m_refreshGeneration)
         return nullptr; // a handler re-read the list: the row is gone
@@ -775,6 +1039,7 @@ void TFileList::SortRows()
 {
     SortFileListRows(Items(), m_columnTable.ColumnDefs[m_sortColumn].ListIndex, m_columnTable,
                      m_naturalNameOrder ? noNatural : noText);
+    NoteRowsInOrder();
 }
 
 bool TFileList::SortRowsInSteps(quint64 generation)
@@ -842,6 +1107,7 @@ bool TFileList::SortRowsInSteps(quint64 generation)
                 return true; // a handler sorted the rows itself: its order stands
             numbered = Items()->reorderRowsInSteps(order, QDeadlineTimer(SortStepMs));
         }
+        NoteRowsInOrder();
         return true;
     }
 }

@@ -15,10 +15,12 @@
 #include <QSet>
 #include <QStringList>
 
+#include <deque>
 #include <functional>
 #include <vector>
 
 class QEventLoop;
+class QTimer;
 
 class TFileList;
 
@@ -165,6 +167,12 @@ protected:
     void ColClick(int column) override;
 
 private:
+    // FillDetails without OnFileAdd.
+    void FillTexts(TListItem *Item, const QString &Path, const platform::FindData &FindData);
+    // Calls OnFileAdd (assigned); its exception stops here.
+    void RaiseFileAdd(TListItem *Item, const QString &Path, const platform::FindData &FindData);
+
+private:
     // Reads the directories into rows; false when a newer re-read took over
     // or the program is ending.
     bool ReadDirectories(const QStringList &directories, quint64 generation);
@@ -177,12 +185,45 @@ private:
     // A new row for the entry `name` of Dir, with its details.
     TListItem *MakeRow(const QString &Dir, const platform::FindData &entry, const QString &name);
     // Live updates: the watched directories' changed entries are described
-    // on workers, a directory at a time, and applied to the rows.
+    // on workers, a directory at a time, and applied to the rows in slices
+    // of a few milliseconds, each change at its own cost (see
+    // ApplyEntryChanges).
+    struct EntryChanges
+    {
+        int directory = -1; // in m_watchedDirectories
+        std::vector<platform::ListedEntry> described; // made or changed
+        QList<QByteArray> gone; // no longer in the directory
+        bool complete = false; // `described` is all there is: every other row goes
+        // Worked out when the slices reach it: entries described under a new
+        // name whose row is one of the gone names (renamed).
+        bool prepared = false;
+        QHash<QByteArray, QByteArray> renamedFrom; // new name -> old name
+        qsizetype nextGone = 0;
+        qsizetype nextDescribed = 0;
+    };
     void WatchDirectories(const QStringList &directories);
     void EntriesChanged(int directory, const QList<QByteArray> &names);
     void DescribeNextChanges();
+    void DescribeEverything();
+    platform::DirectoryLister::Options UpdateOptions() const;
     void TakeChangedEntries();
-    void ApplyChangedEntries();
+    void QueueEntryChanges(EntryChanges changes);
+    void ApplyChangeSlice();
+    void PrepareEntryChanges(EntryChanges &changes);
+    // Applies up to `limit` of the queued changes of `changes`; false when a
+    // handler read the list again meanwhile.
+    bool ApplyEntryChanges(EntryChanges &changes, int limit);
+    // A new row for a described entry, at its sorted place.
+    bool InsertChangedEntry(const QString &dir, const platform::ListedEntry &listed, quint64 generation);
+    // Gives a row the entry's new name and details in place.
+    void RefillRow(TListItem *row, const QString &dir, const platform::ListedEntry &listed);
+    // Whether the rows are in the order of the sort column and direction as
+    // a sort left them (changes then keep them so, each row placed at its
+    // cost); rows added by AddFile, a sort by another column not applied,
+    // or a program's own sort mean not.
+    bool RowsInOrder() const;
+    void NoteRowsInOrder();
+    int CompareRows(const TListItem *a, const TListItem *b) const;
     // Runs the event loop until the lister has entries or has finished;
     // false when a newer re-read took over or the program is ending.
     bool WaitForEntries(quint64 generation);
@@ -231,6 +272,26 @@ private:
     int m_updateDirectory = 0;
     QList<QByteArray> m_updateNames;
     QHash<QByteArray, platform::ListedEntry> m_updatedEntries;
+    // Described changes waiting for their slice, oldest first.
+    std::deque<EntryChanges> m_changesToApply;
+    QTimer *m_applyTimer = nullptr;
+    bool m_applying = false;
+    // The directories described again whole (too much changed to tell).
+    bool m_describingAll = false;
+    QHash<int, std::vector<platform::ListedEntry>> m_wholeDirectory;
+    int m_changesPerStep = 16; // adapts so that a step takes about a millisecond
+    // What the rows' order was last known to be right for.
+    struct RowOrder
+    {
+        int param = -1;
+        bool descending = false;
+        bool natural = false;
+        quint64 orderChanges = 0;
+        int count = -1;
+        bool operator==(const RowOrder &) const = default;
+    };
+    RowOrder CurrentRowOrder() const;
+    RowOrder m_rowsOrderedFor;
     // The event loop in which the innermost re-read waits for entries.
     QEventLoop *m_entryWait = nullptr;
     // The last entry name decoded, and its bytes.

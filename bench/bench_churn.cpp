@@ -1,0 +1,272 @@
+// A file list that follows the disk (LiveUpdates) while another process
+// changes the listed folder, in the details view with the default columns:
+//
+//  churn   20,000 files listed; another process makes, renames and deletes
+//          files in the folder as fast as it can for 20 s. Reports the
+//          longest gap between event-loop turns while the changes come (a
+//          1 ms timer records the turns), the time spent in gaps over
+//          100 ms, and the time from the churn's end until the rows equal
+//          the folder.
+//  single  one file made in a quiet listed folder of 1,000 and of 100,000
+//          files, 20 times each: the time until its row is in the list and
+//          the view has painted (median), and the CPU time the GUI thread
+//          spent on the change meanwhile (median).
+//
+//   bench_churn [--files N] [--seconds S] [--only churn|single]
+
+#include "filelist/FileList.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QProcess>
+#include <QSet>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <random>
+#include <vector>
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <time.h>
+#include <unistd.h>
+
+namespace {
+
+void makeFiles(const QByteArray &dir, int count, const char *prefix)
+{
+    for (int i = 0; i < count; ++i) {
+        const QByteArray name = dir + prefix + QByteArray::number(i);
+        const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if (fd >= 0)
+            ::close(fd);
+    }
+}
+
+QSet<QByteArray> folderNames(const QByteArray &dir)
+{
+    QSet<QByteArray> names;
+    DIR *d = ::opendir(dir.constData());
+    while (d) {
+        const dirent *e = ::readdir(d);
+        if (!e)
+            break;
+        if (std::strcmp(e->d_name, ".") != 0 && std::strcmp(e->d_name, "..") != 0)
+            names.insert(QByteArray(e->d_name));
+    }
+    if (d)
+        ::closedir(d);
+    return names;
+}
+
+QSet<QByteArray> rowNames(const TFileList &list)
+{
+    QSet<QByteArray> names;
+    for (int i = 0; i < list.Items()->count(); ++i)
+        names.insert(list.Items()->at(i)->caption().toUtf8());
+    return names;
+}
+
+double threadCpuMs()
+{
+    timespec t{};
+    ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+}
+
+double median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0 : v[v.size() / 2];
+}
+
+void setUp(TFileList &list)
+{
+    list.Loaded();
+    list.SetViewStyle(vsReport);
+    list.resize(900, 600);
+    list.SetFileTypes(TFileTypes{ftAll});
+    list.SetMask(QStringLiteral("*"));
+    list.SetDisplayParentDir(false);
+    list.SetLiveUpdates(true);
+    list.show();
+}
+
+// The child: changes the folder at full speed until `seconds` have passed.
+void churn(const QByteArray &dir, int files, int seconds)
+{
+    std::mt19937 random(1);
+    timespec start{};
+    ::clock_gettime(CLOCK_MONOTONIC, &start);
+    long changes = 0;
+    for (;;) {
+        for (int i = 0; i < 256; ++i, ++changes) {
+            const QByteArray a = dir + "file" + QByteArray::number(random() % unsigned(files * 3 / 2));
+            const QByteArray b = dir + "file" + QByteArray::number(random() % unsigned(files * 3 / 2));
+            switch (random() % 3) {
+            case 0: {
+                const int fd = ::open(a.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+                if (fd >= 0)
+                    ::close(fd);
+                break;
+            }
+            case 1:
+                (void)::rename(a.constData(), b.constData());
+                break;
+            default:
+                (void)::unlink(a.constData());
+            }
+        }
+        timespec now{};
+        ::clock_gettime(CLOCK_MONOTONIC, &now);
+        if (now.tv_sec - start.tv_sec >= seconds) {
+            std::printf("  changes made: %ld (%.0f a second)\n", changes, double(changes) / seconds);
+            std::fflush(stdout);
+            return;
+        }
+    }
+}
+
+void runChurn(int files, int seconds)
+{
+    QTemporaryDir temp;
+    const QByteArray dir = QFile::encodeName(temp.path()) + '/';
+    makeFiles(dir, files, "file");
+    TFileList list;
+    setUp(list);
+    list.SetDirectory(temp.path());
+    std::printf("churn: %d files listed (%d rows), changed for %d s by another process\n", files,
+                list.Items()->count(), seconds);
+    std::fflush(stdout);
+
+    QProcess child;
+    child.setProcessChannelMode(QProcess::ForwardedChannels);
+    child.start(QCoreApplication::applicationFilePath(),
+                {QStringLiteral("--child"), QFile::decodeName(dir), QString::number(files), QString::number(seconds)});
+    if (!child.waitForStarted())
+        return;
+
+    QElapsedTimer clock;
+    clock.start();
+    qint64 last = 0;
+    qint64 longest = 0;
+    qint64 over100 = 0;
+    int gapsOver100 = 0;
+    bool churning = true;
+    QTimer ticker;
+    QObject::connect(&ticker, &QTimer::timeout, [&] {
+        const qint64 now = clock.elapsed();
+        if (churning) {
+            const qint64 gap = now - last;
+            longest = std::max(longest, gap);
+            if (gap > 100) {
+                over100 += gap;
+                ++gapsOver100;
+            }
+            if (child.state() == QProcess::NotRunning)
+                churning = false;
+        }
+        last = clock.elapsed();
+    });
+    ticker.start(1);
+    while (churning)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    ticker.stop();
+    // The folder holds still now; its final names are read once, then the
+    // clock runs until the rows are those names.
+    const QSet<QByteArray> final = folderNames(dir);
+    QElapsedTimer settle;
+    settle.start();
+    while (rowNames(list) != final && settle.elapsed() < 60000) {
+        QEventLoop wait;
+        QTimer::singleShot(20, &wait, &QEventLoop::quit);
+        wait.exec();
+    }
+    const bool equal = rowNames(list) == final;
+    std::printf("  longest event-loop gap during the churn: %lld ms\n", longest);
+    std::printf("  time in gaps over 100 ms: %lld ms (%d gaps)\n", over100, gapsOver100);
+    std::printf("  rows equal to the folder %s %lld ms after the churn ended (%lld entries)\n",
+                equal ? "after" : "NOT EVEN", settle.elapsed(), qint64(final.size()));
+}
+
+void runSingle(int files, int repeats)
+{
+    QTemporaryDir temp;
+    const QByteArray dir = QFile::encodeName(temp.path()) + '/';
+    makeFiles(dir, files, "quiet");
+    TFileList list;
+    setUp(list);
+    list.SetDirectory(temp.path());
+    // Settled: the first listing's leftovers (freeing, painting) out of the way.
+    QElapsedTimer calm;
+    calm.start();
+    while (calm.elapsed() < 500)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+
+    std::vector<double> onScreen;
+    std::vector<double> cpu;
+    for (int i = 0; i < repeats; ++i) {
+        const QString name = QStringLiteral("new%1").arg(i);
+        const int before = list.Items()->count();
+        QElapsedTimer t;
+        const double cpu0 = threadCpuMs();
+        t.start();
+        const int fd = ::open((dir + name.toUtf8()).constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if (fd >= 0)
+            ::close(fd);
+        // Waits without spinning, so that the GUI thread's CPU time is the
+        // change's.
+        QEventLoop wait;
+        const auto inserted = QObject::connect(list.Items(), &QAbstractItemModel::rowsInserted, &wait, &QEventLoop::quit);
+        QTimer::singleShot(10000, &wait, &QEventLoop::quit);
+        if (list.Items()->count() == before)
+            wait.exec();
+        QObject::disconnect(inserted);
+        // The turn in which the view paints the new row.
+        QCoreApplication::processEvents();
+        onScreen.push_back(double(t.nsecsElapsed()) / 1e6);
+        cpu.push_back(threadCpuMs() - cpu0);
+        calm.start();
+        while (calm.elapsed() < 50)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    }
+    std::printf("single: %6d rows: one new file on screen after %.1f ms (median of %d), GUI thread CPU %.2f ms\n",
+                list.Items()->count(), median(onScreen), repeats, median(cpu));
+    std::fflush(stdout);
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    // The process that changes the folder: a program of its own, so that it
+    // shares nothing with the list.
+    if (argc == 5 && !std::strcmp(argv[1], "--child")) {
+        churn(QByteArray(argv[2]), std::atoi(argv[3]), std::atoi(argv[4]));
+        return 0;
+    }
+    QApplication app(argc, argv);
+    int files = 20000;
+    int seconds = 20;
+    QByteArray only;
+    for (int i = 1; i + 1 < argc; ++i) {
+        if (!std::strcmp(argv[i], "--files"))
+            files = std::atoi(argv[i + 1]);
+        if (!std::strcmp(argv[i], "--seconds"))
+            seconds = std::atoi(argv[i + 1]);
+        if (!std::strcmp(argv[i], "--only"))
+            only = argv[i + 1];
+    }
+    if (only.isEmpty() || only == "churn")
+        runChurn(files, seconds);
+    if (only.isEmpty() || only == "single") {
+        runSingle(1000, 20);
+        runSingle(100000, 20);
+    }
+    return 0;
+}
