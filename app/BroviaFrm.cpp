@@ -21,6 +21,7 @@
 #include "filelist/core/PathCodec.h"
 #include "filelist/core/SingleLineText.h"
 
+#include <QAbstractItemView>
 #include <QAction>
 #include <QCheckBox>
 #include <QCoreApplication>
@@ -278,8 +279,11 @@ void TBrovia::createKeyItems()
     ItemLocation->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_L));
     ItemShowHidden->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_H));
     // The mouse's back and forward buttons are seen wherever they are
-    // pressed: each view would otherwise take them as a plain click.
-    qApp->installEventFilter(this);
+    // pressed: the views (the list's, the tree) would take them as a plain
+    // click, so their presses are looked at first; other widgets pass them
+    // on to the window (mousePressEvent).
+    for (QAbstractItemView *view : findChildren<QAbstractItemView *>())
+        view->viewport()->installEventFilter(this);
 
     N4 = View1->insertSeparator(ItemRefresh);
     N4->setObjectName(QStringLiteral("N4"));
@@ -375,6 +379,9 @@ void TBrovia::connectHandlers()
     connect(rows, &QAbstractItemModel::rowsInserted, this, &TBrovia::RowsChanged);
     connect(rows, &QAbstractItemModel::rowsRemoved, this, &TBrovia::RowsChanged);
     connect(rows, &QAbstractItemModel::modelReset, this, &TBrovia::RowsChanged);
+    // And so does the state of the listed folders: read, not answering, not
+    // readable.
+    connect(FileList1, &TFileList::FolderStateChanged, this, &TBrovia::RowsChanged);
     connect(m_readingTicker, &QTimer::timeout, this, [this] {
         if (m_quietRereads == 0)
             UpdateStatus();
@@ -450,11 +457,40 @@ void TBrovia::UpdateStatus()
 
 QString TBrovia::ListingStateText(bool &underWay) const
 {
-    underWay = m_readingDepth > 0;
-    if (underWay)
+    // Of several folders (a search), the one that holds the list up says
+    // most: one that does not answer, then one still read, then one that
+    // could not be read.
+    bool reading = m_readingDepth > 0;
+    bool stuck = false;
+    int error = 0;
+    const qsizetype folders = FileList1->DirectoryList().Entries().size();
+    for (int i = 0; i < folders; ++i) {
+        const platform::FolderStatus folder = FileList1->FolderStatus(i);
+        switch (folder.state) {
+        case platform::FolderState::Reading:
+            reading = true;
+            break;
+        case platform::FolderState::NotAnswering:
+            stuck = true;
+            break;
+        case platform::FolderState::NotReadable:
+            if (error == 0)
+                error = folder.error;
+            break;
+        case platform::FolderState::Gone:
+        case platform::FolderState::Listed:
+            break;
+        }
+    }
+    underWay = reading || stuck;
+    if (stuck)
+        return folders > 1 ? tr("a folder does not answer") : tr("the folder does not answer");
+    if (reading)
         return tr("reading...");
     if (!m_leavingDeleted.isEmpty() && m_leavingDeleted == FileList1->Directory())
         return tr("the folder was deleted");
+    if (error != 0)
+        return tr("cannot be read: %1").arg(qt_error_string(error));
     return {};
 }
 
@@ -476,7 +512,9 @@ void TBrovia::RowsChanged()
 
 void TBrovia::CheckFolderStillThere(const QString &folder)
 {
-    m_worker->run<bool>([folder] { return platform::directoryState(folder) == platform::DirectoryState::Missing; },
+    m_worker->run<bool>([path = WorkerCall::detached(folder)] {
+                            return platform::directoryState(path) == platform::DirectoryState::Missing;
+                        },
                         [this, folder](const bool &missing) {
                             if (missing && FileList1->Directory() == folder)
                                 LeaveDeletedFolder(folder);
@@ -491,8 +529,8 @@ void TBrovia::LeaveDeletedFolder(const QString &folder)
     // The folders above may lie on a mount that does not answer: asked on
     // a worker, never here.
     m_worker->run<QString>(
-        [folder] {
-            QString above = folderAbove(folder);
+        [deleted = WorkerCall::detached(folder)] {
+            QString above = folderAbove(deleted);
             for (;;) {
                 const platform::DirectoryState state = platform::directoryState(above);
                 if (above == QLatin1String("/") || state == platform::DirectoryState::Listable
@@ -690,18 +728,25 @@ void TBrovia::ItemForwardClick()
     GoInHistory(HistoryStep::Forward);
 }
 
+bool TBrovia::HistoryButtonPressed(const QMouseEvent *event)
+{
+    if (event->button() != Qt::BackButton && event->button() != Qt::ForwardButton)
+        return false;
+    GoInHistory(event->button() == Qt::BackButton ? HistoryStep::Back : HistoryStep::Forward);
+    return true;
+}
+
 bool TBrovia::eventFilter(QObject *watched, QEvent *event)
 {
-    if (event->type() == QEvent::MouseButtonPress) {
-        const auto *mouse = static_cast<QMouseEvent *>(event);
-        const Qt::MouseButton button = mouse->button();
-        auto *widget = qobject_cast<QWidget *>(watched);
-        if ((button == Qt::BackButton || button == Qt::ForwardButton) && widget && widget->window() == this) {
-            GoInHistory(button == Qt::BackButton ? HistoryStep::Back : HistoryStep::Forward);
-            return true;
-        }
-    }
+    if (event->type() == QEvent::MouseButtonPress && HistoryButtonPressed(static_cast<QMouseEvent *>(event)))
+        return true;
     return QMainWindow::eventFilter(watched, event);
+}
+
+void TBrovia::mousePressEvent(QMouseEvent *event)
+{
+    if (!HistoryButtonPressed(event))
+        QMainWindow::mousePressEvent(event);
 }
 
 // --- Location line ------------------------------------------------------
@@ -721,8 +766,8 @@ void TBrovia::LocationEntered(const QString &path)
     // the path may lie on a mount that does not answer.
     const quint64 ticket = ++m_locationTicket;
     m_worker->run<std::pair<QString, platform::DirectoryState>>(
-        [path] {
-            const QString absolute = platform::absoluteDirectoryPath(path);
+        [typed = WorkerCall::detached(path)] {
+            const QString absolute = platform::absoluteDirectoryPath(typed);
             return std::make_pair(absolute, platform::directoryState(absolute));
         },
         [this, ticket, path](const std::pair<QString, platform::DirectoryState> &answer) {

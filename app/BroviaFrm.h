@@ -12,6 +12,7 @@ class QCheckBox;
 class QLabel;
 class ElidingLabel;
 class LocationEntry;
+class QMouseEvent;
 class QTimer;
 class QToolButton;
 class WorkerCall;
@@ -112,6 +113,7 @@ protected:
     // The mouse's back and forward buttons, wherever they are pressed in
     // the window.
     bool eventFilter(QObject *watched, QEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
 
 private:
     void createToolbarControls();
@@ -142,6 +144,8 @@ private:
     // Back and Forward.
     enum class HistoryStep { None, Back, Forward };
     void GoInHistory(HistoryStep step);
+    // Back or Forward for the mouse's own buttons; false for other buttons.
+    bool HistoryButtonPressed(const QMouseEvent *event);
     void RecordMove(const QString &from, const QString &to);
     void UpdateHistoryControls();
     // A file row opened in the user's default application.

@@ -82,7 +82,7 @@ void LocationEntry::completeFolderNames(const QString &text)
     const quint64 ticket = ++m_ticket;
     const QByteArray folder = platform::encodePath(targetPath(typedFolder, m_base));
     m_worker->run<QStringList>(
-        [folder, typedFolder] {
+        [folder = WorkerCall::detached(folder), typedFolder = WorkerCall::detached(typedFolder)] {
             const platform::SubdirectoryNames read = platform::readSubdirectoryNames(folder);
             QByteArrayList names = read.sure;
             for (qsizetype i = 0; i < read.unsure.size() && i < MaxUnsureNames; ++i)

@@ -3,7 +3,8 @@
 # a light palette, a dark one (Fusion with the dark colours a KDE desktop
 # hands to Qt programs) and a screen scaled twice (QT_SCALE_FACTOR=2 on a
 # 1600 x 1000 screen, the window placed by the program itself). Each lists
-# a small demonstration folder in the details view.
+# a small demonstration folder in the details view. A fourth, on the light
+# palette, shows the line for typing a path (Ctrl+L) completing folder names.
 #
 # Usage: scripts/screenshots.sh [BROVIA] [OUTPUT_DIR]
 #   defaults: build/app/brovia and docs/
@@ -79,6 +80,7 @@ COLOURS
     timeout 120 xvfb-run -a -s "-screen 0 1000x640x24 -nolisten tcp" sh "$0" "$BROVIA" "$OUT" light
     timeout 120 xvfb-run -a -s "-screen 0 1000x640x24 -nolisten tcp" sh "$0" "$BROVIA" "$OUT" dark
     timeout 120 xvfb-run -a -s "-screen 0 1600x1000x24 -nolisten tcp" sh "$0" "$BROVIA" "$OUT" 2x
+    timeout 120 xvfb-run -a -s "-screen 0 1000x640x24 -nolisten tcp" sh "$0" "$BROVIA" "$OUT" location
     exit 0
 fi
 
@@ -118,5 +120,15 @@ xdotool key alt+v
 sleep 0.4
 xdotool key d
 sleep 1
+if [ "$KIND" = location ]; then
+    # The folder's own path, then the folders it holds offered to complete it.
+    xdotool key ctrl+l
+    sleep 0.4
+    xdotool key End
+    sleep 1
+    xdotool key BackSpace
+    xdotool type --delay 60 /
+    sleep 1.5
+fi
 import -window root "$OUT/screenshot-$KIND.png"
 echo "screenshots: $OUT/screenshot-$KIND.png"

@@ -1,6 +1,7 @@
 // The listing core: directories read and described on worker threads, handed
 // to the owner in batches in the directory's order, abandoned at once.
 
+#include "SlowMount.h"
 #include "TestDir.h"
 
 #include "filelist/core/DirectoryLister.h"
@@ -74,6 +75,8 @@ private slots:
     void restartWhileListing();
     void destroyedWhileListing();
     void folderStates();
+    void stuckFolderVisitedAgain();
+    void cancelledListingsLeaveNothing();
 };
 
 void TestLister::entriesInDirectoryOrder_data()
@@ -234,7 +237,14 @@ void TestLister::folderStates()
                                         dir.bytes() + "plain/"};
     DirectoryLister lister;
     QSignalSpy changed(&lister, &DirectoryLister::folderStateChanged);
+    QSignalSpy finished(&lister, &DirectoryLister::finished);
     QVERIFY(listAll(lister, directories).ok);
+    // The end is told once, however often the owner looks again.
+    ListedBatch batch;
+    QVERIFY(!lister.takeBatch(batch));
+    QVERIFY(!lister.takeBatch(batch));
+    QCoreApplication::processEvents();
+    QCOMPARE(finished.count(), 1);
     using platform::FolderState;
     using platform::FolderStatus;
     QCOMPARE(lister.status(0), (FolderStatus{FolderState::Listed, 5, 0})); // ".", ".." and three files
@@ -245,6 +255,80 @@ void TestLister::folderStates()
     for (const QList<QVariant> &arguments : std::as_const(changed))
         told.insert(arguments.at(0).toInt());
     QCOMPARE(told, (QSet<int>{0, 1, 2, 3}));
+}
+
+namespace {
+
+int countOf(const char *directory)
+{
+    return int(QDir(QString::fromLatin1(directory)).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).size());
+}
+
+} // namespace
+
+void TestLister::stuckFolderVisitedAgain()
+{
+    // A folder on a share that stopped answering, visited again and again:
+    // each visit says at once that it does not answer and starts no thread;
+    // the last one takes the answer when it comes.
+    TestDir dir;
+    QVERIFY(dir.createDir("source"));
+    QVERIFY(dir.createDir("mnt"));
+    for (int i = 0; i < 5; ++i)
+        QVERIFY(dir.createFile("source/f" + QByteArray::number(i)));
+    SlowMount mount(dir.path() + "source", dir.path() + "mnt", 0);
+    SLOWMOUNT_OR_SKIP(mount);
+    QVERIFY(mount.hang());
+    const int threadsBefore = countOf("/proc/self/task");
+    DirectoryLister lister;
+    lister.start({mount.bytes()});
+    QTRY_VERIFY(mount.heldCalls() >= 1);
+    QTRY_COMPARE(lister.status(0).state, platform::FolderState::NotAnswering);
+    for (int visit = 0; visit < 20; ++visit) {
+        lister.start({mount.bytes()});
+        QCOMPARE(lister.status(0).state, platform::FolderState::NotAnswering);
+        QCoreApplication::processEvents();
+    }
+    // The one call that waits, and no thread per visit.
+    QVERIFY2(countOf("/proc/self/task") <= threadsBefore + 3,
+             qPrintable(QString::number(countOf("/proc/self/task") - threadsBefore)));
+    QVERIFY(mount.resume());
+    qsizetype entries = 0;
+    const auto drain = [&] {
+        ListedBatch batch;
+        while (lister.takeBatch(batch))
+            entries += qsizetype(batch.entries.size());
+        return lister.isFinished();
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(drain(), 20000);
+    QCOMPARE(entries, 7); // ".", ".." and five files
+    QCOMPARE(lister.status(0), (platform::FolderStatus{platform::FolderState::Listed, 7, 0}));
+}
+
+void TestLister::cancelledListingsLeaveNothing()
+{
+    // Listings abandoned while their workers wait for the owner to take
+    // what they read ahead: every worker ends and every directory closes.
+    TestDir dir;
+    for (int i = 0; i < 20000; ++i)
+        QVERIFY(dir.createFile("f" + QByteArray::number(i)));
+    const int threadsBefore = countOf("/proc/self/task");
+    const int descriptorsBefore = countOf("/proc/self/fd");
+    std::vector<std::unique_ptr<DirectoryLister>> listers;
+    for (int i = 0; i < 10; ++i) {
+        listers.push_back(std::make_unique<DirectoryLister>());
+        QSignalSpy ready(listers.back().get(), &DirectoryLister::batchesReady);
+        listers.back()->start({dir.bytes()});
+        QVERIFY(ready.wait(10000));
+    }
+    // The workers read ahead as far as they may, then wait.
+    QTest::qWait(300);
+    for (const std::unique_ptr<DirectoryLister> &lister : listers)
+        lister->cancel();
+    QTRY_VERIFY2(countOf("/proc/self/task") <= threadsBefore,
+                 qPrintable(QString::number(countOf("/proc/self/task") - threadsBefore)));
+    QTRY_VERIFY2(countOf("/proc/self/fd") <= descriptorsBefore,
+                 qPrintable(QString::number(countOf("/proc/self/fd") - descriptorsBefore)));
 }
 
 QTEST_GUILESS_MAIN(TestLister)

@@ -5,6 +5,7 @@
 
 #include "TestDir.h"
 #include "filelist/FileList.h"
+#include "filelist/core/DirectoryWatcher.h"
 #include "filelist/core/PathCodec.h"
 
 #include <QItemSelectionModel>
@@ -135,6 +136,7 @@ private slots:
     void renamedEntryKeepsSelection();
     void orderEqualsFullSort_data();
     void orderEqualsFullSort();
+    void listedFolderRemovedAndMadeAgain();
 };
 
 void TestLiveUpdates::churnAtFullSpeed()
@@ -461,6 +463,32 @@ void TestLiveUpdates::orderEqualsFullSort()
     setUp(fresh.list);
     fresh.list.SetDirectory(dir.path());
     QCOMPARE(captions(l.list), captions(fresh.list));
+}
+
+void TestLiveUpdates::listedFolderRemovedAndMadeAgain()
+{
+    // The listed folder goes: its rows go and its state says so; made again
+    // under the same path, its entries come back and are followed again.
+    TestDir dir;
+    QVERIFY(dir.createDir("listed"));
+    QVERIFY(dir.createFile("listed/one", "1"));
+    const QByteArray listed = dir.bytes() + "listed/";
+    LiveList l;
+    QSignalSpy told(&l.list, &TFileList::FolderStateChanged);
+    l.list.SetDirectory(QString::fromUtf8(listed));
+    QCOMPARE(rowListing(l.list), folderListing(listed));
+    QCOMPARE(::unlink((listed + "one").constData()), 0);
+    QCOMPARE(::rmdir(listed.constData()), 0);
+    QTRY_COMPARE(l.list.FolderStatus(0).state, platform::FolderState::Gone);
+    QTRY_COMPARE(l.list.Items()->count(), 0);
+    QVERIFY(!told.isEmpty());
+    QVERIFY(dir.createDir("listed"));
+    for (const char *name : {"a", "b", "c"})
+        QVERIFY(dir.createFile(QByteArray("listed/") + name, name));
+    QTRY_COMPARE(rowListing(l.list), folderListing(listed));
+    QTRY_COMPARE(l.list.FolderStatus(0).state, platform::FolderState::Listed);
+    QVERIFY(dir.createFile("listed/later"));
+    QTRY_COMPARE(rowListing(l.list), folderListing(listed));
 }
 
 QTEST_MAIN(TestLiveUpdates)

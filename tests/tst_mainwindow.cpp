@@ -107,6 +107,7 @@ private slots:
     void refreshRereadsList();
     void statusFollowsTheList_data();
     void statusFollowsTheList();
+    void statusSaysAFolderCannotBeRead();
     void exitKeyCloses_data();
     void exitKeyCloses();
     void noInPlaceRename();
@@ -547,6 +548,8 @@ void tst_MainWindow::backAndForward_data()
     QTest::newRow("nothing to go back to") << QStringList{"go A/", "back key"} << "A/" << false << false << 0;
     QTest::newRow("nothing to go forward to") << QStringList{"go A/", "go C/", "forward key"} << "C/" << true << false << 0;
     QTest::newRow("mouse, nothing to go back to") << QStringList{"go A/", "back mouse"} << "A/" << false << false << 1;
+    QTest::newRow("mouse back over the tree") << QStringList{"go A/", "go C/", "back mouse tree"} << "A/" << false << true << 0;
+    QTest::newRow("mouse back over the status bar") << QStringList{"go A/", "go C/", "back mouse status"} << "A/" << false << true << 0;
 }
 
 void tst_MainWindow::backAndForward()
@@ -581,6 +584,10 @@ void tst_MainWindow::backAndForward()
             QTest::mouseClick(view, Qt::BackButton);
         else if (step == QLatin1String("forward mouse"))
             QTest::mouseClick(view, Qt::ForwardButton);
+        else if (step == QLatin1String("back mouse tree"))
+            QTest::mouseClick(Brovia->DirTree1->viewport(), Qt::BackButton);
+        else if (step == QLatin1String("back mouse status"))
+            QTest::mouseClick(Brovia->StatusBar1, Qt::BackButton);
         else if (step == QLatin1String("back menu"))
             Brovia->ItemBack->trigger();
         else if (step == QLatin1String("forward menu"))
@@ -913,6 +920,24 @@ void tst_MainWindow::statusFollowsTheList()
     QCOMPARE(header(), QStringLiteral("[%1] ( *.* )").arg(dir));
     // A deleted folder is not one to go back to.
     QVERIFY(Brovia->History().backTarget() != tmp.path() + listed);
+}
+
+void tst_MainWindow::statusSaysAFolderCannotBeRead()
+{
+    TestDir tmp;
+    QVERIFY(tmp.createDir("Locked"));
+    QVERIFY(tmp.createFile("Locked/inside.txt"));
+    QVERIFY(QFile::setPermissions(tmp.path() + QStringLiteral("Locked"), QFileDevice::Permissions()));
+    const PermissionChecksForRoot asOtherUsers;
+    Brovia->show();
+    selectInTree(tmp.path() + QStringLiteral("Locked/"));
+    const QString dir = tmp.path() + QStringLiteral("Locked/");
+    QCOMPARE(list()->Directory(), dir);
+    // The list is empty because the folder cannot be read, not because it
+    // holds nothing: the status line says so, with the reason.
+    QTRY_COMPARE(status(), dir + QStringLiteral("    0 file(s), cannot be read: ") + qt_error_string(EACCES));
+    QVERIFY(QFile::setPermissions(tmp.path() + QStringLiteral("Locked"), QFileDevice::ReadOwner | QFileDevice::WriteOwner
+                                                                         | QFileDevice::ExeOwner));
 }
 
 void tst_MainWindow::exitKeyCloses_data()

@@ -588,11 +588,25 @@ void TestRefresh::unreadableDirectoryAmongReadable()
     const QString notADirectory = a.path() + "a.txt";
     TFileList list;
     list.SetDisplayDirectory(false);
+    QSignalSpy told(&list, &TFileList::FolderStateChanged);
     list.SetDirectory(QStringList{a.path(), missing, notADirectory, b.path() + "locked", b.path()}.join(';'));
     QStringList expected{"a.txt", "b.txt"};
     if (geteuid() == 0) // root reads the locked directory anyway
         expected << "secret.txt";
     QCOMPARE(sortedCaptions(list), expected);
+    // Each directory says how its reading ended, by its place in the list.
+    using platform::FolderState;
+    using platform::FolderStatus;
+    const QStringList entries = list.DirectoryList().Entries();
+    QCOMPARE(list.FolderStatus(int(entries.indexOf(a.path()))), (FolderStatus{FolderState::Listed, 3, 0}));
+    QCOMPARE(list.FolderStatus(int(entries.indexOf(missing))), (FolderStatus{FolderState::NotReadable, 0, ENOENT}));
+    QCOMPARE(list.FolderStatus(int(entries.indexOf(notADirectory + "/"))), (FolderStatus{FolderState::NotReadable, 0, ENOTDIR}));
+    QCOMPARE(list.FolderStatus(int(entries.indexOf(b.path() + "locked/"))),
+             (geteuid() == 0 ? FolderStatus{FolderState::Listed, 3, 0} : FolderStatus{FolderState::NotReadable, 0, EACCES}));
+    QSet<int> toldIndexes;
+    for (const QList<QVariant> &arguments : std::as_const(told))
+        toldIndexes.insert(arguments.at(0).toInt());
+    QCOMPARE(toldIndexes.size(), 5);
     QVERIFY(b.setMode("locked", 0755));
 }
 

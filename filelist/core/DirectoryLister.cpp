@@ -7,6 +7,8 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QHash>
+#include <QScopeGuard>
 #include <QEvent>
 #include <QTimer>
 
@@ -140,6 +142,10 @@ struct DirectoryLister::Job : std::enable_shared_from_this<DirectoryLister::Job>
     int idleWorkers = 0;
     bool slow = false;
     int claim = FirstClaim;
+    // Waiting for a call of an abandoned listing on the next directory to
+    // return (DirectoryCalls), with no worker; `resumes` counts the returns.
+    bool parked = false;
+    int resumes = 0;
     // Calls on the file system under way (a read or a run of descriptions)
     // and when the last one returned: the owner tells from them that the
     // file system does not answer.
@@ -150,6 +156,9 @@ struct DirectoryLister::Job : std::enable_shared_from_this<DirectoryLister::Job>
     bool announced = false;
 
     void workerLoop();
+    // From the thread whose call returned: the directory this job waits for
+    // may be called on again.
+    void resume();
     // With the mutex held: more workers where the work waits for them.
     void addWorkersIfUseful();
     void spawnWorker();
@@ -160,10 +169,135 @@ struct DirectoryLister::Job : std::enable_shared_from_this<DirectoryLister::Job>
         return (!queue.empty() && queue.front()->isComplete()) || (readingDone && queue.empty());
     }
     // Outside the mutex, as the reader.
-    std::shared_ptr<WorkBatch> readNextBatch();
+    // Null at the end; with `parked` set, null because the next directory
+    // is held by a call of an abandoned listing.
+    std::shared_ptr<WorkBatch> readNextBatch(bool &parked);
     std::shared_ptr<OpenedDirectory> openDirectory(const QByteArray &path, int &error);
     void describe(WorkBatch &batch, int first, int count);
 };
+
+namespace {
+
+// The calls on each directory under way, for the whole process. A directory
+// that a call of an abandoned listing still waits on (a dead share) is not
+// called on again until that call returns: a listing that wants it waits
+// without a thread and goes on from the thread whose call returned, so
+// that visiting a dead folder again and again adds no thread.
+class DirectoryCalls
+{
+public:
+    using Job = DirectoryLister::Job;
+
+    // Never destroyed: abandoned workers may return after the statics are gone.
+    static DirectoryCalls &instance()
+    {
+        static auto *calls = new DirectoryCalls;
+        return *calls;
+    }
+
+    // Enters a call of `job` on `path`; false, with `job` to be resumed once
+    // the directory is free, when a call of an abandoned listing holds it.
+    bool tryEnter(const QByteArray &path, const std::shared_ptr<Job> &job)
+    {
+        const std::lock_guard locker(m_mutex);
+        Calls &calls = m_calls[path];
+        if (isHeld(calls, job.get())) {
+            calls.waiting.push_back(job);
+            return false;
+        }
+        enterLocked(calls, job.get());
+        return true;
+    }
+    // True, with `job` to be resumed, when a call of an abandoned listing
+    // holds `path`.
+    bool waitIfHeld(const QByteArray &path, const std::shared_ptr<Job> &job)
+    {
+        const std::lock_guard locker(m_mutex);
+        const auto found = m_calls.find(path);
+        if (found == m_calls.end() || !isHeld(*found, job.get()))
+            return false;
+        found->waiting.push_back(job);
+        return true;
+    }
+    void enter(const QByteArray &path, const Job *job)
+    {
+        const std::lock_guard locker(m_mutex);
+        enterLocked(m_calls[path], job);
+    }
+    void leave(const QByteArray &path, const Job *job);
+
+private:
+    struct Calls
+    {
+        std::vector<std::pair<const Job *, int>> under; // calls under way by job
+        std::vector<std::weak_ptr<Job>> waiting;
+    };
+    static bool isHeld(const Calls &calls, const Job *job);
+    static void enterLocked(Calls &calls, const Job *job)
+    {
+        for (auto &[owner, count] : calls.under) {
+            if (owner == job) {
+                ++count;
+                return;
+            }
+        }
+        calls.under.emplace_back(job, 1);
+    }
+
+    std::mutex m_mutex;
+    QHash<QByteArray, Calls> m_calls;
+};
+
+} // namespace
+
+bool DirectoryCalls::isHeld(const Calls &calls, const Job *job)
+{
+    for (const auto &[owner, count] : calls.under) {
+        if (owner != job && count > 0 && owner->cancelled.load(std::memory_order_relaxed))
+            return true;
+    }
+    return false;
+}
+
+void DirectoryCalls::leave(const QByteArray &path, const Job *job)
+{
+    std::vector<std::weak_ptr<Job>> free;
+    {
+        const std::lock_guard locker(m_mutex);
+        const auto found = m_calls.find(path);
+        if (found == m_calls.end())
+            return;
+        Calls &calls = *found;
+        for (auto it = calls.under.begin(); it != calls.under.end(); ++it) {
+            if (it->first == job) {
+                if (--it->second == 0)
+                    calls.under.erase(it);
+                break;
+            }
+        }
+        if (!isHeld(calls, nullptr))
+            free.swap(calls.waiting);
+        if (calls.under.empty() && calls.waiting.empty())
+            m_calls.erase(found);
+    }
+    for (const std::weak_ptr<Job> &waiting : free) {
+        if (const std::shared_ptr<Job> resumed = waiting.lock())
+            resumed->resume();
+    }
+}
+
+void DirectoryLister::Job::resume()
+{
+    const std::lock_guard locker(mutex);
+    ++resumes;
+    parked = false;
+    if (cancelled.load(std::memory_order_relaxed))
+        return;
+    if (workers == 0)
+        spawnWorker();
+    else
+        wake.notify_all();
+}
 
 void DirectoryLister::Job::spawnWorker()
 {
@@ -242,15 +376,22 @@ std::shared_ptr<OpenedDirectory> DirectoryLister::Job::openDirectory(const QByte
     return opened;
 }
 
-std::shared_ptr<WorkBatch> DirectoryLister::Job::readNextBatch()
+std::shared_ptr<WorkBatch> DirectoryLister::Job::readNextBatch(bool &parked)
 {
     auto batch = std::make_shared<WorkBatch>();
+    DirectoryCalls &calls = DirectoryCalls::instance();
     if (!current) {
         if (nextDirectory >= directories.size())
             return nullptr;
+        const QByteArray &path = directories.at(nextDirectory);
+        if (!calls.tryEnter(path, shared_from_this())) {
+            parked = true;
+            return nullptr;
+        }
         batch->directoryIndex = nextDirectory++;
-        current = openDirectory(directories.at(batch->directoryIndex), batch->error);
+        current = openDirectory(path, batch->error);
         if (!current) {
+            calls.leave(path, this);
             batch->directoryEnd = true; // no entries at all
             if (batch->error == 0)
                 batch->error = EIO;
@@ -258,7 +399,11 @@ std::shared_ptr<WorkBatch> DirectoryLister::Job::readNextBatch()
         }
     } else {
         batch->directoryIndex = nextDirectory - 1;
+        calls.enter(directories.at(batch->directoryIndex), this);
     }
+    const auto leave = qScopeGuard([this, &calls, index = batch->directoryIndex] {
+        calls.leave(directories.at(index), this);
+    });
     batch->directory = current;
     batch->names.reserve(BatchSize * 24);
     batch->offsets.reserve(BatchSize);
@@ -337,7 +482,10 @@ void DirectoryLister::Job::workerLoop()
             locker.unlock();
             QElapsedTimer timer;
             timer.start();
+            const QByteArray &path = directories.at(work->directoryIndex);
+            DirectoryCalls::instance().enter(path, this);
             describe(*work, first, count);
+            DirectoryCalls::instance().leave(path, this);
             const qint64 perEntry = timer.nsecsElapsed() / count;
             locker.lock();
             --callsInFlight;
@@ -356,14 +504,23 @@ void DirectoryLister::Job::workerLoop()
         if (!reading && !readingDone && queue.size() < MaxBatchesAhead) {
             reading = true;
             ++callsInFlight;
+            const int resumesBefore = resumes;
             locker.unlock();
-            std::shared_ptr<WorkBatch> batch = readNextBatch();
+            bool mustWait = false;
+            std::shared_ptr<WorkBatch> batch = readNextBatch(mustWait);
             locker.lock();
             --callsInFlight;
             lastAnswerMs = steadyNowMs();
             reading = false;
             if (cancelled.load(std::memory_order_relaxed))
                 break;
+            if (mustWait) {
+                if (resumes != resumesBefore)
+                    continue; // the call returned meanwhile
+                // Resumed by the thread whose call returns; this one ends.
+                parked = true;
+                break;
+            }
             if (batch)
                 queue.push_back(std::move(batch));
             else
@@ -414,13 +571,26 @@ void DirectoryLister::launch(std::shared_ptr<Job> job)
     m_finished = false;
     m_status.assign(std::size_t(m_job->directories.size()), FolderStatus());
     m_answerTimer->start();
-    const std::lock_guard locker(m_job->mutex);
-    m_job->spawnWorker();
-    if (m_job->workers == 0) {
-        // Not even one thread: the listing ends empty rather than never.
-        m_job->readingDone = true;
-        m_job->announce();
+    bool parked;
+    {
+        const std::lock_guard locker(m_job->mutex);
+        // A directory still held by a call of an abandoned listing gets no
+        // new worker: the call's own thread goes on with this listing when
+        // it returns.
+        parked = !m_job->directories.isEmpty()
+            && DirectoryCalls::instance().waitIfHeld(m_job->directories.first(), m_job);
+        m_job->parked = parked;
+        if (!parked) {
+            m_job->spawnWorker();
+            if (m_job->workers == 0) {
+                // Not even one thread: the listing ends empty rather than never.
+                m_job->readingDone = true;
+                m_job->announce();
+            }
+        }
     }
+    if (parked)
+        setStatus(0, FolderStatus{FolderState::NotAnswering, 0, 0});
 }
 
 void DirectoryLister::startEntries(const QByteArray &directory, const QList<QByteArray> &names, Options options)
@@ -524,7 +694,8 @@ void DirectoryLister::checkAnswering()
     bool stuck;
     {
         const std::lock_guard locker(m_job->mutex);
-        stuck = m_job->callsInFlight > 0 && steadyNowMs() - m_job->lastAnswerMs >= NotAnsweringMs;
+        stuck = m_job->parked
+            || (m_job->callsInFlight > 0 && steadyNowMs() - m_job->lastAnswerMs >= NotAnsweringMs);
     }
     // The directory being read is the first one not read to its end.
     for (std::size_t i = 0; i < m_status.size(); ++i) {

@@ -94,6 +94,9 @@ public:
     FolderStatus status(int directory) const;
     static constexpr int NotAnsweringMs = 1500;
 
+    // The state one listing shares with its workers (opaque).
+    struct Job;
+
 signals:
     // Batches are ready to be taken. Not repeated until takeBatch() was
     // called after it.
@@ -107,7 +110,6 @@ protected:
     void customEvent(QEvent *event) override;
 
 private:
-    struct Job;
     void launch(std::shared_ptr<Job> job);
     void setStatus(int directory, const FolderStatus &status);
     void checkAnswering();

@@ -7,7 +7,7 @@
 #include "filelist/model/RowSortKeys.h"
 #include "filelist/model/Sorting.h"
 #include "filelist/core/DirectoryLister.h"
-#include "filelist/core/DirectoryWatcher.h"
+#include "filelist/core/DirectoryFollower.h"
 #include "FreeMemory_p.h"
 #include "filelist/core/PathCodec.h"
 #include "filelist/model/ShellInfo.h"
@@ -109,18 +109,14 @@ TFileList::TFileList(QWidget *parent)
     m_columnTable.SortDescending = false;
     m_maskList = {QStringLiteral("*.*")};
     m_lister = new platform::DirectoryLister(this);
-    m_updateLister = new platform::DirectoryLister(this);
-    connect(m_updateLister, &platform::DirectoryLister::batchesReady, this, &TFileList::TakeChangedEntries);
-    m_watcher = new platform::DirectoryWatcher(this);
-    connect(m_watcher, &platform::DirectoryWatcher::entriesChanged, this, &TFileList::EntriesChanged);
-    connect(m_watcher, &platform::DirectoryWatcher::ready, this, [this] {
+    m_follower = new platform::DirectoryFollower(this);
+    connect(m_follower, &platform::DirectoryFollower::changesReady, this, &TFileList::TakeFollowedChanges);
+    connect(m_follower, &platform::DirectoryFollower::ready, this, [this] {
         if (m_entryWait)
             m_entryWait->exit(WakeForEntries);
     });
-    connect(m_watcher, &platform::DirectoryWatcher::everythingChanged, this, [this] {
-        if (m_refreshDepth == 0)
-            DescribeEverything();
-    });
+    connect(m_lister, &platform::DirectoryLister::folderStateChanged, this, &TFileList::FolderStateChanged);
+    connect(m_follower, &platform::DirectoryFollower::folderStateChanged, this, &TFileList::FolderStateChanged);
     m_applyTimer = new QTimer(this);
     m_applyTimer->setSingleShot(true);
     m_applyTimer->setInterval(0);
@@ -381,8 +377,8 @@ void TFileList::UpdateFileList()
             TFileListView::SetViewStyle(m_savedViewStyle);
             // Changes seen while the rows were read, applied now.
             QTimer::singleShot(0, this, [this] {
-                if (m_refreshDepth == 0 && m_updateLister->isFinished())
-                    DescribeNextChanges();
+                if (m_refreshDepth == 0 && !m_changesToApply.empty() && !m_applyTimer->isActive())
+                    ApplyChangeSlice();
             });
         }
         QGuiApplication::restoreOverrideCursor();
@@ -394,8 +390,6 @@ void TFileList::UpdateFileList()
 
     // Changes on disk seen meanwhile are applied once the re-read has ended;
     // those seen before are in the rows it reads.
-    m_updateLister->cancel();
-    m_describingAll = false;
     m_changesToApply.clear();
     m_applyTimer->stop();
     // A copy: a handler that runs while this re-read yields may rewrite the list.
@@ -432,7 +426,7 @@ bool TFileList::ReadDirectories(const QStringList &directories, quint64 generati
     options.shortNames = OnFileAdd || IsColumnShown(columns, fiDosName) || IsColumnShown(columns, fiDosExt);
     // With live updates, the directories are read once their watches are in
     // place, so that no change made meanwhile goes unseen.
-    while (m_liveUpdates && !m_watcher->isReady()) {
+    while (m_liveUpdates && !m_follower->isReady()) {
         if (!WaitForEntries(generation))
             return false;
     }
@@ -549,10 +543,7 @@ void TFileList::SetLiveUpdates(bool Value)
     m_liveUpdates = Value;
     Items()->setEntryIndexed(Value);
     if (!Value) {
-        m_watcher->stop();
-        m_updateLister->cancel();
-        m_pendingChanges.clear();
-        m_describingAll = false;
+        m_follower->stop();
         m_changesToApply.clear();
         m_applyTimer->stop();
         return;
@@ -566,36 +557,11 @@ void TFileList::WatchDirectories(const QStringList &directories)
     QList<QByteArray> paths;
     for (const QString &dir : directories)
         paths.append(platform::encodePath(dir));
-    if (paths == m_watcher->directories())
+    if (paths == m_follower->directories())
         return; // what changed meanwhile is still to be applied
-    m_pendingChanges.clear();
-    m_updateLister->cancel();
-    m_describingAll = false;
     m_changesToApply.clear();
     m_watchedDirectories = directories;
-    m_watcher->watch(paths);
-}
-
-void TFileList::EntriesChanged(int directory, const QList<QByteArray> &names)
-{
-    QSet<QByteArray> &pending = m_pendingChanges[directory];
-    for (const QByteArray &name : names)
-        pending.insert(name);
-    if (m_refreshDepth == 0 && m_updateLister->isFinished())
-        DescribeNextChanges();
-}
-
-void TFileList::DescribeNextChanges()
-{
-    if (m_pendingChanges.isEmpty() || m_directoryList.Entries() != m_watchedDirectories || !m_updateLister->isFinished())
-        return;
-    const auto next = m_pendingChanges.begin();
-    m_updateDirectory = next.key();
-    m_updateNames = QList<QByteArray>(next.value().cbegin(), next.value().cend());
-    m_pendingChanges.erase(next);
-    m_updatedEntries.clear();
-    m_updateLister->startEntries(platform::encodePath(m_watchedDirectories.at(m_updateDirectory)), m_updateNames,
-                                 UpdateOptions());
+    m_follower->follow(paths, UpdateOptions());
 }
 
 platform::DirectoryLister::Options TFileList::UpdateOptions() const
@@ -606,63 +572,19 @@ platform::DirectoryLister::Options TFileList::UpdateOptions() const
     return options;
 }
 
-void TFileList::TakeChangedEntries()
+void TFileList::TakeFollowedChanges()
 {
-    platform::ListedBatch batch;
-    while (m_updateLister->takeBatch(batch)) {
-        if (m_describingAll) {
-            // A whole directory described again: its entries are all there is.
-            std::vector<platform::ListedEntry> &entries = m_wholeDirectory[batch.directory];
-            std::move(batch.entries.begin(), batch.entries.end(), std::back_inserter(entries));
-            if (batch.directoryEnd) {
-                EntryChanges changes;
-                changes.directory = batch.directory;
-                changes.described = std::move(entries);
-                changes.complete = true;
-                m_wholeDirectory.remove(batch.directory);
-                QueueEntryChanges(std::move(changes));
-            }
-            continue;
-        }
-        for (platform::ListedEntry &entry : batch.entries)
-            m_updatedEntries.insert(entry.data.name, std::move(entry));
-    }
-    if (!m_updateLister->isFinished())
-        return;
-    if (m_describingAll) {
-        m_describingAll = false;
-    } else {
-        // The names that were not described are gone.
+    // Taken at once, applied in slices once no re-read runs: a re-read's
+    // rows are older than the changes seen while it runs.
+    platform::FollowedChanges followed;
+    while (m_follower->takeChanges(followed)) {
         EntryChanges changes;
-        changes.directory = m_updateDirectory;
-        for (const QByteArray &name : std::as_const(m_updateNames)) {
-            const auto described = m_updatedEntries.find(name);
-            if (described == m_updatedEntries.end())
-                changes.gone.append(name);
-            else
-                changes.described.push_back(std::move(*described));
-        }
-        m_updatedEntries.clear();
-        m_updateNames.clear();
+        changes.directory = followed.directory;
+        changes.described = std::move(followed.described);
+        changes.gone = std::move(followed.gone);
+        changes.complete = followed.complete;
         QueueEntryChanges(std::move(changes));
     }
-    DescribeNextChanges();
-}
-
-void TFileList::DescribeEverything()
-{
-    // Too much changed to tell which entries: the directories are read again
-    // on workers and the rows brought to them by their differences, so that
-    // the rows that stay keep their selection.
-    m_pendingChanges.clear();
-    m_updateNames.clear();
-    m_updatedEntries.clear();
-    m_wholeDirectory.clear();
-    QList<QByteArray> paths;
-    for (const QString &dir : std::as_const(m_watchedDirectories))
-        paths.append(platform::encodePath(dir));
-    m_describingAll = true;
-    m_updateLister->start(paths, UpdateOptions());
 }
 
 void TFileList::QueueEntryChanges(EntryChanges changes)
@@ -894,6 +816,19 @@ bool TFileList::InsertChangedEntry(const QString &dir, const platform::ListedEnt
         }
     }
     return true;
+}
+
+platform::FolderStatus TFileList::FolderStatus(int Index) const
+{
+    // Once read, what the follower learnt since (removed, not answering,
+    // read again) says more than how the listing ended.
+    const platform::FolderStatus listed = m_lister->status(Index);
+    if (m_refreshDepth == 0 && m_liveUpdates && m_directoryList.Entries() == m_watchedDirectories) {
+        const platform::FolderStatus followed = m_follower->status(Index);
+        if (followed.state != platform::FolderState::Listed)
+            return followed;
+    }
+    return listed;
 }
 
 bool TFileList::AcceptedByFileFilter(const platform::FindData &Entry)

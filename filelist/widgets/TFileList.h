@@ -7,7 +7,6 @@
 #include "filelist/core/TPatternList.h"
 #include "filelist/core/FindData.h"
 #include "filelist/core/DirectoryLister.h"
-#include "filelist/core/DirectoryWatcher.h"
 
 #include <QElapsedTimer>
 #include <QHash>
@@ -21,6 +20,9 @@
 
 class QEventLoop;
 class QTimer;
+namespace platform {
+class DirectoryFollower;
+}
 
 class TFileList;
 
@@ -155,7 +157,14 @@ public:
     const TPatternList &DirectoryList() const { return m_directoryList; }
     const QStringList &MaskList() const { return m_maskList; }
 
+    // Where the reading of directory number `Index` of DirectoryList()
+    // stands: Reading (entries read so far), Listed (entries read, "." and
+    // ".." among them), NotAnswering, NotReadable (with the errno).
+    platform::FolderStatus FolderStatus(int Index = 0) const;
+
 signals:
+    // FolderStatus(Index) changed.
+    void FolderStateChanged(int Index);
     // A re-read ended with every row in place (not when a newer re-read
     // took over or the list was deleted).
     void listingFinished();
@@ -202,11 +211,8 @@ private:
         qsizetype nextDescribed = 0;
     };
     void WatchDirectories(const QStringList &directories);
-    void EntriesChanged(int directory, const QList<QByteArray> &names);
-    void DescribeNextChanges();
-    void DescribeEverything();
     platform::DirectoryLister::Options UpdateOptions() const;
-    void TakeChangedEntries();
+    void TakeFollowedChanges();
     void QueueEntryChanges(EntryChanges changes);
     void ApplyChangeSlice();
     void PrepareEntryChanges(EntryChanges &changes);
@@ -265,20 +271,12 @@ private:
     platform::DirectoryLister *m_lister = nullptr;
     // Live updates.
     bool m_liveUpdates = false;
-    platform::DirectoryWatcher *m_watcher = nullptr;
-    platform::DirectoryLister *m_updateLister = nullptr;
+    platform::DirectoryFollower *m_follower = nullptr;
     QStringList m_watchedDirectories;
-    QMap<int, QSet<QByteArray>> m_pendingChanges; // by watched directory
-    int m_updateDirectory = 0;
-    QList<QByteArray> m_updateNames;
-    QHash<QByteArray, platform::ListedEntry> m_updatedEntries;
     // Described changes waiting for their slice, oldest first.
     std::deque<EntryChanges> m_changesToApply;
     QTimer *m_applyTimer = nullptr;
     bool m_applying = false;
-    // The directories described again whole (too much changed to tell).
-    bool m_describingAll = false;
-    QHash<int, std::vector<platform::ListedEntry>> m_wholeDirectory;
     int m_changesPerStep = 16; // adapts so that a step takes about a millisecond
     // What the rows' order was last known to be right for.
     struct RowOrder
