@@ -410,6 +410,11 @@ QString TBrovia::StatusPanelText() const
 
 // --- Status line --------------------------------------------------------
 
+void TBrovia::ShowStartMessage(const QStringList &messages)
+{
+    m_statusPanel->setParts(QString(), platform::singleLineText(messages.join(QStringLiteral("; "))), QString());
+}
+
 void TBrovia::ShowStatusNote(const QString &note)
 {
     // Said after the row count until another folder is listed.
@@ -642,12 +647,13 @@ void TBrovia::ItemOpenClick()
 
 void TBrovia::ItemRefreshClick()
 {
-    // Reads the listed directories again; the status line follows, so its
+    // Reads the listed directories again, keeping the selected rows, the
+    // current row and the scroll position; the status line follows, so its
     // count is of the rows read now and its state says a folder that no
     // longer answers or can no longer be read.
     {
         const ReadingScope reading(this);
-        FileList1->UpdateFileList();
+        FileList1->Refresh();
     }
     UpdateStatus();
 }

@@ -75,6 +75,9 @@ public:
     // Lists `path` as a selection in the tree would, the path selector
     // following; false, changing nothing, where the tree cannot select it.
     bool OpenDirectory(const QString &path);
+    // Tells in the status bar why the command line's name is not listed
+    // (one line each), until the status line is next refreshed.
+    void ShowStartMessage(const QStringList &messages);
 
     // The mask selector's list: description and mask pairs.
     static const QString MaskFilter;

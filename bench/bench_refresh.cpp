@@ -7,11 +7,15 @@
 // resident memory per row, and the gaps between event-loop turns during a
 // re-read (a 1 ms timer records the turns), and a single-threaded loop of
 // readdir, statx and the DOS attribute look-up over the same directory, the
-// floor of any listing that makes its calls one after another.
+// floor of any listing that makes its calls one after another. Prints the
+// processor time of one re-read (the GUI thread's and the rest), the worker
+// threads a re-read used, and the listing core's first listing alone against
+// a readdir+statx+getxattr loop.
 //
 //   bench_refresh [--files N] [--dir PATH]     (default 100000, a temp dir)
 //   bench_refresh --dir PATH --mount           a directory on a slow mount:
-//       one first listing with its gaps against the serial loop, nothing else
+//       a first visit with its gaps, a re-visit and a first listing again,
+//       against the serial loop, nothing else
 
 #include "filelist/FileList.h"
 #include "filelist/core/DosAttributeMemo_p.h"
@@ -19,6 +23,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFileSystemModel>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -29,6 +34,7 @@
 #include <cstdio>
 #include <optional>
 #include <cstring>
+#include <ctime>
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -74,12 +80,89 @@ long statusKiB(const char *field)
     return value;
 }
 
-double timeFileList(TFileList &list, const QString &dir)
+double cpuMs(clockid_t clock)
 {
+    struct timespec now;
+    ::clock_gettime(clock, &now);
+    return now.tv_sec * 1e3 + now.tv_nsec / 1e6;
+}
+
+// The processor time of a piece of work: the GUI thread's, and the rest of
+// the process's (the workers', also of those that have ended since).
+struct CpuTime
+{
+    double gui = 0;
+    double rest = 0;
+};
+
+class CpuClock
+{
+public:
+    CpuClock()
+        : m_thread(cpuMs(CLOCK_THREAD_CPUTIME_ID))
+        , m_process(cpuMs(CLOCK_PROCESS_CPUTIME_ID))
+    {
+    }
+    CpuTime elapsed() const
+    {
+        const double thread = cpuMs(CLOCK_THREAD_CPUTIME_ID) - m_thread;
+        const double process = cpuMs(CLOCK_PROCESS_CPUTIME_ID) - m_process;
+        return {thread, process - thread};
+    }
+
+private:
+    double m_thread;
+    double m_process;
+};
+
+double timeFileList(TFileList &list, const QString &dir, CpuTime *cpu = nullptr)
+{
+    const CpuClock clock;
     QElapsedTimer t;
     t.start();
     list.SetDirectory(dir);
+    const double ms = t.nsecsElapsed() / 1e6;
+    if (cpu)
+        *cpu = clock.elapsed();
+    return ms;
+}
+
+// The listing core alone: every directory entry described (a first listing
+// reads every DOS attribute), handed to this thread in batches.
+double timeCoreListing(const QString &dir, qsizetype *entries = nullptr)
+{
+    QElapsedTimer t;
+    t.start();
+    platform::DirectoryLister lister;
+    QEventLoop wait;
+    QObject::connect(&lister, &platform::DirectoryLister::batchesReady, &wait, &QEventLoop::quit);
+    QObject::connect(&lister, &platform::DirectoryLister::finished, &wait, &QEventLoop::quit);
+    lister.start({QFile::encodeName(dir) + '/'});
+    platform::ListedBatch batch;
+    qsizetype count = 0;
+    for (;;) {
+        while (lister.takeBatch(batch))
+            count += qsizetype(batch.entries.size());
+        if (lister.isFinished())
+            break;
+        wait.exec();
+    }
+    if (entries)
+        *entries = count;
     return t.nsecsElapsed() / 1e6;
+}
+
+// The threads of the process now, by the kernel's count.
+int threadCount()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith("Threads:"))
+            return line.mid(8).trimmed().toInt();
+    }
+    return 0;
 }
 
 double timeLs(const QString &dir)
@@ -119,6 +202,34 @@ double timeFileSystemModel(const QString &dir)
     return ms;
 }
 
+// The floor of a listing that makes its calls one after another: readdir
+// and statx (following links) of every entry, on one thread. Its processor
+// time goes to `cpu`.
+double timeStatLoop(const QString &dir, double *cpu = nullptr)
+{
+    const double cpuStart = cpuMs(CLOCK_THREAD_CPUTIME_ID);
+    QElapsedTimer t;
+    t.start();
+    const QByteArray path = QFile::encodeName(dir);
+    DIR *d = ::opendir(path.constData());
+    long sink = 0;
+    if (d) {
+        const int fd = ::dirfd(d);
+        while (const dirent *entry = ::readdir(d)) {
+            struct statx st;
+            if (::statx(fd, entry->d_name, AT_STATX_DONT_SYNC, STATX_BASIC_STATS | STATX_BTIME, &st) == 0)
+                sink += long(st.stx_size);
+        }
+        ::closedir(d);
+    }
+    if (sink == 42)
+        std::puts("");
+    const double ms = t.nsecsElapsed() / 1e6;
+    if (cpu)
+        *cpu = cpuMs(CLOCK_THREAD_CPUTIME_ID) - cpuStart;
+    return ms;
+}
+
 // What a listing that makes its calls one after another costs: readdir,
 // statx (following links) and the DOS attribute look-up of every entry.
 double timeSerialLoop(const QString &dir)
@@ -151,8 +262,11 @@ double timeSerialLoop(const QString &dir)
 class GapRecorder : public QObject
 {
 public:
+    // The most threads the process had at a turn since start().
+    int mostThreads() const { return m_mostThreads; }
     void start()
     {
+        m_mostThreads = threadCount();
         m_stamps.clear();
         m_clock.start();
         m_stamps.push_back(0);
@@ -172,9 +286,14 @@ public:
     }
 
 protected:
-    void timerEvent(QTimerEvent *) override { m_stamps.push_back(m_clock.nsecsElapsed()); }
+    void timerEvent(QTimerEvent *) override
+    {
+        m_stamps.push_back(m_clock.nsecsElapsed());
+        m_mostThreads = std::max(m_mostThreads, threadCount());
+    }
 
 private:
+    int m_mostThreads = 0;
     QElapsedTimer m_clock;
     std::vector<qint64> m_stamps;
     int m_timer = 0;
@@ -183,8 +302,9 @@ private:
 // A re-read of `dir` with the gaps between event-loop turns recorded, from
 // the write of Directory until the views have settled (a second of event
 // loop afterwards, for the layouts the views defer).
-void measureGaps(TFileList &list, const QString &dir)
+double measureGaps(TFileList &list, const QString &dir)
 {
+    const int threadsBefore = threadCount();
     GapRecorder recorder;
     recorder.start();
     QElapsedTimer t;
@@ -206,6 +326,8 @@ void measureGaps(TFileList &list, const QString &dir)
     std::printf("longest gap: %.1f ms\n", gaps.back());
     std::printf("99th percentile gap: %.1f ms\n", p99);
     std::printf("time in gaps over 100 ms: %.0f ms\n", inLongGaps);
+    std::printf("worker threads used: %d\n", recorder.mostThreads() - threadsBefore);
+    return readMs;
 }
 
 // Runs the event loop for `ms` milliseconds: the views finish what they
@@ -255,12 +377,20 @@ int main(int argc, char *argv[])
         list.resize(900, 600);
         list.show();
         QCoreApplication::processEvents();
-        const double serial = timeSerialLoop(dir);
-        measureGaps(list, dir);
+        // The first visit of the folder (nothing known of it), with its
+        // gaps; then a visit again (the DOS attribute words remembered) and
+        // a first listing once more.
+        const double firstVisit = measureGaps(list, dir);
+        const double revisit = timeFileList(list, dir);
         platform::detail::DosAttributeMemo::forgetAll();
         const double listing = timeFileList(list, dir);
+        const double serial = timeSerialLoop(dir);
         std::printf("serial readdir+statx+getxattr loop: %8.1f ms\n", serial);
-        std::printf("first listing (TFileList):          %8.1f ms\n", listing);
+        std::printf("first visit (TFileList):            %8.1f ms\n", firstVisit);
+        std::printf("re-visit (TFileList):               %8.1f ms\n", revisit);
+        std::printf("first listing again (TFileList):    %8.1f ms\n", listing);
+        std::printf("ratio first visit / serial loop: %.3f\n", firstVisit / serial);
+        std::printf("ratio re-visit / serial loop: %.3f\n", revisit / serial);
         std::printf("ratio first listing / serial loop: %.3f\n", listing / serial);
         return 0;
     }
@@ -298,15 +428,23 @@ int main(int argc, char *argv[])
     // (nothing remembered), `ls -l` and QFileSystemModel, taking turns.
     const int runs = files > 300000 ? 5 : 9;
     const bool withFileSystemModel = !onlyFileList && files <= 300000;
-    std::vector<double> again, first, ls, fsm, serial;
+    std::vector<double> again, first, ls, fsm, serial, statLoop, statLoopCpu, core, guiCpu, restCpu;
     for (int i = 0; i < runs; ++i) {
-        again.push_back(timeFileList(*list, dir));
+        CpuTime cpu;
+        again.push_back(timeFileList(*list, dir, &cpu));
+        guiCpu.push_back(cpu.gui);
+        restCpu.push_back(cpu.rest);
         QCoreApplication::processEvents();
         platform::detail::DosAttributeMemo::forgetAll();
         first.push_back(timeFileList(*list, dir));
         QCoreApplication::processEvents();
+        double loopCpu = 0;
+        statLoop.push_back(timeStatLoop(dir, &loopCpu));
+        statLoopCpu.push_back(loopCpu);
         if (onlyFileList)
             continue;
+        platform::detail::DosAttributeMemo::forgetAll();
+        core.push_back(timeCoreListing(dir));
         serial.push_back(timeSerialLoop(dir));
         ls.push_back(timeLs(dir));
         if (withFileSystemModel && i < 3)
@@ -315,10 +453,18 @@ int main(int argc, char *argv[])
     const double a = median(again), fl = median(first);
     std::printf("re-read (TFileList, details view), listing again: %8.1f ms, %.2f us/row\n", a, a * 1000 / rows);
     std::printf("re-read (TFileList, details view), first listing: %8.1f ms, %.2f us/row\n", fl, fl * 1000 / rows);
+    const double floor = median(statLoop), floorCpu = median(statLoopCpu);
+    std::printf("serial readdir+statx loop (the floor):             %8.1f ms, CPU %.1f ms\n", floor, floorCpu);
+    std::printf("CPU of one re-read: GUI thread %.1f ms, the rest %.1f ms\n", median(guiCpu), median(restCpu));
+    std::printf("ratio TFileList / floor: %.2f\n", a / floor);
+    std::printf("ratio CPU of a re-read / floor's CPU: %.2f (GUI thread %.2f)\n",
+                (median(guiCpu) + median(restCpu)) / floorCpu, median(guiCpu) / floorCpu);
     if (!onlyFileList) {
         const double l = median(ls);
         std::printf("ls -l > /dev/null:                                 %8.1f ms\n", l);
         std::printf("serial readdir+statx+getxattr loop:                %8.1f ms\n", median(serial));
+        std::printf("first listing of the listing core (DirectoryLister): %6.1f ms\n", median(core));
+        std::printf("ratio core first listing / serial loop: %.2f\n", median(core) / median(serial));
         std::printf("ratio TFileList / serial loop: %.2f\n", a / median(serial));
         std::printf("ratio TFileList first listing / serial loop: %.2f\n", fl / median(serial));
         if (withFileSystemModel)

@@ -11,6 +11,8 @@
 #include <QScopedValueRollback>
 #include <QScrollBar>
 
+#include <algorithm>
+
 namespace components {
 
 // The components stand on the platform layer: its names read as their own.
@@ -146,23 +148,29 @@ void DirTree::endSelection()
     QGuiApplication::restoreOverrideCursor();
 }
 
-void DirTree::revealSideways(const QModelIndex &node)
+void DirTree::revealSideways(const QModelIndex &node, bool fromResize)
 {
     if (!node.isValid())
         return;
-    // Deep nodes are indented beyond the pane's width: scroll sideways so the
-    // node's icon and name show, keeping one level of indentation to its left
-    // as a hint of where it hangs. A node already in view stays put.
+    // Deep nodes are indented beyond the pane's width: scroll sideways just
+    // far enough for the node's icon and whole name to show, and never past
+    // one level of indentation to its left (a hint of where it hangs; a name
+    // longer than the pane then shows its start). Scrolling any further
+    // would cut the names of its ancestors for nothing. A node already in
+    // view stays put, unless the pane was resized: the scroll made for a
+    // narrower pane (the window not laid out yet, say) is made again.
     executeDelayedItemsLayout();
     header()->resizeSections(QHeaderView::ResizeToContents);
     updateGeometries();
+    QScrollBar *bar = horizontalScrollBar();
     const QRect rect = visualRect(node);
     const int nameWidth = sizeHintForIndex(node).width();
     const int viewWidth = viewport()->width();
-    if (rect.left() >= 0 && rect.left() + nameWidth <= viewWidth)
+    if (!fromResize && rect.left() >= 0 && rect.left() + nameWidth <= viewWidth)
         return;
-    QScrollBar *bar = horizontalScrollBar();
-    bar->setValue(bar->value() + rect.left() - indentation());
+    const int left = rect.left() + bar->value(); // where the node starts when not scrolled
+    const int needed = std::max(0, left + nameWidth - viewWidth);
+    bar->setValue(std::min(needed, std::max(0, left - indentation())));
 }
 
 QItemSelectionModel::SelectionFlags DirTree::selectionCommand(const QModelIndex &index, const QEvent *event) const
@@ -190,7 +198,7 @@ void DirTree::resizeEvent(QResizeEvent *event)
     // The pane's width is known only once it is laid out (a folder can be
     // selected before the window shows), and changes with the splitter.
     QTreeView::resizeEvent(event);
-    revealSideways(selectedIndex());
+    revealSideways(selectedIndex(), /*fromResize=*/true);
 }
 
 void DirTree::mousePressEvent(QMouseEvent *event)

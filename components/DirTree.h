@@ -65,7 +65,7 @@ private:
     void onSelectionChanged();
     void continueSelection();
     void endSelection();
-    void revealSideways(const QModelIndex &node);
+    void revealSideways(const QModelIndex &node, bool fromResize = false);
     QModelIndex selectedIndex() const;
 
     DirTreeModel *m_model;

@@ -42,7 +42,13 @@ elif [ "$sanitize" -eq 2 ]; then
     # tests fork to start the slowfs daemon and fusermount3; the child only
     # sets its parent-death signal and execs, so TSan may let it live.
     TSAN_OPTIONS="halt_on_error=1:exitcode=66:second_deadlock_stack=1:die_after_fork=0:suppressions=$PWD/tests/sanitizer/tsan.supp"
-    export TSAN_OPTIONS
+    # Qt's threads run GLib main loops by default, and GLib (not built with
+    # ThreadSanitizer, and locking through futexes it cannot see) then frees
+    # on one thread what another allocated: reports inside GLib alone. Qt's
+    # own event dispatcher takes its place here; the program's code is the
+    # same under either.
+    QT_NO_GLIB=1
+    export TSAN_OPTIONS QT_NO_GLIB
     cd build-tsan
     exec ctest --output-on-failure --timeout 300 -R "^tst_($(echo $threaded | tr ' ' '|'))\$"
 else

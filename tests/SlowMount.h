@@ -109,7 +109,23 @@ public:
     {
         const QByteArray text = readControl();
         const int at = text.indexOf("waiting=");
-        return at < 0 ? -1 : text.mid(at + 8).trimmed().toInt();
+        return at < 0 ? -1 : text.mid(at + 8).split(' ').value(0).trimmed().toInt();
+    }
+    // The held calls that this process made. The mount is seen by every
+    // program of the machine: one that looks at every mount point (df, a
+    // desktop's volume monitor, another test walking the temporary folder)
+    // is held too, and is no call of the test's. -1 as above.
+    int heldCallsOfThisProcess() const
+    {
+        const QByteArray text = readControl();
+        const int at = text.indexOf(" from=");
+        if (at < 0)
+            return -1;
+        const QByteArray own = QByteArray::number(qint64(::getpid()));
+        int count = 0;
+        for (const QByteArray &process : text.mid(at + 6).trimmed().split(','))
+            count += process == own ? 1 : 0;
+        return count;
     }
 
     // Undoes the mount lazily, the way "fusermount3 -u -z" does (it is used

@@ -13,13 +13,19 @@
 # forward; Ctrl+L takes a typed path, which is listed, and a missing one,
 # which the window says is missing. Then close the window as its user would, through the window manager's close request, and
 # check that the program ends by itself with status 0 and without a sanitizer
-# report. A second run starts with a folder given on the command line, which
-# must be listed at once. The program's own output is shown at the end in
-# every case.
+# report; the time from the close request to the program's end is printed.
+# A second run starts with a folder given on the command line, which must be
+# listed at once, with the keyboard focus in the list (typing a name selects
+# its row), and takes a file dragged from another program (DRAG_SOURCE, a
+# small Qt program of the tests) onto the list in the large-icon view. A
+# third run starts with a missing folder, which the window must say is
+# missing. --help and --version must answer without a display. The
+# program's own output is shown at the end in every case.
 #
-# Usage: e2e_xvfb.sh BROVIA [SCREENSHOT.png]
-#   BROVIA      the program to start
-#   SCREENSHOT  where to keep the screenshot (default: a temporary file)
+# Usage: e2e_xvfb.sh BROVIA DRAG_SOURCE [SCREENSHOT.png]
+#   BROVIA       the program to start
+#   DRAG_SOURCE  tests/e2e_drag_source.cpp built: drags the files it is given
+#   SCREENSHOT   where to keep the screenshot (default: a temporary file)
 #
 # Needs xvfb-run, xdotool, ImageMagick (import, convert), tesseract, python3
 # (for x11_close_window.py), xdg-open and file (the desktop's opener and the
@@ -35,8 +41,9 @@ else
     inside=0
 fi
 
-BROVIA=${1:?usage: e2e_xvfb.sh BROVIA [SCREENSHOT.png]}
-SHOT=${2:-}
+BROVIA=${1:?usage: e2e_xvfb.sh BROVIA DRAG_SOURCE [SCREENSHOT.png]}
+DRAG_SOURCE=${2:?usage: e2e_xvfb.sh BROVIA DRAG_SOURCE [SCREENSHOT.png]}
+SHOT=${3:-}
 
 fail() {
     echo "e2e_xvfb: FAIL: $*" >&2
@@ -49,9 +56,11 @@ if [ "$inside" -eq 0 ]; then
         command -v "$tool" >/dev/null 2>&1 || fail "$tool is not installed (scripts/install-deps.sh)"
     done
     [ -x "$BROVIA" ] || fail "no program at $BROVIA"
+    [ -x "$DRAG_SOURCE" ] || fail "no drag source at $DRAG_SOURCE"
     script=$0
     case "$script" in /*) ;; *) script="$PWD/$script" ;; esac
     case "$BROVIA" in /*) ;; *) BROVIA="$PWD/$BROVIA" ;; esac
+    case "$DRAG_SOURCE" in /*) ;; *) DRAG_SOURCE="$PWD/$DRAG_SOURCE" ;; esac
     if [ -n "$SHOT" ]; then
         case "$SHOT" in /*) ;; *) SHOT="$PWD/$SHOT" ;; esac
     fi
@@ -71,6 +80,7 @@ if [ "$inside" -eq 0 ]; then
     printf '{}\n' >"$home/settings.json"
     printf 'all:\n\ttrue\n' >"$home/Makefile"
     printf 'unit Sorting;\ninterface\nimplementation\nend.\n' >"$home/Sources/Sorting.pas"
+    printf 'to do\n' >"$home/Sources/Notes.txt"
     printf 'manual\n' >"$home/Docs/Manual.txt"
 
     # The default application for text files, a stand-in that writes down
@@ -94,7 +104,7 @@ if [ "$inside" -eq 0 ]; then
     [ -n "$SHOT" ] || SHOT="$work/screenshot.png"
     cd "$home/Sources" || fail "cannot enter $home/Sources"
     timeout 180 xvfb-run -a -s "-screen 0 1000x700x24 -nolisten tcp" \
-        sh "$script" --inside "$BROVIA" "$SHOT"
+        sh "$script" --inside "$BROVIA" "$DRAG_SOURCE" "$SHOT"
     status=$?
     [ "$status" -eq 124 ] && fail "timed out"
     [ "$status" -eq 0 ] || exit "$status"
@@ -279,11 +289,15 @@ echo "e2e_xvfb: back, forward and a typed path listed their folders"
 # held open after it).
 close_and_wait() {
     python3 "$(dirname "$0")/x11_close_window.py" "$window" || fail "cannot ask the window to close"
+    asked=$(date +%s%N)
     (sleep 20; kill -9 "$pid") >/dev/null 2>&1 &
     watchdog=$!
     wait "$pid"
     status=$?
+    ended=$(date +%s%N)
     kill "$watchdog" 2>/dev/null
+    # A figure to read, not a limit: machines are shared and noisy.
+    echo "e2e_xvfb: the program ended $(( (ended - asked) / 1000000 )) ms after the close request"
     [ "$status" -ne 137 ] || fail "the program did not end after its window was closed"
     [ "$status" -eq 0 ] || fail "the program ended with status $status"
     if grep -qE 'ERROR: [A-Za-z]+Sanitizer|runtime error:|SUMMARY: [A-Za-z]+Sanitizer' "$log"; then
@@ -293,8 +307,13 @@ close_and_wait() {
 close_and_wait
 echo "e2e_xvfb: the program ended normally after its window was closed"
 
+# --- Answers without a display --------------------------------------------------
+env -u DISPLAY -u WAYLAND_DISPLAY QT_QPA_PLATFORM= "$BROVIA" --help 2>&1 | grep -q 'DIRECTORY' ||
+    fail "--help does not name the DIRECTORY argument without a display"
+env -u DISPLAY -u WAYLAND_DISPLAY QT_QPA_PLATFORM= "$BROVIA" --version 2>&1 | grep -q '^Oru Brovia [0-9]' ||
+    fail "--version does not answer without a display"
+
 # --- A folder on the command line ---------------------------------------------
-"$BROVIA" --help 2>&1 | grep -q 'DIRECTORY' || fail "--help does not name the DIRECTORY argument"
 "$BROVIA" ../Sources >"$log" 2>&1 &
 pid=$!
 window=$(find_window 300) || fail "the program did not come up with a folder argument"
@@ -303,7 +322,73 @@ xdotool windowsize "$window" 1000 700
 # The tree walks down to the folder in the background: give it a few
 # seconds on a busy machine.
 wait_for_text 10 'Sorting.pas' "the folder given on the command line is not listed"
+echo "e2e_xvfb: a folder given on the command line is listed at start"
+
+# The keyboard focus is in the list: a typed name selects its row, and Enter
+# on a file row opens it (the stand-in default application writes it down).
+# No window manager runs here to give the new window the X focus.
+xdotool windowfocus "$window" 2>/dev/null
+settle 0.3
+rm -f "$E2E_OPENED"
+xdotool type --delay 80 Not
+settle 0.4
+xdotool key Return
+tries=100
+while [ ! -f "$E2E_OPENED" ] && [ "$tries" -gt 0 ]; do
+    sleep 0.1
+    tries=$((tries - 1))
+done
+[ "$(cat "$E2E_OPENED" 2>/dev/null)" = "$PWD/Notes.txt" ] ||
+    fail "typing a name right after the start did not reach the list"
+echo "e2e_xvfb: typing right after the start selects a row in the list"
+
+# A file dragged from another program onto the list in the large-icon view
+# (the view the program starts in) becomes a row.
+"$DRAG_SOURCE" "$(dirname "$PWD")/Docs/Manual.txt" >"$log.drag" 2>&1 &
+source_pid=$!
+tries=100
+source_window=
+while [ -z "$source_window" ] && [ "$tries" -gt 0 ]; do
+    source_window=$(xdotool search --onlyvisible --name '^brovia-e2e-drag-source$' 2>/dev/null | head -n 1)
+    sleep 0.1
+    tries=$((tries - 1))
+done
+[ -n "$source_window" ] || fail "the drag source did not come up"
+xdotool windowmove "$source_window" 800 560
+settle 0.6
+xdotool mousemove 880 600 mousedown 1
+settle 0.3
+# Through the list in small steps, as a hand moves, then let go over it.
+for step in 1 2 3 4 5 6 7 8; do
+    xdotool mousemove $((880 - step * 60)) $((600 - step * 30))
+    sleep 0.1
+done
+xdotool mouseup 1
+tries=50
+while ! grep -q 'dropped' "$log.drag" && [ "$tries" -gt 0 ]; do
+    sleep 0.1
+    tries=$((tries - 1))
+done
+grep -q '^dropped' "$log.drag" || {
+    kill "$source_pid" 2>/dev/null
+    cat "$log.drag" >&2
+    fail "the list did not take the file dragged onto it in the large-icon view"
+}
+# The source stays until the list has the row: the data comes from it.
+wait_for_text 6 'Manual' "the file dropped on the list shows no row"
+kill "$source_pid" 2>/dev/null
+rm -f "$log.drag"
+echo "e2e_xvfb: a file dragged from another program onto the icon view became a row"
+close_and_wait
+
+# --- A missing folder on the command line: said in the window -----------------
+"$BROVIA" ../Nowhere >"$log" 2>&1 &
+pid=$!
+window=$(find_window 300) || { wait "$pid"; fail "the program did not come up with a missing folder (status $?)"; }
+xdotool windowmove "$window" 0 0
+xdotool windowsize "$window" 1000 700
+wait_for_text 10 'no such folder' "the window does not say that the folder given is missing"
 close_and_wait
 rm -f "$work_shot"
-echo "e2e_xvfb: a folder given on the command line is listed at start"
+echo "e2e_xvfb: a missing folder given on the command line is told in the window"
 exit 0

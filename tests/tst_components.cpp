@@ -13,6 +13,7 @@
 #include <QAbstractItemModelTester>
 #include <algorithm>
 #include <QAbstractItemView>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QtTest>
 
@@ -122,6 +123,8 @@ private slots:
     void treeClickButtons();
     void treeDeepSelectionShowsName_data();
     void treeDeepSelectionShowsName();
+    void treeSelectedNameInView_data();
+    void treeSelectedNameInView();
     void treeScrollsSelectionToTop();
     void treeUserExpandsNode();
     void treeModelIsConsistent();
@@ -404,6 +407,57 @@ void TestComponents::treeDeepSelectionShowsName()
     const int nameStart = rect.left() + tree.iconSize().width() + 8;
     QVERIFY2(rect.left() >= 0 && nameStart + 20 < tree.viewport()->width(),
              qPrintable(QStringLiteral("node at %1, pane %2 wide").arg(rect.left()).arg(tree.viewport()->width())));
+}
+
+void TestComponents::treeSelectedNameInView_data()
+{
+    QTest::addColumn<int>("levels");
+    QTest::addColumn<int>("widthAtSelection"); // the pane's width when the node is selected
+    QTest::addColumn<int>("width");            // ... and afterwards
+
+    QTest::newRow("shallow node, starting width") << 1 << 169 << 169;
+    QTest::newRow("selected in a narrow pane, then widened") << 1 << 40 << 400;
+    QTest::newRow("deep node, starting width") << 8 << 169 << 169;
+    QTest::newRow("deep node, pane narrowed") << 8 << 400 << 169;
+    QTest::newRow("deep node, pane widened") << 8 << 169 << 600;
+}
+
+void TestComponents::treeSelectedNameInView()
+{
+    QFETCH(int, levels);
+    QFETCH(int, widthAtSelection);
+    QFETCH(int, width);
+
+    TestDir dir;
+    QByteArray relative;
+    for (int level = 0; level < levels; ++level) {
+        relative += "usr" + QByteArray::number(level);
+        QVERIFY(dir.createDir(relative));
+        relative += '/';
+    }
+    DirTree tree;
+    tree.resize(widthAtSelection, 300);
+    tree.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&tree));
+    tree.SelectPath(decoded(dir, relative));
+    settle(tree);
+    tree.resize(width, 300);
+    QCoreApplication::processEvents();
+
+    // The whole name shows, and the tree scrolled no further than that
+    // needs: the names above it keep as much room as they can.
+    const QModelIndex node = tree.currentIndex();
+    QCOMPARE(tree.SelectedPath(), decoded(dir, relative));
+    const QRect rect = tree.visualRect(node);
+    const int nameWidth = tree.sizeHintForIndex(node).width();
+    const int viewWidth = tree.viewport()->width();
+    const QString where = QStringLiteral("node at %1, name %2 wide, pane %3 wide, scrolled %4")
+                              .arg(rect.left())
+                              .arg(nameWidth)
+                              .arg(viewWidth)
+                              .arg(tree.horizontalScrollBar()->value());
+    QVERIFY2(rect.left() >= 0 && rect.left() + nameWidth <= viewWidth, qPrintable(where));
+    QVERIFY2(tree.horizontalScrollBar()->value() == 0 || rect.left() + nameWidth == viewWidth, qPrintable(where));
 }
 
 void TestComponents::treeScrollsSelectionToTop()

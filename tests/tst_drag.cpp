@@ -1,6 +1,7 @@
 // Drags: the selected rows dragged out as "file:" URLs (automatic or manual
 // drag mode), the URLs keeping a name's exact bytes, and drags over a list
-// reaching OnDragOver and OnDragDrop.
+// reaching OnDragOver and OnDragDrop, and files dropped from another program
+// taken in every view style.
 
 #include "TestDir.h"
 #include "filelist/FileList.h"
@@ -36,6 +37,8 @@ private slots:
     void rowPaths();
     void dragOverAndDrop_data();
     void dragOverAndDrop();
+    void filesDroppedInEveryStyle_data();
+    void filesDroppedInEveryStyle();
 };
 
 void TestDrag::urlsKeepExactBytes_data()
@@ -257,6 +260,79 @@ void TestDrag::dragOverAndDrop()
     QCOMPARE(states, expected);
     QCOMPARE(points.at(1), QPoint(12, 13));
     QCOMPARE(points.at(3), QPoint(10, 11)); // where it last was
+}
+
+void TestDrag::filesDroppedInEveryStyle_data()
+{
+    // The styles chosen one after the other; the drop lands in the last.
+    QTest::addColumn<QList<int>>("styles");
+    QTest::addColumn<bool>("acceptDragsToo");
+    QTest::newRow("large icons, as made") << QList<int>{} << false;
+    QTest::newRow("large icons, chosen") << QList<int>{vsIcon} << false;
+    QTest::newRow("small icons") << QList<int>{vsSmallIcon} << false;
+    QTest::newRow("list") << QList<int>{vsList} << false;
+    QTest::newRow("details") << QList<int>{vsReport} << false;
+    QTest::newRow("details, then large icons") << QList<int>{vsReport, vsIcon} << false;
+    QTest::newRow("every style, back to small icons")
+        << QList<int>{vsIcon, vsSmallIcon, vsList, vsReport, vsIcon, vsList, vsSmallIcon} << false;
+    QTest::newRow("list, with AcceptDrags on too") << QList<int>{vsReport, vsList} << true;
+}
+
+void TestDrag::filesDroppedInEveryStyle()
+{
+    QFETCH(QList<int>, styles);
+    QFETCH(bool, acceptDragsToo);
+    TestDir listed, elsewhere;
+    QVERIFY(listed.createFile("listed.txt"));
+    QVERIFY(elsewhere.createFile("one.txt") && elsewhere.createFile("two words.txt"));
+    TFileList list;
+    list.SetDisplayDirectory(false);
+    list.SetAcceptFiles(true);
+    list.SetAcceptDrags(acceptDragsToo);
+    list.Loaded();
+    list.resize(400, 300);
+    list.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&list));
+    list.SetDirectory(listed.path());
+    QCOMPARE(list.Items()->count(), 1);
+    // As the explorer does: one row per dropped path.
+    QPoint droppedAt;
+    list.OnFileDrop = [&](const QStringList &files, int x, int y) {
+        droppedAt = QPoint(x, y);
+        for (const QString &file : files)
+            list.AddFile(file);
+    };
+    for (int style : styles)
+        list.SetViewStyle(TViewStyle(style));
+    // Each style twice over: choosing the one shown again changes nothing.
+    if (!styles.isEmpty())
+        list.SetViewStyle(TViewStyle(styles.last()));
+
+    // The events a drag from another program brings, sent through the
+    // application as the platform delivers them: a viewport that does not
+    // take drops never sees them.
+    QWidget *viewport = list.CurrentView()->viewport();
+    QVERIFY(viewport->isVisible());
+    QMimeData mime;
+    mime.setUrls({QUrl::fromLocalFile(elsewhere.path() + "one.txt"),
+                  QUrl::fromLocalFile(elsewhere.path() + "two words.txt")});
+    const QPoint at(30, 40);
+    QDragEnterEvent enter(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(viewport, &enter);
+    QVERIFY(enter.isAccepted());
+    QDragMoveEvent move(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(viewport, &move);
+    QVERIFY(move.isAccepted());
+    QDropEvent drop(QPointF(at), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(viewport, &drop);
+    QVERIFY(drop.isAccepted());
+
+    QStringList captions;
+    for (int row = 0; row < list.Items()->count(); ++row)
+        captions << list.Items()->at(row)->caption();
+    QCOMPARE(captions, (QStringList{"listed.txt", "one.txt", "two words.txt"}));
+    QCOMPARE(droppedAt, at);
+    QCOMPARE(list.Items()->at(2)->path(), platform::encodePath(elsewhere.path() + "two words.txt"));
 }
 
 QTEST_MAIN(TestDrag)

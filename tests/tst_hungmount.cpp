@@ -189,7 +189,7 @@ void TestHungMount::pathSelectorAndVolumesSkipHungMount()
     for (int i = 0; i < box.count(); ++i)
         items << box.ItemText(i);
     QVERIFY(items.contains(mount.path()));
-    QCOMPARE(mount.heldCalls(), 0); // nothing was asked of the mount
+    QCOMPARE(mount.heldCallsOfThisProcess(), 0); // nothing was asked of the mount
 }
 
 // The program starts with a dead share mounted and its current directory
@@ -210,7 +210,7 @@ void TestHungMount::mainWindowStartsWithHungMount()
     LoopTicks loop;
     QTRY_VERIFY(loop.ticks() >= 3);
     QCOMPARE(Brovia->PathComboBox1->CurrentPath(), mount.path());
-    QCOMPARE(mount.heldCalls(), 0);
+    QCOMPARE(mount.heldCallsOfThisProcess(), 0);
     DestroyForms();
     QCOMPARE(::chdir(saved.constData()), 0);
 }

@@ -5,6 +5,7 @@
 #include "TestDir.h"
 
 #include "filelist/core/DirectoryLister.h"
+#include "filelist/core/FileSystemKind_p.h"
 #include "filelist/core/PathCodec.h"
 
 #include <QSignalSpy>
@@ -67,6 +68,10 @@ class TestLister : public QObject
 {
     Q_OBJECT
 private slots:
+    void remoteFileSystemKinds_data();
+    void remoteFileSystemKinds();
+    void callsThatWaited_data();
+    void callsThatWaited();
     void entriesInDirectoryOrder_data();
     void entriesInDirectoryOrder();
     void severalDirectoriesInTheirOrder();
@@ -219,6 +224,64 @@ void TestLister::destroyedWhileListing()
         delete lister;
     }
     QTest::qWait(100);
+}
+
+// The file systems whose calls go to another machine or a daemon, by the
+// type statfs() gives; local and in-memory ones are not among them.
+void TestLister::remoteFileSystemKinds_data()
+{
+    QTest::addColumn<qint64>("type");
+    QTest::addColumn<bool>("remote");
+    QTest::newRow("ext4") << qint64(0xEF53) << false;
+    QTest::newRow("tmpfs") << qint64(0x01021994) << false;
+    QTest::newRow("btrfs") << qint64(0x9123683E) << false;
+    QTest::newRow("xfs") << qint64(0x58465342) << false;
+    QTest::newRow("overlay") << qint64(0x794C7630) << false;
+    QTest::newRow("FUSE (sshfs)") << qint64(0x65735546) << true;
+    QTest::newRow("NFS") << qint64(0x6969) << true;
+    QTest::newRow("CIFS") << qint64(0xFF534D42) << true;
+    QTest::newRow("SMB2") << qint64(0xFE534D42) << true;
+    QTest::newRow("9p") << qint64(0x01021997) << true;
+    QTest::newRow("Ceph") << qint64(0x00C36400) << true;
+}
+
+void TestLister::remoteFileSystemKinds()
+{
+    QFETCH(qint64, type);
+    QFETCH(bool, remote);
+    QCOMPARE(platform::detail::isRemoteFileSystem(long(type)), remote);
+}
+
+// Calls count as waiting on their file system by their time off the
+// processor with the thread asleep, never by their time on the clock: a
+// worker preempted on a busy machine keeps a local listing local.
+void TestLister::callsThatWaited_data()
+{
+    QTest::addColumn<qint64>("wallUs");
+    QTest::addColumn<qint64>("cpuUs");
+    QTest::addColumn<int>("sleeps");
+    QTest::addColumn<int>("calls");
+    QTest::addColumn<qint64>("slowUs");
+    QTest::addColumn<bool>("waited");
+    QTest::newRow("network: every call slept") << qint64(20'000) << qint64(200) << 4 << 4 << qint64(300) << true;
+    QTest::newRow("preempted on a busy machine, never asleep") << qint64(20'000) << qint64(1'000) << 0 << 4 << qint64(300) << false;
+    QTest::newRow("preempted, asleep once on a lock") << qint64(20'000) << qint64(1'000) << 1 << 32 << qint64(300) << false;
+    QTest::newRow("busy on the processor") << qint64(20'000) << qint64(19'900) << 4 << 4 << qint64(300) << false;
+    QTest::newRow("a fast disk's short sleeps") << qint64(600) << qint64(100) << 4 << 4 << qint64(300) << false;
+    QTest::newRow("an open that waited") << qint64(5'000) << qint64(100) << 1 << 1 << qint64(2'000) << true;
+    QTest::newRow("no calls") << qint64(5'000) << qint64(0) << 1 << 0 << qint64(300) << false;
+}
+
+void TestLister::callsThatWaited()
+{
+    QFETCH(qint64, wallUs);
+    QFETCH(qint64, cpuUs);
+    QFETCH(int, sleeps);
+    QFETCH(int, calls);
+    QFETCH(qint64, slowUs);
+    QFETCH(bool, waited);
+    const platform::detail::CallCost cost{wallUs * 1000, cpuUs * 1000, sleeps};
+    QCOMPARE(platform::detail::callsWaited(cost, calls, slowUs * 1000), waited);
 }
 
 void TestLister::folderStates()

@@ -20,6 +20,9 @@
 #include <QListView>
 #include <QMimeData>
 #include <QMimeDatabase>
+#include <QProxyStyle>
+#include <QStyleFactory>
+#include <QStyleOptionViewItem>
 #include <QSignalSpy>
 #include <QTreeView>
 #include <QtTest>
@@ -86,6 +89,24 @@ bool dragAndDrop(QWidget *target, QMimeData *mime, const QPoint &position)
     return drop.isAccepted();
 }
 
+// A style that notes the caption of every item it draws, as it draws it.
+class CaptionRecordingStyle : public QProxyStyle
+{
+public:
+    using QProxyStyle::QProxyStyle;
+    mutable QHash<QString, QString> drawn; // the caption as drawn, by its first characters
+
+    void drawControl(ControlElement element, const QStyleOption *option, QPainter *painter,
+                     const QWidget *widget) const override
+    {
+        if (element == CE_ItemViewItem) {
+            const auto *item = static_cast<const QStyleOptionViewItem *>(option);
+            drawn.insert(item->index.data().toString(), item->text);
+        }
+        QProxyStyle::drawControl(element, option, painter, widget);
+    }
+};
+
 QString mimeComment(const QString &fileName)
 {
     return QMimeDatabase().mimeTypeForFile(fileName, QMimeDatabase::MatchExtension).comment();
@@ -113,6 +134,8 @@ private slots:
     void viewStylesShowTheSameRows_data();
     void viewStylesShowTheSameRows();
     void switchingStylesKeepsRowsAndSelection();
+    void iconCaptionsWrap_data();
+    void iconCaptionsWrap();
     void columns_data();
     void columns();
     void columnWidthsSurviveUpdates();
@@ -431,6 +454,66 @@ void TestListView::viewStylesShowTheSameRows()
         QCOMPARE(current->indexAt(current->visualRect(index).center()), index);
         QCOMPARE(index.data().toString(), names.at(row));
     }
+}
+
+void TestListView::iconCaptionsWrap_data()
+{
+    QTest::addColumn<QString>("caption");
+    QTest::addColumn<bool>("wrapText");
+    QTest::addColumn<int>("lines");   // lines drawn
+    QTest::addColumn<bool>("elided"); // the last line ends in "…"
+
+    QTest::newRow("short") << "a.txt" << true << 1 << false;
+    QTest::newRow("one long word: broken inside it") << "Zebra_Findme_Longer.txt" << true << 2 << false;
+    QTest::newRow("words: broken between them") << "notes for the meeting.txt" << true << 2 << false;
+    QTest::newRow("longer than three lines: the third elided")
+        << "A_very_long_file_name_that_no_icon_cell_could_ever_hold_in_three_lines.txt" << true << 3 << true;
+    QTest::newRow("wrapping off: one line, for the style to elide") << "Zebra_Findme_Longer.txt" << false << 1 << false;
+}
+
+void TestListView::iconCaptionsWrap()
+{
+    QFETCH(QString, caption);
+    QFETCH(bool, wrapText);
+    QFETCH(int, lines);
+    QFETCH(bool, elided);
+
+    ListViewBase view;
+    auto *style = new CaptionRecordingStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+    view.IconView()->setStyle(style);
+    view.SetIconWrapText(wrapText);
+    addRow(view.Items(), caption);
+    view.resize(400, 300);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    QTRY_VERIFY(style->drawn.contains(caption));
+
+    const QString drawn = style->drawn.value(caption);
+    const QStringList shown = drawn.split(QChar::LineSeparator);
+    QCOMPARE(shown.size(), lines);
+    QCOMPARE(shown.last().endsWith(QChar(0x2026)), elided);
+    const QFontMetrics metrics(view.IconView()->font());
+    const int cell = view.IconView()->visualRect(view.Items()->index(0, 0)).width();
+    if (!wrapText) {
+        // The whole caption, on one line too narrow for it.
+        QCOMPARE(drawn, caption);
+        QVERIFY(metrics.horizontalAdvance(caption) > cell);
+        return;
+    }
+    // Every line fits the cell, and nothing of the name is lost but what an
+    // elided last line leaves out.
+    for (const QString &line : shown)
+        QVERIFY2(metrics.horizontalAdvance(line) <= cell, qPrintable(line));
+    QString joined = shown.join(QString());
+    if (elided) {
+        joined.chop(1);
+        QVERIFY(QString(caption).remove(QLatin1Char(' ')).startsWith(QString(joined).remove(QLatin1Char(' '))));
+    } else {
+        QCOMPARE(joined.remove(QLatin1Char(' ')), QString(caption).remove(QLatin1Char(' ')));
+    }
+    // The cell holds the lines under the icon.
+    QVERIFY(view.IconView()->visualRect(view.Items()->index(0, 0)).height()
+            >= SystemImageList::LargeIconSize + lines * metrics.lineSpacing());
 }
 
 void TestListView::switchingStylesKeepsRowsAndSelection()

@@ -23,7 +23,9 @@
 #include "filelist/core/PathCodec.h"
 #include "filelist/core/SingleLineText.h"
 #include "ElidingLabel.h"
+#include "SlowMount.h"
 #include "StartArguments.h"
+#include "StartFolder.h"
 #include "ToolbarPictures.h"
 #include "WindowPlacement.h"
 
@@ -105,6 +107,8 @@ private slots:
     void hiddenEntriesSwitch();
     void refreshRereadsList_data();
     void refreshRereadsList();
+    void refreshKeepsSelectionAndScroll_data();
+    void refreshKeepsSelectionAndScroll();
     void statusFollowsTheList_data();
     void statusFollowsTheList();
     void statusSaysAFolderCannotBeRead();
@@ -122,6 +126,9 @@ private slots:
     void startArguments_data();
     void startArguments();
     void startDirectoryListsInStep();
+    void startFolderInTheWindow_data();
+    void startFolderInTheWindow();
+    void startFolderOnMountThatStoppedAnswering();
 
     void treeSelectionListsDirectory_data();
     void treeSelectionListsDirectory();
@@ -148,6 +155,8 @@ private slots:
     void viewStyleControlsStayInStep_data();
     void viewStyleControlsStayInStep();
     void firstDetailsViewShowsItalianCaptions();
+    void defaultColumnsFitTheirTexts_data();
+    void defaultColumnsFitTheirTexts();
 
     void folderSwitches_data();
     void folderSwitches();
@@ -922,6 +931,65 @@ void tst_MainWindow::statusFollowsTheList()
     QVERIFY(Brovia->History().backTarget() != tmp.path() + listed);
 }
 
+void tst_MainWindow::refreshKeepsSelectionAndScroll_data()
+{
+    QTest::addColumn<TViewStyle>("style");
+    QTest::addColumn<bool>("selectedGone"); // the selected file is deleted before F5
+
+    QTest::newRow("large icons") << vsIcon << false;
+    QTest::newRow("small icons") << vsSmallIcon << false;
+    QTest::newRow("list") << vsList << false;
+    QTest::newRow("details") << vsReport << false;
+    QTest::newRow("details, the selected file deleted") << vsReport << true;
+    QTest::newRow("large icons, the selected file deleted") << vsIcon << true;
+}
+
+void tst_MainWindow::refreshKeepsSelectionAndScroll()
+{
+    QFETCH(TViewStyle, style);
+    QFETCH(bool, selectedGone);
+
+    TestDir tmp;
+    QVERIFY(tmp.createDir("D"));
+    for (int i = 0; i < 400; ++i)
+        QVERIFY(tmp.createFile(QStringLiteral("D/f%1.txt").arg(i, 3, 10, QLatin1Char('0')).toUtf8()));
+    Brovia->show();
+    Brovia->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(Brovia));
+    list()->SetViewStyle(style);
+    selectInTree(tmp.path() + QStringLiteral("D/"));
+    QAbstractItemView *view = list()->CurrentView();
+    // The list's only scroll direction: down, or sideways for the list style.
+    QScrollBar *bar = style == vsList ? view->horizontalScrollBar() : view->verticalScrollBar();
+    QTRY_VERIFY(bar->maximum() > 10);
+
+    TListItem *chosen = list()->Items()->at(250);
+    QCOMPARE(chosen->caption(), QStringLiteral("f250.txt"));
+    list()->SetSelected(chosen);
+    const int scrolled = bar->maximum() * 2 / 3;
+    bar->setValue(scrolled);
+    const QPoint scroll(view->horizontalScrollBar()->value(), view->verticalScrollBar()->value());
+    if (selectedGone)
+        QVERIFY(QFile::remove(tmp.path() + QStringLiteral("D/f250.txt")));
+
+    list()->CurrentView()->setFocus();
+    QTest::keyClick(list()->CurrentView(), Qt::Key_F5);
+
+    QCOMPARE(list()->Items()->count(), selectedGone ? 399 : 400);
+    if (selectedGone) {
+        QCOMPARE(list()->SelCount(), 0);
+    } else {
+        QVERIFY(list()->Selected());
+        QCOMPARE(list()->Selected()->caption(), QStringLiteral("f250.txt"));
+        QCOMPARE(list()->ItemFocused(), list()->Selected());
+        QCOMPARE(list()->SelCount(), 1);
+    }
+    // The views lay the new rows out a batch at a time: the place comes back
+    // once they reach it, and stays.
+    QTRY_COMPARE(QPoint(view->horizontalScrollBar()->value(), view->verticalScrollBar()->value()), scroll);
+    QCOMPARE(bar->value(), scrolled);
+}
+
 void tst_MainWindow::statusSaysAFolderCannotBeRead()
 {
     TestDir tmp;
@@ -1192,32 +1260,40 @@ void tst_MainWindow::startArguments_data()
 {
     QTest::addColumn<QStringList>("arguments"); // "<tmp>" stands for the test directory
     QTest::addColumn<QString>("directory");
+    QTest::addColumn<QString>("selectedFile");
     QTest::addColumn<QStringList>("messages");
 
-    QTest::newRow("none") << QStringList{} << "" << QStringList{};
-    QTest::newRow("a folder") << QStringList{"<tmp>Here"} << "<tmp>Here/" << QStringList{};
-    QTest::newRow("a folder with its slash") << QStringList{"<tmp>Here/"} << "<tmp>Here/" << QStringList{};
+    QTest::newRow("none") << QStringList{} << "" << "" << QStringList{};
+    QTest::newRow("a folder") << QStringList{"<tmp>Here"} << "<tmp>Here/" << "" << QStringList{};
+    QTest::newRow("a folder with its slash") << QStringList{"<tmp>Here/"} << "<tmp>Here/" << "" << QStringList{};
     QTest::newRow("a folder in another case is another folder")
-        << QStringList{"<tmp>HERE"} << "" << QStringList{"brovia: \"<tmp>HERE\": no such folder"};
-    QTest::newRow("dots") << QStringList{"<tmp>./Here/../Here/."} << "<tmp>Here/" << QStringList{};
-    QTest::newRow("missing") << QStringList{"<tmp>Gone"} << "" << QStringList{"brovia: \"<tmp>Gone\": no such folder"};
-    QTest::newRow("a file") << QStringList{"<tmp>file.txt"} << ""
-                            << QStringList{"brovia: \"<tmp>file.txt\" is not a folder"};
-    QTest::newRow("two folders: the first") << QStringList{"<tmp>Here", "<tmp>Other"} << "<tmp>Here/"
+        << QStringList{"<tmp>HERE"} << "" << "" << QStringList{"brovia: \"<tmp>HERE\": no such folder"};
+    QTest::newRow("dots") << QStringList{"<tmp>./Here/../Here/."} << "<tmp>Here/" << "" << QStringList{};
+    QTest::newRow("missing") << QStringList{"<tmp>Gone"} << "" << ""
+                             << QStringList{"brovia: \"<tmp>Gone\": no such folder"};
+    QTest::newRow("a file: its folder, the file selected")
+        << QStringList{"<tmp>file.txt"} << "<tmp>" << "<tmp>file.txt" << QStringList{};
+    QTest::newRow("a file through dots") << QStringList{"<tmp>Here/../Here/inner.txt"} << "<tmp>Here/"
+                                         << "<tmp>Here/inner.txt" << QStringList{};
+    QTest::newRow("a file with a slash is no folder")
+        << QStringList{"<tmp>file.txt/"} << "" << "" << QStringList{"brovia: \"<tmp>file.txt/\" is not a folder"};
+    QTest::newRow("two folders: the first") << QStringList{"<tmp>Here", "<tmp>Other"} << "<tmp>Here/" << ""
                                             << QStringList{"brovia: lists one folder; \"<tmp>Other\" is left out"};
-    QTest::newRow("empty") << QStringList{""} << "" << QStringList{"brovia: the folder name is empty"};
+    QTest::newRow("empty") << QStringList{""} << "" << "" << QStringList{"brovia: the folder name is empty"};
 }
 
 void tst_MainWindow::startArguments()
 {
     QFETCH(QStringList, arguments);
     QFETCH(QString, directory);
+    QFETCH(QString, selectedFile);
     QFETCH(QStringList, messages);
 
     TestDir tmp;
     QVERIFY(tmp.createDir("Here"));
     QVERIFY(tmp.createDir("Other"));
     QVERIFY(tmp.createFile("file.txt"));
+    QVERIFY(tmp.createFile("Here/inner.txt"));
     const auto placed = [&tmp](QString text) { return text.replace(QStringLiteral("<tmp>"), tmp.path()); };
     for (QString &argument : arguments)
         argument = placed(argument);
@@ -1226,6 +1302,7 @@ void tst_MainWindow::startArguments()
 
     const StartArguments start = checkStartArguments(arguments);
     QCOMPARE(start.directory, placed(directory));
+    QCOMPARE(start.selectedFile, placed(selectedFile));
     QCOMPARE(start.messages, messages);
 }
 
@@ -1258,6 +1335,95 @@ void tst_MainWindow::startDirectoryListsInStep()
     settleTree();
     QCOMPARE(Brovia->DirTree1->SelectedPath(), dir);
     QCOMPARE(list()->Directory(), dir);
+}
+
+void tst_MainWindow::startFolderInTheWindow_data()
+{
+    QTest::addColumn<QString>("argument"); // "<tmp>" stands for the test directory
+    QTest::addColumn<QString>("listed");   // the folder listed, "" for none
+    QTest::addColumn<QString>("selected"); // the caption of the selected row
+    QTest::addColumn<QString>("message");  // what the status bar says instead
+
+    QTest::newRow("a folder") << "<tmp>Start" << "<tmp>Start/" << "" << "";
+    QTest::newRow("a file: its folder, its row selected")
+        << "<tmp>Start/s10.txt" << "<tmp>Start/" << "s10.txt" << "";
+    QTest::newRow("a missing folder") << "<tmp>Gone" << "" << ""
+                                      << "brovia: \"<tmp>Gone\": no such folder";
+}
+
+void tst_MainWindow::startFolderInTheWindow()
+{
+    QFETCH(QString, argument);
+    QFETCH(QString, listed);
+    QFETCH(QString, selected);
+    QFETCH(QString, message);
+
+    TestDir tmp;
+    QVERIFY(tmp.createDir("Start"));
+    QVERIFY(tmp.createDir("Start/sub"));
+    for (const char *name : {"Start/a.txt", "Start/s10.txt", "Start/s2.txt", "Start/zz.txt"})
+        QVERIFY(tmp.createFile(name));
+    const auto placed = [&tmp](QString text) { return text.replace(QStringLiteral("<tmp>"), tmp.path()); };
+
+    Brovia->show();
+    QVERIFY(QTest::qWaitForWindowActive(Brovia));
+    StartFolder start(Brovia);
+    QSignalSpy checked(&start, &StartFolder::checked);
+    start.start({placed(argument)});
+    // The list takes the keys from the start, before the check comes back.
+    QCOMPARE(QApplication::focusWidget(), list()->CurrentView());
+    QTRY_COMPARE(checked.count(), 1);
+    settleTree();
+
+    if (listed.isEmpty()) {
+        QCOMPARE(list()->Directory(), QString());
+        QCOMPARE(status(), placed(message));
+        return;
+    }
+    QCOMPARE(Brovia->DirTree1->SelectedPath(), placed(listed));
+    QCOMPARE(list()->Directory(), placed(listed));
+    QCOMPARE(rowCaptions(list()), (QStringList{"sub", "a.txt", "s10.txt", "s2.txt", "zz.txt"}));
+    if (!selected.isEmpty()) {
+        QTRY_VERIFY(list()->Selected());
+        QCOMPARE(list()->Selected()->caption(), selected);
+        QCOMPARE(list()->ItemFocused(), list()->Selected());
+    } else {
+        QCOMPARE(list()->SelCount(), 0);
+    }
+    // Typing goes to the list's rows, not to the tree's folders.
+    QCOMPARE(QApplication::focusWidget(), list()->CurrentView());
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("zz"));
+    QVERIFY(list()->Selected());
+    QCOMPARE(list()->Selected()->caption(), QStringLiteral("zz.txt"));
+    QCOMPARE(Brovia->DirTree1->SelectedPath(), placed(listed));
+}
+
+void tst_MainWindow::startFolderOnMountThatStoppedAnswering()
+{
+    TestDir tmp;
+    QVERIFY(tmp.createDir("source") && tmp.createDir("mnt"));
+    QVERIFY(tmp.createFile("source/far.txt"));
+    SlowMount mount(tmp.path() + "source", tmp.path() + "mnt", 0);
+    SLOWMOUNT_OR_SKIP(mount);
+    const QString folder = tmp.path() + QStringLiteral("mnt/");
+
+    Brovia->show();
+    QVERIFY(QTest::qWaitForWindowExposed(Brovia));
+    QVERIFY(mount.hang());
+    StartFolder start(Brovia);
+    // Returns at once: the check waits on a worker. The window goes on
+    // answering meanwhile (this test runs on the window's thread).
+    start.start({folder});
+    for (int turn = 0; turn < 20; ++turn)
+        QCoreApplication::processEvents();
+    QVERIFY(!start.isChecked());
+    QCOMPARE(list()->Directory(), QString());
+
+    QVERIFY(mount.resume());
+    QTRY_VERIFY_WITH_TIMEOUT(start.isChecked(), 20000);
+    settleTree();
+    QCOMPARE(list()->Directory(), folder);
+    QCOMPARE(rowCaptions(list()), QStringList{"far.txt"});
 }
 
 // --- Tree and path selector ---------------------------------------------------
@@ -1810,6 +1976,78 @@ void tst_MainWindow::viewStyleControlsStayInStep()
     QCOMPARE(list()->Items()->count(), 2);
     QCOMPARE(status(), statusBefore);
     QCOMPARE(header(), headerBefore);
+}
+
+void tst_MainWindow::defaultColumnsFitTheirTexts_data()
+{
+    QTest::addColumn<QString>("family"); // empty: the application's
+    QTest::addColumn<int>("pointSize");  // 0: the application's
+
+    QTest::newRow("the application's font") << "" << 0;
+    QTest::newRow("small") << "" << 7;
+    QTest::newRow("large") << "" << 16;
+    // Letters as wide as digits: the table's widths, scaled by the digits,
+    // leave the captions too little room.
+    QTest::newRow("monospace") << "Monospace" << 9;
+    QTest::newRow("monospace, small") << "Monospace" << 7;
+}
+
+void tst_MainWindow::defaultColumnsFitTheirTexts()
+{
+    QFETCH(QString, family);
+    QFETCH(int, pointSize);
+
+    TestDir tmp;
+    QVERIFY(tmp.createDir("D"));
+    QVERIFY(tmp.createDir("D/Folder"));
+    QVERIFY(tmp.createFile("D/LONG-NAMED-FILE.extension"));
+    {
+        // Ten digits of size, without taking the space.
+        QFile big(tmp.path() + QStringLiteral("D/big.bin"));
+        QVERIFY(big.open(QIODevice::WriteOnly) && big.resize(Q_INT64_C(9'876'543'210)));
+    }
+    QFont font = list()->font();
+    if (!family.isEmpty()) {
+        font.setFamily(family);
+        font.setStyleHint(QFont::TypeWriter);
+    }
+    if (pointSize > 0)
+        font.setPointSize(pointSize);
+    list()->setFont(font);
+    Brovia->show();
+    QVERIFY(QTest::qWaitForWindowExposed(Brovia));
+    Brovia->BtnViewReport->click();
+    // Every column, built for the font in use.
+    list()->SetViewColumns(TFileInfos{fiAll});
+    selectInTree(tmp.path() + QStringLiteral("D/"));
+    QCOMPARE(list()->Items()->count(), 3);
+
+    const QTreeView *view = list()->ReportView();
+    const QHeaderView *header = view->header();
+    const QFontMetrics headerFont = header->fontMetrics();
+    const QFontMetrics cellFont = view->fontMetrics();
+    // The header draws its caption inside a margin on each side, the cells
+    // their texts inside a small one.
+    const int headerMargin = header->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header);
+    QCOMPARE(header->count(), 10);
+    for (int column = 0; column < header->count(); ++column) {
+        const int width = header->sectionSize(column);
+        // Never narrower than the table says.
+        QVERIFY(width >= qRound(list()->Column(column).width * list()->ColumnWidthScale()) - 1);
+        const QString caption = list()->Column(column).caption;
+        QVERIFY2(headerFont.horizontalAdvance(caption) + 2 * headerMargin <= width,
+                 qPrintable(QStringLiteral("caption \"%1\" cut at %2 pixels").arg(caption).arg(width)));
+        // Sizes, times, attributes and short names show whole; names, types
+        // and paths are as long as they come.
+        const TFileInfo info = list()->ColumnTable().ListColumnInfo[size_t(column)];
+        if (info == fiName || info == fiType || info == fiPath)
+            continue;
+        for (int row = 0; row < list()->Items()->count(); ++row) {
+            const QString text = list()->Items()->index(row, column).data().toString().trimmed();
+            QVERIFY2(cellFont.horizontalAdvance(text) + 4 <= width,
+                     qPrintable(QStringLiteral("\"%1\" cut at %2 pixels").arg(text).arg(width)));
+        }
+    }
 }
 
 void tst_MainWindow::firstDetailsViewShowsItalianCaptions()

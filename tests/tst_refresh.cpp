@@ -8,10 +8,12 @@
 #include "filelist/core/DirectoryEnumerator.h"
 #include "filelist/core/PathCodec.h"
 #include "filelist/model/ShellInfo.h"
+#include "filelist/widgets/TFileList_p.h"
 
 #include <QGuiApplication>
 #include <QHeaderView>
 #include <QScopeGuard>
+#include <QSignalSpy>
 #include <QTimer>
 #include <QTreeView>
 #include <QtTest>
@@ -100,6 +102,8 @@ private slots:
     void columnsFollowRowsAfterOutsideChange_data();
     void columnsFollowRowsAfterOutsideChange();
     void largeDirectory();
+    void rowsShownAsAppendedRuns_data();
+    void rowsShownAsAppendedRuns();
 };
 
 void TestRefresh::folderRules_data()
@@ -1209,6 +1213,54 @@ void TestRefresh::largeDirectory()
     QCOMPARE(QGuiApplication::overrideCursor(), nullptr);
     QVERIFY(!list.Items()->isUpdating());
     QCOMPARE(list.CurrentView(), static_cast<QAbstractItemView *>(list.ReportView()));
+}
+
+// The views hear of a re-read's rows as runs appended at the end, never as a
+// reset or a run they knew already. A listing that ends before the first
+// showing tells them once, with every row; one that runs past it shows what
+// it has and then the rest.
+void TestRefresh::rowsShownAsAppendedRuns_data()
+{
+    QTest::addColumn<qint64>("firstShownAfterMs");
+    QTest::addColumn<bool>("showsOnce");
+    QTest::newRow("ends before the first showing") << qint64(24 * 3600 * 1000) << true;
+    QTest::newRow("shown while it runs") << qint64(0) << false;
+}
+
+void TestRefresh::rowsShownAsAppendedRuns()
+{
+    QFETCH(qint64, firstShownAfterMs);
+    QFETCH(bool, showsOnce);
+    TestDir dir;
+    const int files = 3000; // a dozen batches, so the re-read waits for some
+    for (int i = 0; i < files; ++i)
+        QVERIFY(dir.createFile("f" + QByteArray::number(i)));
+    platform::detail::setFirstRowsShownAfter(firstShownAfterMs);
+    const auto restore = qScopeGuard([] { platform::detail::setFirstRowsShownAfter(150); });
+    LoadedList l;
+    TFileList &list = l.list;
+    list.show();
+    QSignalSpy inserted(list.Items(), &QAbstractItemModel::rowsInserted);
+    QSignalSpy reset(list.Items(), &QAbstractItemModel::modelReset);
+    QList<int> seenCounts; // rows the views know of when each run comes
+    connect(list.Items(), &QAbstractItemModel::rowsAboutToBeInserted, &list,
+            [&] { seenCounts << list.Items()->rowCount(); });
+    list.SetDirectory(dir.path());
+    QCOMPARE(list.Items()->count(), files + 1); // and ".."
+    QCOMPARE(reset.count(), 0);
+    QVERIFY(!inserted.isEmpty());
+    int next = 0;
+    for (int i = 0; i < inserted.count(); ++i) {
+        const int first = inserted.at(i).at(1).toInt();
+        const int last = inserted.at(i).at(2).toInt();
+        QCOMPARE(first, next); // appended after what the views know, nothing twice
+        QCOMPARE(seenCounts.at(i), first);
+        QVERIFY(last >= first);
+        next = last + 1;
+    }
+    QCOMPARE(next, files + 1);
+    if (showsOnce)
+        QCOMPARE(inserted.count(), 1);
 }
 
 QTEST_MAIN(TestRefresh)

@@ -251,7 +251,7 @@ void TestSlowMount::hungMountIsUndone()
 
     QVERIFY(mount.hang());
     const auto held = BackgroundStat::start(mount.bytes() + "file");
-    QTRY_COMPARE(mount.heldCalls(), 1);
+    QTRY_COMPARE(mount.heldCallsOfThisProcess(), 1);
     QVERIFY(mount.unmount());
     QVERIFY(!SlowMount::isMountPoint(mount.path()));
     QTRY_VERIFY(held->returned);

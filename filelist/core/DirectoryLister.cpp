@@ -1,12 +1,12 @@
 #include "DirectoryLister.h"
 
 #include "DosAttributeMemo_p.h"
+#include "FileSystemKind_p.h"
 #include "FindData_p.h"
 #include "PathCodec.h"
 #include "ShortName.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QHash>
 #include <QScopeGuard>
 #include <QEvent>
@@ -41,10 +41,12 @@ constexpr std::size_t MaxBatchesAhead = 32;
 // Workers for a local disk: one reads and describes, one more describes.
 // More only add switching on a machine of a few cores.
 constexpr int LocalWorkers = 2;
-// An entry that takes longer than this to describe, or a directory that
-// takes longer to open, marks a file system whose calls wait on something
-// (a network, a FUSE daemon): then every worker takes one entry at a time
-// and up to MaxWorkers describe at once.
+// A file system whose calls wait on something (a network, a FUSE daemon)
+// is known by its kind, or by calls that slept: an entry that waited longer
+// than this off the processor to be described, or a directory that waited
+// longer to open. Then every worker takes one entry at a time and up to
+// MaxWorkers describe at once. Time on the clock alone decides nothing: a
+// worker preempted on a busy machine has not waited for its disk.
 constexpr qint64 SlowCallNs = 300'000;
 constexpr qint64 SlowOpenNs = 2'000'000;
 // Entries a worker takes at a time: few until the file system's speed is
@@ -340,8 +342,7 @@ std::shared_ptr<OpenedDirectory> DirectoryLister::Job::openDirectory(const QByte
         error = ENOENT;
         return nullptr;
     }
-    QElapsedTimer timer;
-    timer.start();
+    const detail::CallClock clock;
     const int fd = detail::openDirectory(path);
     if (fd < 0) {
         error = errno;
@@ -366,7 +367,7 @@ std::shared_ptr<OpenedDirectory> DirectoryLister::Job::openDirectory(const QByte
         if (known)
             opened->dosMemo.emplace(self);
     }
-    if (timer.nsecsElapsed() > SlowOpenNs) {
+    if (detail::callsWaited(clock.cost(), 1, SlowOpenNs) || detail::isOnRemoteFileSystem(fd)) {
         const std::lock_guard locker(mutex);
         if (!slow) {
             slow = true;
@@ -480,18 +481,17 @@ void DirectoryLister::Job::workerLoop()
             addWorkersIfUseful();
             ++callsInFlight;
             locker.unlock();
-            QElapsedTimer timer;
-            timer.start();
             const QByteArray &path = directories.at(work->directoryIndex);
             DirectoryCalls::instance().enter(path, this);
+            const detail::CallClock clock;
             describe(*work, first, count);
+            const bool waited = detail::callsWaited(clock.cost(), count, SlowCallNs);
             DirectoryCalls::instance().leave(path, this);
-            const qint64 perEntry = timer.nsecsElapsed() / count;
             locker.lock();
             --callsInFlight;
             lastAnswerMs = steadyNowMs();
             work->described += count;
-            if (!slow && perEntry > SlowCallNs) {
+            if (waited && !slow) {
                 slow = true;
                 claim = 1;
             } else if (!slow) {

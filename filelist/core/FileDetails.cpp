@@ -7,7 +7,10 @@
 #include <QLocale>
 
 #include <cstdlib>
+#include <ctime>
 #include <string>
+
+#include <sys/stat.h>
 
 QString FormatFileSize(quint64 Size, quint32 Attributes)
 {
@@ -127,15 +130,23 @@ public:
         if (cached != m_texts.cend())
             return *cached;
 
-        // Local time with the offset in force at that date, not today's.
-        const QDateTime local = QDateTime::fromSecsSinceEpoch(seconds, Qt::LocalTime);
-        if (!local.isValid())
+        // Local time with the offset in force at that date, not today's: the
+        // C library's rules of the zone read by tzset(), which QDateTime's
+        // local time uses too. localtime_r() does not look at the zone file
+        // again (QDateTime would, twice for every time).
+        const time_t instant = time_t(seconds);
+        struct tm fields;
+        if (qint64(instant) != seconds || !::localtime_r(&instant, &fields))
             return QString();
-        QString formatted = m_locale.toString(local.date(), m_dateFormat) + QLatin1String("  ")
-                            + m_locale.toString(local.time(), m_timeFormat);
+        const QDate date(fields.tm_year + 1900, fields.tm_mon + 1, fields.tm_mday);
+        const QTime time(fields.tm_hour, fields.tm_min, fields.tm_sec);
+        if (!date.isValid() || !time.isValid())
+            return QString();
+        QString formatted = m_locale.toString(date, m_dateFormat) + QLatin1String("  ")
+                            + m_locale.toString(time, m_timeFormat);
         formatted.truncate(255);
 
-        if (local.offsetFromUtc() % 60 == 0) {
+        if (fields.tm_gmtoff % 60 == 0) {
             if (m_texts.size() >= MaxCachedTexts)
                 m_texts.clear();
             m_texts.insert(minute, formatted);
@@ -146,17 +157,56 @@ public:
 private:
     static constexpr qsizetype MaxCachedTexts = 1 << 16;
 
-    // The texts depend on the time zone; a program (or a test) that changes
-    // TZ gets fresh ones.
+    // The texts depend on the time zone. The zone is read once, and again
+    // when it changes: at once for a program (or a test) that changes TZ, and
+    // within a second for a new system zone (/etc/localtime replaced), which
+    // is looked at no more than once a second rather than once a time.
     void forgetOnZoneChange()
     {
         const char *zone = std::getenv("TZ");
         const bool zoneSet = zone != nullptr;
-        if (zoneSet == m_zoneSet && (!zoneSet || m_zone == zone))
+        bool changed = !m_zoneRead || zoneSet != m_zoneSet || (zoneSet && m_zone != zone);
+        if (!zoneSet) {
+            struct timespec now;
+            ::clock_gettime(CLOCK_MONOTONIC_COARSE, &now);
+            if (changed || now.tv_sec != m_zoneFileCheckedAt) {
+                m_zoneFileCheckedAt = now.tv_sec;
+                const ZoneFile file = systemZoneFile();
+                changed |= file != m_zoneFile;
+                m_zoneFile = file;
+            }
+        }
+        if (!changed)
             return;
+        ::tzset();
+        m_zoneRead = true;
         m_zoneSet = zoneSet;
         m_zone = zoneSet ? zone : "";
         m_texts.clear();
+    }
+
+    // What tells one system zone file from another: a new zone is a new
+    // file, or the link to one pointed elsewhere.
+    struct ZoneFile
+    {
+        dev_t device = 0;
+        ino_t inode = 0;
+        qint64 modified = 0;
+        qint64 linkModified = 0;
+        friend bool operator==(const ZoneFile &, const ZoneFile &) = default;
+    };
+    static ZoneFile systemZoneFile()
+    {
+        ZoneFile file;
+        struct stat st;
+        if (::lstat("/etc/localtime", &st) == 0)
+            file.linkModified = qint64(st.st_mtim.tv_sec) * 1'000'000'000 + st.st_mtim.tv_nsec;
+        if (::stat("/etc/localtime", &st) == 0) {
+            file.device = st.st_dev;
+            file.inode = st.st_ino;
+            file.modified = qint64(st.st_mtim.tv_sec) * 1'000'000'000 + st.st_mtim.tv_nsec;
+        }
+        return file;
     }
 
     QLocale m_locale;
@@ -165,6 +215,9 @@ private:
     QHash<qint64, QString> m_texts; // by UTC minute
     std::string m_zone;
     bool m_zoneSet = false;
+    bool m_zoneRead = false;
+    ZoneFile m_zoneFile;
+    time_t m_zoneFileCheckedAt = 0;
 };
 
 } // namespace

@@ -10,6 +10,8 @@
 #include <QDragEnterEvent>
 #include <QDragMoveEvent>
 #include <QDropEvent>
+#include <QScrollBar>
+#include <QSet>
 #include <QFocusEvent>
 #include <QHeaderView>
 #include <QItemSelectionModel>
@@ -21,7 +23,10 @@
 #include <QScopedValueRollback>
 #include <QStackedLayout>
 #include <QStyledItemDelegate>
+#include <QTextLayout>
 #include <QTreeView>
+#include <QPainter>
+#include <QFontMetrics>
 
 #include <algorithm>
 
@@ -35,6 +40,38 @@ namespace {
 // for a usual file name, longer ones are elided.
 constexpr int ListCellCharacters = 26;
 constexpr int IconCellCharacters = 14;
+// Lines of a caption under a large icon, when captions wrap.
+constexpr int IconCaptionLines = 3;
+
+// `text` broken into at most `maxLines` lines of at most `width` pixels,
+// joined by line separators: between words where it can, inside a word where
+// a word is wider than a line; the last line elided when text is left over.
+QString wrappedCaption(const QString &text, const QFont &font, int width, int maxLines)
+{
+    if (text.isEmpty() || width <= 0)
+        return text;
+    QTextLayout layout(text, font);
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layout.setTextOption(option);
+    QStringList lines;
+    layout.beginLayout();
+    for (;;) {
+        QTextLine line = layout.createLine();
+        if (!line.isValid())
+            break;
+        line.setLineWidth(width);
+        if (lines.size() == maxLines - 1) {
+            // The last line takes the rest, elided where it is too long.
+            const QString rest = text.mid(line.textStart());
+            lines << QFontMetrics(font).elidedText(rest, Qt::ElideRight, width);
+            break;
+        }
+        lines << text.mid(line.textStart(), line.textLength()).trimmed();
+    }
+    layout.endLayout();
+    return lines.join(QChar::LineSeparator);
+}
 
 // Runs a handler of the program's; its exception must not unwind through
 // Qt's event or signal dispatch.
@@ -84,6 +121,29 @@ public:
     QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override
     {
         return m_cellSize.isValid() ? m_cellSize : QStyledItemDelegate::sizeHint(option, index);
+    }
+
+    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        // Captions under a large icon wrap onto up to three lines, breaking
+        // inside a word where the word does not fit ("Zebra_Findm" /
+        // "e.txt"), the third line elided; Qt's own wrapping breaks only
+        // between words and elides a long word on its first line. The lines
+        // are handed to the style as they are to be drawn, so it draws the
+        // selection, focus and colours as usual.
+        if (!(option.features & QStyleOptionViewItem::WrapText)
+            || option.decorationPosition != QStyleOptionViewItem::Top) {
+            QStyledItemDelegate::paint(painter, option, index);
+            return;
+        }
+        QStyleOptionViewItem shown = option;
+        initStyleOption(&shown, index);
+        const QWidget *widget = shown.widget;
+        const QStyle *style = widget ? widget->style() : QApplication::style();
+        const int textMargin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, widget) + 1;
+        shown.text = wrappedCaption(shown.text, shown.font, shown.rect.width() - 2 * textMargin, IconCaptionLines);
+        shown.features &= ~QStyleOptionViewItem::WrapText;
+        style->drawControl(QStyle::CE_ItemViewItem, &shown, painter, widget);
     }
 
     QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &option, const QModelIndex &index) const override
@@ -194,6 +254,15 @@ ListViewBase::ListViewBase(QWidget *parent)
             emit itemDeleting(item);
     });
 
+    // A scroll position to come back to waits for the rows to be laid out
+    // that far; the user's own scroll, or new rows, replace it.
+    connect(m_model, &QAbstractItemModel::modelAboutToBeReset, this, [this] { m_pendingScroll.reset(); });
+    for (QAbstractItemView *view : views()) {
+        for (QScrollBar *bar : {view->horizontalScrollBar(), view->verticalScrollBar()}) {
+            connect(bar, &QScrollBar::rangeChanged, this, &ListViewBase::applyPendingScroll);
+            connect(bar, &QScrollBar::actionTriggered, this, [this] { m_pendingScroll.reset(); });
+        }
+    }
     for (QAbstractItemView *view : views()) {
         view->setDragDropMode(QAbstractItemView::NoDragDrop);
         // Moves without a button held reach OnMouseMove too.
@@ -260,7 +329,7 @@ void ListViewBase::applyViewStyle()
         m_listView->setIconSize(QSize(large, large));
         m_listView->setSpacing(4);
         cellSize = QSize(std::max(large * 2, metrics.averageCharWidth() * IconCellCharacters),
-                         large + 2 * metrics.lineSpacing() + 8);
+                         large + (m_iconWrapText ? IconCaptionLines : 2) * metrics.lineSpacing() + 8);
         break;
     case vsSmallIcon:
     case vsList:
@@ -280,6 +349,10 @@ void ListViewBase::applyViewStyle()
     }
     if (cellSize.isValid())
         static_cast<ListViewDelegate *>(m_listView->itemDelegate())->setCellSize(cellSize);
+    // QListView's setViewMode() and setMovement() switch drop acceptance on or
+    // off with the rows' movability; rows never move here, but dropped files
+    // and drags over the list are taken in every style.
+    applyDropAcceptance();
 
     // The focus moves from one inner view to the other: the list keeps it.
     QScopedValueRollback restyling(m_restyling, true);
@@ -858,6 +931,66 @@ ListItem *ListViewBase::GetItemAt(const QPoint &position) const
 {
     const QModelIndex index = CurrentView()->indexAt(position);
     return index.isValid() ? m_model->at(index.row()) : nullptr;
+}
+
+ListViewBase::ViewState ListViewBase::SaveViewState() const
+{
+    ViewState state;
+    for (int row : selectedRows()) {
+        const QByteArray path = m_model->at(row)->path();
+        if (!path.isEmpty())
+            state.selected.append(path);
+    }
+    if (const ListItem *current = ItemFocused())
+        state.current = current->path();
+    const QAbstractItemView *view = CurrentView();
+    state.scroll = QPoint(view->horizontalScrollBar()->value(), view->verticalScrollBar()->value());
+    return state;
+}
+
+void ListViewBase::RestoreViewState(const ViewState &state)
+{
+    const QSet<QByteArray> selected(state.selected.cbegin(), state.selected.cend());
+    QItemSelection selection;
+    QModelIndex current;
+    for (int row = 0; row < m_model->count(); ++row) {
+        const QByteArray &path = m_model->at(row)->path();
+        if (path.isEmpty())
+            continue;
+        if (selected.contains(path))
+            selection.select(m_model->index(row, 0), m_model->index(row, m_model->columnCount() - 1));
+        if (!state.current.isEmpty() && path == state.current)
+            current = m_model->index(row, 0);
+    }
+    QItemSelectionModel *model = m_listView->selectionModel();
+    if (!m_multiSelect && selection.size() > 1) {
+        // One row at most: the current one if it was selected, else the first.
+        const QModelIndex keep = current.isValid() && selection.contains(current) ? current : QModelIndex(selection.first().topLeft());
+        selection = QItemSelection(keep, m_model->index(keep.row(), m_model->columnCount() - 1));
+    }
+    if (current.isValid())
+        model->setCurrentIndex(current, QItemSelectionModel::NoUpdate);
+    model->select(selection, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    // Making a row current scrolls it into view: the place comes back after.
+    m_pendingScroll = state.scroll;
+    applyPendingScroll();
+}
+
+void ListViewBase::applyPendingScroll()
+{
+    if (!m_pendingScroll)
+        return;
+    const QAbstractItemView *view = CurrentView();
+    QScrollBar *horizontal = view->horizontalScrollBar();
+    QScrollBar *vertical = view->verticalScrollBar();
+    const QPoint target = *m_pendingScroll;
+    // setValue() clamps to the range laid out so far; the rest comes with
+    // the next range change.
+    const bool reached = horizontal->maximum() >= target.x() && vertical->maximum() >= target.y();
+    horizontal->setValue(target.x());
+    vertical->setValue(target.y());
+    if (reached)
+        m_pendingScroll.reset();
 }
 
 void ListViewBase::selectionChanged(const QItemSelection &selected, const QItemSelection &deselected)

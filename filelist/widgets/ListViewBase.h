@@ -15,6 +15,7 @@
 #include <array>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class QAbstractItemView;
@@ -186,6 +187,23 @@ public:
     // The row at `position` in viewport coordinates (the coordinates of the
     // mouse events), nullptr over empty space.
     ListItem *GetItemAt(const QPoint &position) const;
+
+    // The selected rows, the current row and the scroll position, the rows
+    // named by their entries (ListItem::path()), so that they outlast a
+    // re-read that makes every row anew.
+    struct ViewState
+    {
+        QList<QByteArray> selected;
+        QByteArray current;
+        QPoint scroll; // the current view's horizontal and vertical scroll bar values
+    };
+    ViewState SaveViewState() const;
+    // Selects the rows of `state` that are listed (rows without an entry
+    // are left alone), makes its current row current, and scrolls back to
+    // its place as soon as the views have laid out rows that far (the icon
+    // views lay them out a batch per turn of the event loop); a scroll by the
+    // user or a new set of rows meanwhile takes its place.
+    void RestoreViewState(const ViewState &state);
 
     // Columns of the details view.
     void ClearColumns();
@@ -393,6 +411,7 @@ private:
     void applyFrame();
     void applyAlign();
     bool hintsShown() const;
+    void applyPendingScroll();
 
     ListItemModel *m_model;
     QStackedLayout *m_stack;
@@ -426,6 +445,8 @@ private:
     bool m_iconAutoArrange = true;
     bool m_iconWrapText = true;
     int m_allocBy = 0;
+    // Where RestoreViewState() scrolls to once the rows are laid out that far.
+    std::optional<QPoint> m_pendingScroll;
 };
 
 } // namespace platform

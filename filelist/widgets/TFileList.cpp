@@ -1,4 +1,5 @@
 #include "TFileList.h"
+#include "TFileList_p.h"
 
 #include "filelist/core/AttributeFilter.h"
 #include "filelist/core/FileDetails.h"
@@ -16,14 +17,19 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QEventLoop>
+#include <QDateTime>
 #include <QGuiApplication>
 #include <QPointer>
+#include <QHeaderView>
+#include <QStyle>
+#include <QTreeView>
 #include <QScopeGuard>
 #include <QTimer>
 
 #include <algorithm>
 #include <iterator>
 #include <bit>
+#include <cmath>
 #include <optional>
 
 namespace {
@@ -34,13 +40,14 @@ namespace {
 // processing. After every directory the loop always runs.
 constexpr qint64 YieldIntervalMs = 4;
 
-// A listing shows the rows it has found after this long, and then at longer
-// and longer intervals: a local listing ends before its first showing, and
-// a slow one shows its rows as they come.
 // What a re-read waiting for entries is woken with by its own wake-ups.
 constexpr int WakeForEntries = 1;
 
-constexpr qint64 FirstPublishMs = 150;
+// A listing shows the rows it has found once it has run this long, and then
+// at longer and longer intervals: a local listing mostly ends before its
+// first showing and shows its rows once, and a slow one shows them as they
+// come. Each showing tells the views of the new rows only.
+qint64 FirstPublishMs = 150;
 constexpr qint64 LastPublishMs = 1000;
 
 // The sort at the end of a re-read runs in steps of a few milliseconds, with
@@ -268,6 +275,65 @@ void TFileList::SetColumnCaption(TFileInfo Info, const QString &Caption)
 
 // --- Columns --------------------------------------------------------------
 
+namespace {
+
+// Wide texts of the kind column `info` shows, in the formats the rows use:
+// a ten-digit size, a date and time with two-digit parts late in the day in
+// every month (month names differ in width), every attribute letter, a made
+// short name. None where the texts are too varied (names, types, paths) for
+// a few to stand for them.
+QStringList SampleColumnTexts(TFileInfo info)
+{
+    switch (info) {
+    case fiSize:
+        return {FormatFileSize(9'999'999'999ULL, 0)};
+    case fiModified:
+    case fiCreated:
+    case fiLastAccess: {
+        QStringList texts;
+        for (int month = 1; month <= 12; ++month) {
+            platform::FileTime time;
+            time.seconds = QDateTime(QDate(2026, month, 28), QTime(22, 58)).toSecsSinceEpoch();
+            time.isSet = true;
+            texts << FormatFileTime(time);
+        }
+        return texts;
+    }
+    case fiAttributes:
+        return {FormatAttributes(platform::FileAttributeDirectory | platform::FileAttributeArchive |
+                                 platform::FileAttributeReadOnly | platform::FileAttributeSystem |
+                                 platform::FileAttributeHidden | platform::FileAttributeTemporary)};
+    case fiDosName:
+        return {QStringLiteral("MMMM~3F2.MMM")};
+    case fiDosExt:
+        return {QStringLiteral(".MMM")};
+    default:
+        return {};
+    }
+}
+
+} // namespace
+
+int TFileList::FittingColumnWidth(TFileInfo info, const TColumnDef &def) const
+{
+    // The widths of the column table are for a small font; scaled by the
+    // font's digit width they fit most fonts, but not every locale's date
+    // format or caption: a column starts wide enough for its caption (with
+    // the header's margins and sort arrow) and its sample text (with a
+    // cell's margins) in the details view's own font.
+    const QTreeView *view = ReportView();
+    const QHeaderView *header = view->header();
+    const QStyle *style = view->style();
+    const int headerMargin = style->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header);
+    int pixels = header->fontMetrics().horizontalAdvance(def.Caption) + 3 * headerMargin
+        + style->pixelMetric(QStyle::PM_HeaderMarkSize, nullptr, header);
+    const int cellMargin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, view) + 1;
+    for (const QString &sample : SampleColumnTexts(info))
+        pixels = std::max(pixels, view->fontMetrics().horizontalAdvance(sample) + 2 * cellMargin + 2);
+    const int units = int(std::ceil(pixels / ColumnWidthScale()));
+    return std::max(def.Width, units);
+}
+
 void TFileList::BuildColumns()
 {
     ClearColumns();
@@ -276,7 +342,7 @@ void TFileList::BuildColumns()
     for (TFileInfo info : {fiName, fiSize}) {
         TColumnDef &def = m_columnTable.ColumnDefs[info];
         def.ListIndex = int(info);
-        AddColumn(def.Caption, IsColumnShown(m_viewColumns, info) ? def.Width : 0, def.Alignment);
+        AddColumn(def.Caption, IsColumnShown(m_viewColumns, info) ? FittingColumnWidth(info, def) : 0, def.Alignment);
         m_columnTable.ListColumnInfo[size_t(info)] = info;
     }
     int next = 2;
@@ -287,7 +353,7 @@ void TFileList::BuildColumns()
             def.ListIndex = -1;
             continue;
         }
-        AddColumn(def.Caption, def.Width, def.Alignment);
+        AddColumn(def.Caption, FittingColumnWidth(info, def), def.Alignment);
         def.ListIndex = next;
         m_columnTable.ListColumnInfo[size_t(next)] = info;
         ++next;
@@ -330,6 +396,16 @@ TFileInfos TFileList::RowColumns() const
 }
 
 // --- Re-read --------------------------------------------------------------
+
+void TFileList::Refresh()
+{
+    const ViewState state = SaveViewState();
+    const quint64 generation = m_refreshGeneration + 1;
+    UpdateFileList();
+    // A re-read started meanwhile (another folder chosen) owns the rows.
+    if (m_refreshGeneration == generation && m_refreshDepth == 0)
+        RestoreViewState(state);
+}
 
 void TFileList::UpdateFileList()
 {
@@ -451,10 +527,21 @@ bool TFileList::ReadDirectories(const QStringList &directories, quint64 generati
 
 bool TFileList::WaitForEntries(quint64 generation)
 {
-    // The rows found so far show while the workers read on.
-    Items()->publishAppended();
-    m_sincePublish.start();
     QEventLoop wait;
+    // The rows found so far show when they are due, also while the wait goes
+    // on (a slow mount may take seconds for its next entries).
+    QTimer publish;
+    publish.setSingleShot(true);
+    const auto schedulePublish = [this, &publish] {
+        if (m_refreshDepth > 0 && m_sincePublish.isValid())
+            publish.start(int(std::clamp<qint64>(m_publishInterval - m_sincePublish.elapsed(), 0, LastPublishMs)));
+    };
+    connect(&publish, &QTimer::timeout, this, [this, &schedulePublish] {
+        PublishRowsIfDue();
+        schedulePublish();
+    });
+    PublishRowsIfDue();
+    schedulePublish();
     QEventLoop *const outer = std::exchange(m_entryWait, &wait);
     const QPointer<TFileList> alive(this);
     // Wakes with WakeForEntries when the lister has news (a batch, or the
@@ -847,13 +934,7 @@ bool TFileList::AcceptedByFileFilter(const platform::FindData &Entry)
 bool TFileList::YieldToEventLoop(quint64 generation, bool always)
 {
     if (always || !m_sinceYield.isValid() || m_sinceYield.elapsed() >= YieldIntervalMs) {
-        // The views hear of the new rows now and then, less often the more
-        // rows there are, so that showing them stays a small share of the work.
-        if (m_refreshDepth > 0 && m_sincePublish.isValid() && m_sincePublish.elapsed() >= m_publishInterval) {
-            Items()->publishAppended();
-            m_sincePublish.start();
-            m_publishInterval = std::min(m_publishInterval * 2, LastPublishMs);
-        }
+        PublishRowsIfDue();
         const QPointer<TFileList> alive(this);
         QCoreApplication::processEvents();
         if (!alive)
@@ -861,6 +942,22 @@ bool TFileList::YieldToEventLoop(quint64 generation, bool always)
         m_sinceYield.start();
     }
     return generation == m_refreshGeneration;
+}
+
+void TFileList::PublishRowsIfDue()
+{
+    // The views hear of the new rows now and then, less often the more rows
+    // there are, so that showing them stays a small share of the work.
+    if (m_refreshDepth > 0 && m_sincePublish.isValid() && m_sincePublish.elapsed() >= m_publishInterval) {
+        Items()->publishAppended();
+        m_sincePublish.start();
+        m_publishInterval = std::min(m_publishInterval * 2, LastPublishMs);
+    }
+}
+
+void platform::detail::setFirstRowsShownAfter(qint64 ms)
+{
+    FirstPublishMs = ms;
 }
 
 // --- Rows -----------------------------------------------------------------

@@ -152,6 +152,10 @@ public:
 
     // Re-reads every directory of the list.
     void UpdateFileList();
+    // Re-reads every directory as UpdateFileList() does, then brings back
+    // the selected rows, the current row and the scroll position where
+    // their entries are still listed (what a user expects of F5).
+    void Refresh();
 
     // The directory list and the mask patterns, for inspection.
     const TPatternList &DirectoryList() const { return m_directoryList; }
@@ -234,6 +238,9 @@ private:
     // false when a newer re-read took over or the program is ending.
     bool WaitForEntries(quint64 generation);
     void BuildColumns();
+    // The width in layout units a shown column starts with: its table width,
+    // or more where its caption or texts need more in the current font.
+    int FittingColumnWidth(TFileInfo info, const TColumnDef &def) const;
     void ShowSortIndicator();
     bool AcceptedByFileFilter(const platform::FindData &Entry);
     TFileInfos RowColumns() const;
@@ -244,6 +251,9 @@ private:
     // between; false when a newer re-read took over meanwhile.
     bool SortRowsInSteps(quint64 generation);
     bool YieldToEventLoop(quint64 generation, bool always);
+    // Tells the views of the rows appended since the last showing, once the
+    // re-read has run the first-showing interval and then at growing ones.
+    void PublishRowsIfDue();
 
     TFileTypes m_fileTypes;
     TPatternList m_directoryList;

@@ -24,8 +24,10 @@
 //   hang       every delayed call waits, without answering, until resumed
 //   resume     the waiting calls go on, and new ones are answered again
 //
-// Reading it gives "delay=MS hung=0|1 waiting=N", N being the calls held by
-// a hang right now. Write it without O_CREAT (dd conv=nocreat, or open()
+// Reading it gives "delay=MS hung=0|1 waiting=N from=P,Q", N being the calls
+// held by a hang right now and P, Q the processes that made them (one number
+// per held call): the mount is seen by every program of the machine, and a
+// test asks whether its own process was held, not whether anyone was. Write it without O_CREAT (dd conv=nocreat, or open()
 // with O_WRONLY only): creating takes the root directory's lock, which a hung
 // directory read of the root holds. A hung mount is still freed by
 // "fusermount3 -u -z MOUNTPOINT" or "umount -l MOUNTPOINT" (held calls end
@@ -45,6 +47,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
+#include <set>
 #include <string>
 
 #include <dirent.h>
@@ -73,6 +76,7 @@ struct State
     unsigned delayMs = 0;
     bool hung = false;
     unsigned waiting = 0; // calls held by a hang right now
+    std::multiset<pid_t> waitingProcesses; // the processes that made them
     bool unknownTypes = false;
     int sourceFd = -1; // the source folder, every path taken relative to it
 };
@@ -84,6 +88,30 @@ fuse_session *session = nullptr; // set before the first call
 bool exiting()
 {
     return session && fuse_session_exited(session);
+}
+
+// The process whose thread made the call being answered: the kernel names
+// the thread, and its status names the process it belongs to. 0 where that
+// is not known (the thread has gone).
+pid_t callerProcess()
+{
+    const fuse_context *context = fuse_get_context();
+    if (!context || context->pid <= 0)
+        return 0;
+    const std::string path = "/proc/" + std::to_string(context->pid) + "/status";
+    FILE *status = std::fopen(path.c_str(), "r");
+    if (!status)
+        return 0;
+    pid_t process = 0;
+    char line[256];
+    while (std::fgets(line, sizeof line, status)) {
+        if (std::strncmp(line, "Tgid:", 5) == 0) {
+            process = pid_t(std::atol(line + 5));
+            break;
+        }
+    }
+    std::fclose(status);
+    return process;
 }
 
 // Sleeps the current delay, then waits while the mount is hung. Both end
@@ -99,9 +127,12 @@ void slowDown()
         state.resumed.wait_until(lock, std::min(deadline, steady_clock::now() + milliseconds(100)));
     if (!state.hung)
         return;
+    const pid_t process = callerProcess();
     ++state.waiting;
+    const auto held = state.waitingProcesses.insert(process);
     while (state.hung && !exiting())
         state.resumed.wait_for(lock, milliseconds(100));
+    state.waitingProcesses.erase(held);
     --state.waiting;
 }
 
@@ -121,8 +152,11 @@ std::string relative(const char *path)
 std::string controlText()
 {
     std::lock_guard<std::mutex> lock(state.mutex);
+    std::string from;
+    for (const pid_t process : state.waitingProcesses)
+        from += (from.empty() ? "" : ",") + std::to_string(process);
     return "delay=" + std::to_string(state.delayMs) + " hung=" + (state.hung ? "1" : "0")
-        + " waiting=" + std::to_string(state.waiting) + "\n";
+        + " waiting=" + std::to_string(state.waiting) + " from=" + from + "\n";
 }
 
 // One command per line; an unknown command fails the write.
