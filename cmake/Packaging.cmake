@@ -12,6 +12,7 @@
 #                                                  the shared libraries' links,
 #                                                  CMake package, .pc files
 #   libfilelist-designer          (Designer)       the Qt Designer plugin
+#   qml6-module-filelist          (Qml)            the QML module FileList
 # Every package has its copyright (machine-readable) and changelog in
 # /usr/share/doc/<package>/. The files Debian wants beside the program's own
 # are in cmake/debian/.
@@ -35,6 +36,10 @@ endif()
 if(TARGET filelist_designer)
   list(APPEND BROVIA_DEB_PACKAGES libfilelist-designer)
   list(APPEND BROVIA_DEB_COMPONENTS Designer)
+endif()
+if(TARGET filelist_qml)
+  list(APPEND BROVIA_DEB_PACKAGES qml6-module-filelist)
+  list(APPEND BROVIA_DEB_COMPONENTS Qml)
 endif()
 
 # The changelog and the manual page, compressed as Debian wants them
@@ -141,6 +146,7 @@ ${about_${part}}")
   set(CPACK_COMPONENT_LIBRARYWIDGETS_DEPENDS LibraryModel)
   set(CPACK_COMPONENT_DEVELOPMENT_DEPENDS LibraryWidgets LibraryModel LibraryCore)
   set(CPACK_COMPONENT_DESIGNER_DEPENDS LibraryWidgets)
+  set(CPACK_COMPONENT_QML_DEPENDS LibraryModel)
   # The libraries' own dependencies on each other, and the plugin's, are found
   # in the build (they come with the packages named above).
   set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS_PRIVATE_DIRS ${PROJECT_BINARY_DIR}/filelist/core ${PROJECT_BINARY_DIR}/filelist/model ${PROJECT_BINARY_DIR}/filelist/widgets)
@@ -156,5 +162,15 @@ desktop's icons, detail columns and sorting by any column.
 
 This package holds the Qt Designer plugin that puts TFileList and
 TFileListView in Designer's widget box, with their properties editable.")
+
+# Named as Debian names QML modules (qml6-module-<import name>).
+set(CPACK_DEBIAN_QML_PACKAGE_NAME qml6-module-filelist)
+set(CPACK_DEBIAN_QML_PACKAGE_SECTION libs)
+set(CPACK_DEBIAN_QML_DESCRIPTION "File-list library for Qt 6 programs - QML module
+DirectoryModel lists folders into an item model for Qt Quick: it follows
+the disk, sorts by any column with folders first, filters by masks and
+attributes and reports errors, with exact paths for every file name.
+
+This package holds the QML module FileList (import FileList).")
 
 include(CPack)

@@ -17,6 +17,11 @@ PACKAGES="$PACKAGES qt6-tools-dev libqt6opengl6-dev pkg-config file dpkg-dev app
 # slowfs, the slow pass-through file system the slow-mount tests mount
 # (libfuse3-dev to build it, fuse3 for fusermount3).
 PACKAGES="$PACKAGES libfuse3-dev fuse3"
+# The QML module FileList and its test (Qt Qml; QtQuick for the test's
+# delegates, which needs QtQml.WorkerScript), and Qt Labs FolderListModel
+# beside which bench_models measures the model.
+PACKAGES="$PACKAGES qt6-declarative-dev qml6-module-qtquick qml6-module-qtqml-workerscript \
+  qml6-module-qt-labs-folderlistmodel"
 # The desktop's opener, which opens a file in its default application, and
 # what it tells a file's type by (the end-to-end check opens a file).
 PACKAGES="$PACKAGES xdg-utils file"

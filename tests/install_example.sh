@@ -15,7 +15,9 @@
 #   - every C++ snippet of README.md and docs/filelist.md compiled (the whole
 #     programs linked too), and the docs' example command listing files on a
 #     stock Debian 12;
-#   - the Qt Designer plugin loading from the prefix with QT_PLUGIN_PATH alone.
+#   - the Qt Designer plugin loading from the prefix with QT_PLUGIN_PATH alone;
+#   - the QML module loading from the prefix with QML_IMPORT_PATH alone, and
+#     examples/qmlbrowser built on Qt Quick and run on it.
 #
 # Usage: install_example.sh SOURCE_DIR BUILD_DIR WORK_DIR
 #   SOURCE_DIR  the project's sources
@@ -201,4 +203,23 @@ if [ -x "$designer_test" ]; then
         || fail "the installed Designer plugin does not load with QT_PLUGIN_PATH alone"
 fi
 
-echo "install_example: the example builds and runs (shared, static, pkg-config), $count docs snippets compile, the Designer plugin loads"
+# --- The QML module, from the prefix with QML_IMPORT_PATH alone ----------------------
+qml_dir="$lib/qt6/qml"
+if [ -f "$BUILD/qml/FileList/qmldir" ]; then
+    [ -f "$qml_dir/FileList/qmldir" ] || fail "the QML module is not installed in $qml_dir"
+    QML_IMPORT_PATH="$qml_dir" "$BUILD/tests/tst_directorymodel" qmlModule >"$WORK/qml.log" 2>&1 \
+        || { cat "$WORK/qml.log" >&2; fail "the installed QML module does not load with QML_IMPORT_PATH alone"; }
+    # examples/qmlbrowser: Qt Quick alone at build time, the module at run time.
+    cmake -S "$SOURCE/examples/qmlbrowser" -B "$WORK/qmlbrowser" "$@" >/dev/null \
+        || fail "qmlbrowser does not configure"
+    cmake --build "$WORK/qmlbrowser" || fail "qmlbrowser does not build"
+    listed=$(QML_IMPORT_PATH="$qml_dir" "$WORK/qmlbrowser/qmlbrowser" --list "$fixture") \
+        || fail "qmlbrowser did not run"
+    [ "$listed" = "sub.txt/
+A.TXT
+b.txt
+notes.md
+space name.txt" ] || fail "qmlbrowser listed '$listed'"
+fi
+
+echo "install_example: the example builds and runs (shared, static, pkg-config), $count docs snippets compile, the Designer plugin loads, the QML module loads"

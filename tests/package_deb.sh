@@ -53,8 +53,10 @@ for name in $LIBRARIES; do
 done
 dev="$debs/libfilelist-dev_${VERSION}_$arch.deb"
 designer="$debs/libfilelist-designer_${VERSION}_$arch.deb"
+qml="$debs/qml6-module-filelist_${VERSION}_$arch.deb"
 packages="$program$libraries $dev"
 [ -d "$BUILD/designer/plugins" ] && packages="$packages $designer"
+[ -f "$BUILD/qml/FileList/qmldir" ] && packages="$packages $qml"
 for deb in $packages; do
     [ -f "$deb" ] || fail "no $(basename "$deb"); made: $(ls "$debs")"
 done
@@ -154,6 +156,19 @@ PKG_CONFIG_PATH="$root/usr/lib/$multiarch/pkgconfig" pkg-config --exists filelis
 if [ -f "$designer" ]; then
     dpkg-deb -f "$designer" Depends | grep -q "$widgets_package (= $VERSION)" \
         || fail "libfilelist-designer does not depend on $widgets_package"
+fi
+
+# The QML module's package: in Qt's QML folder, on the model's library
+# package (and nothing of the widgets).
+model_package=$(echo "$LIBRARIES" | tr ' ' '\n' | grep '^libfilelist-model')
+if [ -f "$qml" ]; then
+    dpkg-deb -f "$qml" Depends | grep -q "$model_package (= $VERSION)" \
+        || fail "qml6-module-filelist does not depend on $model_package"
+    dpkg-deb -f "$qml" Depends | grep -q 'widgets' \
+        && fail "qml6-module-filelist depends on widgets: $(dpkg-deb -f "$qml" Depends)"
+    for file in qmldir libfilelistqmlplugin.so; do
+        [ -f "$root/usr/lib/$multiarch/qt6/qml/FileList/$file" ] || fail "qml6-module-filelist: no $file"
+    done
 fi
 
 metainfo="$root/usr/share/metainfo/org.example.brovia.metainfo.xml"

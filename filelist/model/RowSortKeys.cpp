@@ -83,14 +83,37 @@ void RowSortKeys::addRows(const platform::ListItemModel &items, int end)
     }
 }
 
+void RowSortKeys::addRows(const RowSortSource &source, int end)
+{
+    m_source = &source;
+    const int first = count();
+    const bool byText = this->byText();
+    if (first == 0) {
+        m_folders.reserve(size_t(end));
+        m_wideName.reserve(size_t(end));
+        if (byValue())
+            m_values.reserve(size_t(end));
+    }
+    for (int row = first; row < end; ++row) {
+        m_folders.push_back(source.isFolder(row));
+        addText(row, source.name(row), m_wideName, m_wideNames);
+        if (byValue())
+            m_values.push_back(source.sortValue(row, m_valueSlot));
+        else if (byText)
+            addText(row, source.columnText(row, m_param), m_wideColumn, m_wideColumns);
+    }
+}
+
+RowSortSource::~RowSortSource() = default;
+
 const QString &RowSortKeys::caption(int row) const
 {
-    return m_items->at(row)->caption();
+    return m_source ? m_source->name(row) : m_items->at(row)->caption();
 }
 
 const QString &RowSortKeys::subItem(int row) const
 {
-    return m_items->at(row)->subItem(m_param - 1);
+    return m_source ? m_source->columnText(row, m_param) : m_items->at(row)->subItem(m_param - 1);
 }
 
 void RowSortKeys::addText(int row, const QString &text, std::vector<bool> &isWide, std::vector<WideText> &wide)
@@ -187,9 +210,9 @@ std::vector<int> RowSortKeys::order() const
 // the order is total, so any correct sort gives the same result.
 struct RowOrdering::Entry // 24 bytes a row while the order is worked out
 {
-    quint64 major; // folder flag and the first characters
-    quint64 middle; // the next ones, or the value
-    quint32 minor; // and the next, or the name's first characters
+    quint64 major; // folder flag and the first characters, or the value
+    quint64 middle; // the next characters, or the value's last bit and the name's first characters
+    quint32 minor; // and the next characters
     int row;
 };
 
@@ -280,9 +303,14 @@ bool RowOrdering::step(const QDeadlineTimer &deadline)
             const qsizetype perMinor = 32 / bits;
             Entry entry;
             if (m_keys.byValue()) {
-                // The value's bits in unsigned order: the sign bit flipped.
-                entry = Entry{0, quint64(m_keys.m_values[row]) ^ (quint64(1) << 63), quint32(packed(0, perMinor)),
-                              int(row)};
+                // The value's bits in unsigned order (the sign bit flipped),
+                // all but the last in `major` beside the folder flag, the
+                // last on top of the name's first characters in `middle`:
+                // rows of equal value (sizes repeat often) are then told
+                // apart by the keys rather than their texts.
+                const quint64 value = quint64(m_keys.m_values[row]) ^ (quint64(1) << 63);
+                entry = Entry{value >> 1, (value << 63) | packed(0, perWord - 1),
+                              quint32(packed(perWord - 1, perMinor)), int(row)};
             } else {
                 entry = Entry{packed(0, perWord - 1), packed(perWord - 1, perWord),
                               quint32(packed(2 * perWord - 1, perMinor)), int(row)};

@@ -12,6 +12,24 @@ namespace platform {
 class ListItemModel;
 }
 
+// The rows a RowSortKeys reads when they are not a ListItemModel's (an item
+// model of the program's own). The texts handed out must stay where they are
+// while the keys are in use: the keys keep no copy of an ASCII text.
+class FILELIST_EXPORT RowSortSource
+{
+public:
+    virtual ~RowSortSource();
+    // Folders come first whatever the direction.
+    virtual bool isFolder(int row) const = 0;
+    // The name the rows are ordered by (and ties are broken by).
+    virtual const QString &name(int row) const = 0;
+    // The text of the list-view column `param` (1 or more) that is sorted by
+    // its text.
+    virtual const QString &columnText(int row, int param) const = 0;
+    // The value in `slot` (TSortValue) of a column sorted by value.
+    virtual qint64 sortValue(int row, int slot) const = 0;
+};
+
 // The sort keys of every row of a file list, made once before a sort: the
 // folder flag, the sort column's value (Size and the times), and which texts
 // need upper-casing beyond ASCII. compare() gives exactly the result of
@@ -44,6 +62,8 @@ public:
     // Makes the keys of the rows of `items` from count() up to `end`
     // (exclusive). Every call names the same model.
     void addRows(const platform::ListItemModel &items, int end);
+    // The same for rows of another kind; every call names the same source.
+    void addRows(const RowSortSource &source, int end);
 
     // -1, 0 or 1, as CompareItems(items.at(row1), items.at(row2), param).
     int compare(int row1, int row2) const;
@@ -87,6 +107,7 @@ private:
     static quint64 rank(const Text &text, qsizetype i);
 
     const platform::ListItemModel *m_items = nullptr;
+    const RowSortSource *m_source = nullptr; // instead of m_items
     std::vector<bool> m_folders;
     std::vector<bool> m_wideName;
     std::vector<bool> m_wideColumn; // by the column's text only
