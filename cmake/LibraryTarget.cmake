@@ -14,7 +14,7 @@
 
 # The SONAME: 0.x releases may break the interface at every minor version
 # (see the CMake package's version file), so until 1.0 the SONAME carries
-# major and minor (libfilelist.so.0.4); from 1.0 on the major alone.
+# major and minor (libfilelist-core.so.0.4); from 1.0 on the major alone.
 if(PROJECT_VERSION_MAJOR EQUAL 0)
   set(FILELIST_SOVERSION ${PROJECT_VERSION_MAJOR}.${PROJECT_VERSION_MINOR})
 else()

@@ -1,25 +1,37 @@
 # Debian packages, made with `cpack -G DEB` in the build folder, one per
-# install component, as Debian ships a library and its users:
-#   brovia                 (Program)     the explorer: program, manual page,
-#                                        desktop entry, icons, AppStream metadata
-#   libfilelist<SOVERSION> (Library)     the shared libraries, named after their
-#                                        SONAME, with shlibs and an ldconfig trigger
-#   libfilelist-dev        (Development) headers, static libraries, the shared
-#                                        libraries' links, CMake package, .pc
-#   libfilelist-designer   (Designer)    the Qt Designer plugin
-#   qml6-module-filelist   (Qml)         the QML module FileList
+# install component, as Debian ships libraries and their users:
+#   brovia                        (Program)        the explorer: program, manual
+#                                                  page, desktop entry, icons,
+#                                                  AppStream metadata
+#   libfilelist-core<SOVERSION>   (LibraryCore)    one shared library each,
+#   libfilelist-model<SOVERSION>  (LibraryModel)   named after its SONAME, with
+#   libfilelist-widgets<SOVERSION>(LibraryWidgets) shlibs and an ldconfig
+#                                                  trigger (the core's holds the
+#                                                  captions' translations)
+#   libfilelist-dev               (Development)    headers, static libraries,
+#                                                  the shared libraries' links,
+#                                                  CMake package, .pc files
+#   libfilelist-designer          (Designer)       the Qt Designer plugin
+#   qml6-module-filelist          (Qml)            the QML module FileList
 # Every package has its copyright (machine-readable) and changelog in
 # /usr/share/doc/<package>/. The files Debian wants beside the program's own
 # are in cmake/debian/.
 
 set(BROVIA_DEB_RELEASE 1)
 set(BROVIA_DEB_VERSION ${PROJECT_VERSION}-${BROVIA_DEB_RELEASE})
-set(BROVIA_DEB_LIBRARY_PACKAGE libfilelist${FILELIST_SOVERSION})
 set(BROVIA_DEB_PACKAGES brovia libfilelist-dev)
 set(BROVIA_DEB_COMPONENTS Program Development)
+set(BROVIA_DEB_LIBRARY_PACKAGES)
 if(BROVIA_SHARED_LIBS)
-  list(APPEND BROVIA_DEB_PACKAGES ${BROVIA_DEB_LIBRARY_PACKAGE})
-  list(APPEND BROVIA_DEB_COMPONENTS Library)
+  foreach(part Core Model Widgets)
+    string(TOLOWER ${part} name)
+    # Debian's name for a library package: the SONAME's name and version
+    # (libfilelist-core.so.0.4 -> libfilelist-core0.4).
+    set(BROVIA_DEB_${part}_PACKAGE libfilelist-${name}${FILELIST_SOVERSION})
+    list(APPEND BROVIA_DEB_PACKAGES ${BROVIA_DEB_${part}_PACKAGE})
+    list(APPEND BROVIA_DEB_COMPONENTS Library${part})
+    list(APPEND BROVIA_DEB_LIBRARY_PACKAGES ${BROVIA_DEB_${part}_PACKAGE})
+  endforeach()
 endif()
 if(TARGET filelist_designer)
   list(APPEND BROVIA_DEB_PACKAGES libfilelist-designer)
@@ -33,6 +45,7 @@ endif()
 # The changelog and the manual page, compressed as Debian wants them
 # (gzip -9, no name or time stamp, so the same bytes at every build).
 set(debian_dir ${PROJECT_BINARY_DIR}/debian)
+string(REPLACE ";" ", " BROVIA_DEB_LIBRARY_PACKAGES_TEXT "${BROVIA_DEB_LIBRARY_PACKAGES}")
 configure_file(cmake/debian/changelog.in ${debian_dir}/changelog @ONLY)
 find_program(GZIP_EXECUTABLE gzip REQUIRED)
 add_custom_command(OUTPUT ${debian_dir}/changelog.Debian.gz ${debian_dir}/brovia.1.gz
@@ -100,33 +113,42 @@ This package holds the headers, the static libraries, the CMake package
 FileList and the pkg-config module filelist.")
 
 if(BROVIA_SHARED_LIBS)
-  set(CPACK_DEBIAN_LIBRARY_PACKAGE_NAME ${BROVIA_DEB_LIBRARY_PACKAGE})
-  set(CPACK_DEBIAN_LIBRARY_PACKAGE_SECTION libs)
-  # dpkg runs ldconfig once through its trigger, instead of a maintainer
-  # script per package (see cmake/debian/RemoveLdconfigScripts.cmake).
-  set(CPACK_DEBIAN_LIBRARY_PACKAGE_CONTROL_EXTRA ${PROJECT_SOURCE_DIR}/cmake/debian/triggers)
-  set(CPACK_BROVIA_LIBRARY_PACKAGE ${BROVIA_DEB_LIBRARY_PACKAGE})
-  set(CPACK_POST_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/cmake/debian/RemoveLdconfigScripts.cmake)
-  set(CPACK_DEBIAN_LIBRARY_DESCRIPTION "File-list widget library for Qt 6 programs - shared libraries
+  set(summary_Core "listing core")
+  set(summary_Model "model and icons")
+  set(summary_Widgets "widgets")
+  set(about_Core "This package holds the shared library libfilelist-core: directories
+listed on worker threads, changes on disk, find data, lossless paths and
+masks, on Qt Core alone; and the column captions' translations.")
+  set(about_Model "This package holds the shared library libfilelist-model: DirectoryModel,
+an item model of directories for Qt's views and QML, the desktop's icons
+and type names, on Qt Gui (no Qt Widgets).")
+  set(about_Widgets "This package holds the shared library libfilelist-widgets: TFileList
+and TFileListView, on Qt Widgets.")
+  foreach(part Core Model Widgets)
+    string(TOUPPER ${part} PART)
+    set(CPACK_DEBIAN_LIBRARY${PART}_PACKAGE_NAME ${BROVIA_DEB_${part}_PACKAGE})
+    set(CPACK_DEBIAN_LIBRARY${PART}_PACKAGE_SECTION libs)
+    # dpkg runs ldconfig once through its trigger, instead of a maintainer
+    # script per package; the packages are Multi-Arch: same (both done by
+    # cmake/debian/FinishLibraryPackages.cmake).
+    set(CPACK_DEBIAN_LIBRARY${PART}_PACKAGE_CONTROL_EXTRA ${PROJECT_SOURCE_DIR}/cmake/debian/triggers)
+    set(CPACK_DEBIAN_LIBRARY${PART}_DESCRIPTION "File-list library for Qt 6 programs - ${summary_${part}}
 TFileList is a Qt Widgets list that fills itself from one or more
 directories, filtered by wildcard masks and file attributes, with the
 desktop's icons, detail columns and sorting by any column.
 
-This package holds the shared libraries libfilelist-core,
-libfilelist-model and libfilelist-widgets.")
-  # One package holds the three parts' libraries, which always go together
-  # (each needs the one below it at the same version); it is named after the
-  # file list's SONAME version rather than after one of the three.
-  set(lintian_dir ${PROJECT_BINARY_DIR}/debian/lintian)
-  file(WRITE ${lintian_dir}/${BROVIA_DEB_LIBRARY_PACKAGE}
-    "${BROVIA_DEB_LIBRARY_PACKAGE}: package-name-doesnt-match-sonames libfilelist-core${FILELIST_SOVERSION} libfilelist-model${FILELIST_SOVERSION} libfilelist-widgets${FILELIST_SOVERSION}\n")
-  install(FILES ${lintian_dir}/${BROVIA_DEB_LIBRARY_PACKAGE}
-    DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides COMPONENT Library)
-  set(CPACK_COMPONENT_DEVELOPMENT_DEPENDS Library)
-  set(CPACK_COMPONENT_DESIGNER_DEPENDS Library)
-  set(CPACK_COMPONENT_QML_DEPENDS Library)
-  # The plugin's libraries are found in the build (they come with the
-  # library's package, which the plugin's depends on).
+${about_${part}}")
+  endforeach()
+  set(CPACK_BROVIA_LIBRARY_PACKAGES ${BROVIA_DEB_LIBRARY_PACKAGES})
+  set(CPACK_POST_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/cmake/debian/FinishLibraryPackages.cmake)
+  # Each part depends on the one below it at the same version.
+  set(CPACK_COMPONENT_LIBRARYMODEL_DEPENDS LibraryCore)
+  set(CPACK_COMPONENT_LIBRARYWIDGETS_DEPENDS LibraryModel)
+  set(CPACK_COMPONENT_DEVELOPMENT_DEPENDS LibraryWidgets LibraryModel LibraryCore)
+  set(CPACK_COMPONENT_DESIGNER_DEPENDS LibraryWidgets)
+  set(CPACK_COMPONENT_QML_DEPENDS LibraryModel)
+  # The libraries' own dependencies on each other, and the plugin's, are found
+  # in the build (they come with the packages named above).
   set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS_PRIVATE_DIRS ${PROJECT_BINARY_DIR}/filelist/core ${PROJECT_BINARY_DIR}/filelist/model ${PROJECT_BINARY_DIR}/filelist/widgets)
 endif()
 

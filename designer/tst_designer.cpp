@@ -112,6 +112,7 @@ void TestDesigner::formWithProperties()
      <property name="SortType" stdset="0"><enum>platform::stText</enum></property>
      <property name="FileTypes" stdset="0"><set>FileListFlags::ftArchive|FileListFlags::ftHidden</set></property>
      <property name="ViewColumns" stdset="0"><set>FileListFlags::fiName|FileListFlags::fiPath</set></property>
+     <property name="SortColumn" stdset="0"><enum>FileListColumns::fiPath</enum></property>
      <property name="DisplayParentDir" stdset="0"><bool>false</bool></property>
      <property name="Mask" stdset="0"><string>*.txt</string></property>
      <property name="NaturalNameOrder" stdset="0"><bool>true</bool></property>
@@ -154,6 +155,8 @@ void TestDesigner::formWithProperties()
     QCOMPARE(list->property("SortType").toInt(), int(platform::stText));
     QCOMPARE(list->property("FileTypes").toInt(), int(FileListFlags::ftArchive | FileListFlags::ftHidden));
     QCOMPARE(list->property("ViewColumns").toInt(), int(FileListFlags::fiName | FileListFlags::fiPath));
+    QCOMPARE(list->property("SortColumn").toInt(), int(FileListColumns::fiPath));
+    QCOMPARE(list->property("SortDescending").toBool(), false); // set once: not reversed
     QCOMPARE(list->property("DisplayParentDir").toBool(), false);
     QCOMPARE(list->property("Mask").toString(), QStringLiteral("*.txt"));
     QCOMPARE(list->property("NaturalNameOrder").toBool(), true);

@@ -3,7 +3,7 @@
 
 The public API is what the installed headers declare: their classes,
 namespace-level functions and variables (and Qt's meta-object of a namespace
-that says Q_NAMESPACE_EXPORT). The check installs the build's Library and
+that says Q_NAMESPACE_EXPORT). The check installs the build's Library* and
 Development components into WORK_DIR, reads the installed headers, and then:
 
   leak     every symbol a shared library exports (nm -D) belongs to a class,
@@ -173,7 +173,7 @@ def main():
         sys.exit(2)
     build, work = sys.argv[1:]
     shutil.rmtree(work, ignore_errors=True)
-    for component in ("Library", "Development"):
+    for component in ("LibraryCore", "LibraryModel", "LibraryWidgets", "Development"):
         subprocess.run(["cmake", "--install", build, "--prefix", work, "--component", component],
                        check=True, stdout=subprocess.DEVNULL)
 

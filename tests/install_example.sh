@@ -7,7 +7,11 @@
 #   - examples/pickfiles (the docs' two CMake lines and nothing else: no C++
 #     standard of its own) built against that prefix alone, with the shared
 #     libraries by g++ and with the static ones by clang++, and run;
-#   - the same program built from `pkg-config --cflags --libs filelist`;
+#   - the same program built from `pkg-config --cflags --libs filelist`,
+#     with the run path the docs give for a prefix outside the system's;
+#   - examples/listnames, the model alone (CMake component Model, and
+#     pkg-config filelist-model): it runs, and neither it nor any library
+#     it loads needs Qt Widgets or the widgets' library;
 #   - every C++ snippet of README.md and docs/filelist.md compiled (the whole
 #     programs linked too), and the docs' example command listing files on a
 #     stock Debian 12;
@@ -70,7 +74,8 @@ lib="$prefix/lib/$multiarch"
 ls "$prefix/include/filelist/"*_p.h "$prefix/include/filelist/"*/*_p.h >/dev/null 2>&1 \
     && fail "a private header is installed"
 for file in cmake/FileList/FileListConfig.cmake cmake/FileList/FileListConfigVersion.cmake \
-    pkgconfig/filelist.pc libfilelist-core.a libfilelist-model.a libfilelist-widgets.a; do
+    pkgconfig/filelist.pc pkgconfig/filelist-core.pc pkgconfig/filelist-model.pc pkgconfig/filelist-widgets.pc \
+    libfilelist-core.a libfilelist-model.a libfilelist-widgets.a; do
     [ -f "$lib/$file" ] || fail "no $file in the multiarch folder lib/$multiarch"
 done
 [ ! -e "$prefix/lib/libfilelist-core.a" ] || fail "libraries outside the multiarch folder"
@@ -126,7 +131,40 @@ flags=$(pkg-config --cflags --libs filelist) || fail "pkg-config: no filelist"
 # shellcheck disable=SC2086 # the flags are words
 c++ -std=c++20 -fPIC -O0 -o "$WORK/pickfiles-pc" "$SOURCE/examples/pickfiles/main.cpp" $flags \
     || fail "pkg-config: the example does not build with its flags"
-LD_LIBRARY_PATH="$lib" run_example "$WORK/pickfiles-pc" pkg-config
+# A prefix outside the system's folders: the program finds the shared
+# libraries by the run path the docs give (no LD_LIBRARY_PATH).
+# shellcheck disable=SC2086 # the flags are words
+c++ -std=c++20 -fPIC -O0 -o "$WORK/pickfiles-pc-rpath" "$SOURCE/examples/pickfiles/main.cpp" $flags \
+    -Wl,-rpath,"$(pkg-config --variable=libdir filelist)" \
+    || fail "pkg-config: the example does not build with the run path"
+run_example "$WORK/pickfiles-pc-rpath" "pkg-config with the run path"
+
+# --- The model alone: no Qt Widgets -----------------------------------------------
+# no_widgets PROGRAM NAME: neither the program nor a library it loads needs
+# Qt Widgets or the widgets' part.
+no_widgets() {
+    needed=$(ldd "$1") || fail "$2: ldd"
+    echo "$needed" | grep -q 'libfilelist-model\.so' || fail "$2: does not load libfilelist-model"
+    echo "$needed" | grep -q 'not found' && fail "$2: a library is not found:
+$needed"
+    echo "$needed" | grep -q 'libQt6Widgets\|libfilelist-widgets' && fail "$2: loads Qt Widgets:
+$needed"
+    listed=$(QT_QPA_PLATFORM=offscreen "$1" "$fixture") || fail "$2: did not run"
+    echo "$listed" | grep -qx 'b.txt' && echo "$listed" | grep -qx 'sub.txt' \
+        || fail "$2: listed '$listed'"
+}
+listnames="$WORK/listnames"
+cmake -S "$SOURCE/examples/listnames" -B "$listnames" "$@" -DCMAKE_PREFIX_PATH="$prefix" >/dev/null \
+    || fail "listnames: does not configure with the Model component alone"
+cmake --build "$listnames" || fail "listnames: does not build against $prefix"
+no_widgets "$listnames/listnames" "listnames (CMake)"
+model_flags=$(pkg-config --cflags --libs filelist-model) || fail "pkg-config: no filelist-model"
+echo "$model_flags" | grep -q 'Widgets\|filelist-widgets' && fail "pkg-config: filelist-model brings widgets: $model_flags"
+# shellcheck disable=SC2086 # the flags are words
+c++ -std=c++20 -fPIC -O0 -o "$WORK/listnames-pc" "$SOURCE/examples/listnames/main.cpp" $model_flags \
+    -Wl,-rpath,"$(pkg-config --variable=libdir filelist-model)" \
+    || fail "pkg-config: listnames does not build with filelist-model"
+no_widgets "$WORK/listnames-pc" "listnames (pkg-config)"
 
 # --- The docs' C++ snippets ---------------------------------------------------------
 # A whole program (one with main) is compiled and linked; a fragment is

@@ -7,25 +7,26 @@
 # the desktop entry, build examples/pickfiles against the unpacked files
 # (shared and static) and start the program from the unpacked tree.
 #
-# Usage: package_deb.sh SOURCE_DIR BUILD_DIR WORK_DIR VERSION LIBRARY_PACKAGE
+# Usage: package_deb.sh SOURCE_DIR BUILD_DIR WORK_DIR VERSION LIBRARY_PACKAGES
 #   SOURCE_DIR       the project's sources
 #   BUILD_DIR        the project's build, already built
 #   WORK_DIR         made afresh: the packages and the unpacked tree (the
 #                    example's build trees are kept, for ccache and ninja)
 #   VERSION          the packages' version (0.4-1)
-#   LIBRARY_PACKAGE  the shared libraries' package (libfilelist0.4)
+#   LIBRARY_PACKAGES the shared libraries' packages, core, model and widgets,
+#                    in one word separated by blanks (libfilelist-core0.4 ...)
 #
 # Needs cpack, dpkg-deb, dpkg-shlibdeps (dpkg-dev), lintian, apt-get,
 # appstreamcli, cmake and ninja.
 
 set -u
 
-usage="usage: package_deb.sh SOURCE_DIR BUILD_DIR WORK_DIR VERSION LIBRARY_PACKAGE"
+usage="usage: package_deb.sh SOURCE_DIR BUILD_DIR WORK_DIR VERSION LIBRARY_PACKAGES"
 SOURCE=${1:?$usage}
 BUILD=${2:?$usage}
 WORK=${3:?$usage}
 VERSION=${4:?$usage}
-LIBRARY=${5:?$usage}
+LIBRARIES=${5:?$usage}
 
 fail() {
     echo "package_deb: FAIL: $*" >&2
@@ -46,11 +47,14 @@ cpack -G DEB --config "$BUILD/CPackConfig.cmake" -B "$debs" >"$WORK/cpack.log" 2
 arch=$(dpkg --print-architecture)
 multiarch=$(dpkg-architecture -qDEB_HOST_MULTIARCH)
 program="$debs/brovia_${VERSION}_$arch.deb"
-library="$debs/${LIBRARY}_${VERSION}_$arch.deb"
+libraries=
+for name in $LIBRARIES; do
+    libraries="$libraries $debs/${name}_${VERSION}_$arch.deb"
+done
 dev="$debs/libfilelist-dev_${VERSION}_$arch.deb"
 designer="$debs/libfilelist-designer_${VERSION}_$arch.deb"
 qml="$debs/qml6-module-filelist_${VERSION}_$arch.deb"
-packages="$program $library $dev"
+packages="$program$libraries $dev"
 [ -d "$BUILD/designer/plugins" ] && packages="$packages $designer"
 [ -f "$BUILD/qml/FileList/qmldir" ] && packages="$packages $qml"
 for deb in $packages; do
@@ -93,18 +97,39 @@ for deb in $packages; do
         || fail "$name: the changelog's first entry is not version $VERSION"
 done
 
-# The shared libraries' package: named after the SONAME, shlibs, trigger.
-soname=$(readelf -d "$root/usr/lib/$multiarch/libfilelist-widgets.so" | sed -n 's/.*(SONAME).*\[\(.*\)\]/\1/p')
-expected=libfilelist${soname#libfilelist-widgets.so.}
-[ "$(dpkg-deb -f "$library" Package)" = "$expected" ] || fail "the library's package is not named after $soname"
-control="$WORK/library-control"
-rm -rf "$control"
-dpkg-deb -e "$library" "$control" || fail "dpkg-deb -e $(basename "$library")"
-grep -q "^libfilelist-widgets ${soname#libfilelist-widgets.so.} $LIBRARY (>= $VERSION)" "$control/shlibs" \
-    || fail "$LIBRARY: shlibs: $(cat "$control/shlibs")"
-grep -qx 'activate-noawait ldconfig' "$control/triggers" || fail "$LIBRARY: no ldconfig trigger"
-dpkg-deb -c "$library" | grep -q '\.a$\|include/' && fail "$LIBRARY: holds development files"
-dpkg-deb -f "$dev" Depends | grep -q "$LIBRARY (= $VERSION)" || fail "libfilelist-dev does not depend on $LIBRARY"
+# The shared libraries' packages, one per library: named after its SONAME,
+# shlibs, trigger, Multi-Arch: same, nothing for development; each part
+# depends on the one below it at the same version.
+below=
+for deb in $libraries; do
+    name=$(dpkg-deb -f "$deb" Package)
+    library=$(dpkg-deb -c "$deb" | sed -n 's|.*/\(libfilelist-[a-z]*\)\.so\..*|\1|p' | head -n 1)
+    [ -n "$library" ] || fail "$name: holds no shared library"
+    soname=$(readelf -d "$root/usr/lib/$multiarch/$library.so" | sed -n 's/.*(SONAME).*\[\(.*\)\]/\1/p')
+    version=${soname#"$library.so."}
+    [ "$name" = "$library$version" ] || fail "$name: not named after its SONAME $soname"
+    [ "$(dpkg-deb -f "$deb" Multi-Arch)" = same ] || fail "$name: not Multi-Arch: same"
+    control="$WORK/control-$name"
+    rm -rf "$control"
+    dpkg-deb -e "$deb" "$control" || fail "dpkg-deb -e $(basename "$deb")"
+    grep -q "^$library $version $name (>= $VERSION)" "$control/shlibs" || fail "$name: shlibs: $(cat "$control/shlibs")"
+    grep -qx 'activate-noawait ldconfig' "$control/triggers" || fail "$name: no ldconfig trigger"
+    [ -e "$control/postinst" ] && fail "$name: a maintainer script calls ldconfig"
+    dpkg-deb -c "$deb" | grep -q '\.a$\|include/\|\.so$' && fail "$name: holds development files"
+    dpkg-deb -c "$deb" | grep -q 'lintian/overrides' && fail "$name: overrides lintian"
+    if [ -n "$below" ]; then
+        dpkg-deb -f "$deb" Depends | grep -q "$below (= $VERSION)" || fail "$name does not depend on $below"
+    fi
+    dpkg-deb -f "$dev" Depends | grep -q "$name (= $VERSION)" || fail "libfilelist-dev does not depend on $name"
+    below=$name
+done
+widgets_package=$below
+core_package=${LIBRARIES%% *}
+# The captions' translations come with the core's library, not for
+# development only.
+dpkg-deb -c "$debs/${core_package}_${VERSION}_$arch.deb" | grep -q 'share/filelist/translations/filelist_it\.qm$' \
+    || fail "$core_package: no translations"
+dpkg-deb -c "$dev" | grep -q '\.qm$' && fail "libfilelist-dev holds the translations"
 
 # The development package.
 for file in usr/include/filelist/FileList.h usr/include/filelist/widgets/ListViewBase.h \
@@ -115,7 +140,13 @@ for file in usr/include/filelist/FileList.h usr/include/filelist/widgets/ListVie
     usr/lib/$multiarch/pkgconfig/filelist.pc; do
     [ -e "$root/$file" ] || fail "libfilelist-dev: no /$file"
 done
-[ -L "$root/usr/lib/$multiarch/libfilelist-widgets.so" ] || fail "libfilelist-dev: no libfilelist-widgets.so link"
+for name in core model widgets; do
+    [ -L "$root/usr/lib/$multiarch/libfilelist-$name.so" ] || fail "libfilelist-dev: no libfilelist-$name.so link"
+    [ -f "$root/usr/lib/$multiarch/pkgconfig/filelist-$name.pc" ] || fail "libfilelist-dev: no filelist-$name.pc"
+    # Stripped of debug information, as Debian ships static libraries.
+    readelf -S -W "$root/usr/lib/$multiarch/libfilelist-$name.a" | grep -q '\.debug_info' \
+        && fail "libfilelist-dev: libfilelist-$name.a carries debug information"
+done
 # The CMake and pkg-config files find everything relative to where they lie.
 grep -rl "$BUILD" "$root/usr/lib/$multiarch/cmake" "$root/usr/lib/$multiarch/pkgconfig" \
     && fail "libfilelist-dev: a build path in the CMake or pkg-config files"
@@ -123,14 +154,18 @@ PKG_CONFIG_PATH="$root/usr/lib/$multiarch/pkgconfig" pkg-config --exists filelis
 
 # The Designer plugin's package depends on the libraries'.
 if [ -f "$designer" ]; then
-    dpkg-deb -f "$designer" Depends | grep -q "$LIBRARY (= $VERSION)" \
-        || fail "libfilelist-designer does not depend on $LIBRARY"
+    dpkg-deb -f "$designer" Depends | grep -q "$widgets_package (= $VERSION)" \
+        || fail "libfilelist-designer does not depend on $widgets_package"
 fi
 
-# The QML module's package: in Qt's QML folder, on the libraries' package.
+# The QML module's package: in Qt's QML folder, on the model's library
+# package (and nothing of the widgets).
+model_package=$(echo "$LIBRARIES" | tr ' ' '\n' | grep '^libfilelist-model')
 if [ -f "$qml" ]; then
-    dpkg-deb -f "$qml" Depends | grep -q "$LIBRARY (= $VERSION)" \
-        || fail "qml6-module-filelist does not depend on $LIBRARY"
+    dpkg-deb -f "$qml" Depends | grep -q "$model_package (= $VERSION)" \
+        || fail "qml6-module-filelist does not depend on $model_package"
+    dpkg-deb -f "$qml" Depends | grep -q 'widgets' \
+        && fail "qml6-module-filelist depends on widgets: $(dpkg-deb -f "$qml" Depends)"
     for file in qmldir libfilelistqmlplugin.so; do
         [ -f "$root/usr/lib/$multiarch/qt6/qml/FileList/$file" ] || fail "qml6-module-filelist: no $file"
     done
@@ -164,7 +199,8 @@ for kind in shared static; do
     listed=$("$example/pickfiles" --list /usr/share/common-licenses/ "GPL-3*") || fail "$kind: the example did not run"
     [ "$listed" = "GPL-3" ] || fail "$kind: the example listed '$listed' instead of GPL-3"
 done
-readelf -d "$WORK/example-shared/pickfiles" | grep -q "NEEDED.*\[$soname\]" || fail "shared: the example does not use $soname"
+readelf -d "$WORK/example-shared/pickfiles" | grep -q "NEEDED.*\[libfilelist-widgets\.so\." \
+    || fail "shared: the example does not use libfilelist-widgets"
 readelf -d "$WORK/example-static/pickfiles" | grep -q 'NEEDED.*libfilelist' && fail "static: the example needs a shared libfilelist"
 
 # The program starts from the unpacked tree and keeps running: still there

@@ -1,10 +1,11 @@
-// The icon theme as the shared icon list sets it up, in a program whose
+// The icon theme as the first list view sets it up, in a program whose
 // theme folders are its own: Adwaita is chosen only where Qt can find it.
 // (A program of its own: the list sets the theme up once per process.)
 
 #include "TestDir.h"
 
 #include "filelist/model/SystemImageList.h"
+#include "filelist/widgets/TFileListView.h"
 
 #include <QIcon>
 #include <QImage>
@@ -31,6 +32,7 @@ void tst_IconSetup::ownSearchPathsWithoutAdwaita()
     QIcon::setThemeSearchPaths({dir.path().chopped(1)});
     QIcon::setThemeName(QString());
 
+    const TFileListView list;
     platform::SystemImageList &icons = platform::SystemImageList::instance();
     QCOMPARE(QIcon::themeName(), QStringLiteral("hicolor"));
     QVERIFY(!QIcon::fromTheme(QStringLiteral("own-icon")).isNull());

@@ -5,9 +5,10 @@
 
 #include "TestDir.h"
 #include "filelist/FileList.h"
-#include "filelist/core/FreeMemory.h"
+#include "filelist/widgets/FreeMemory_p.h"
 
 #include <QFrame>
+#include <QHeaderView>
 #include <QHelpEvent>
 #include <QIcon>
 #include <QLineEdit>
@@ -58,6 +59,8 @@ class TestListOptions : public QObject
     Q_OBJECT
 private slots:
     void initTestCase();
+    void sortColumnProperty_data();
+    void sortColumnProperty();
     void iconThemeLeftAlone();
     void freeMemorySwitch_data();
     void freeMemorySwitch();
@@ -92,6 +95,45 @@ void TestListOptions::initTestCase()
     m_searchPathsBefore = QIcon::themeSearchPaths();
     QVERIFY(TFileListView::PickIconTheme()); // on by default
     TFileListView::SetPickIconTheme(false);
+}
+
+void TestListOptions::sortColumnProperty_data()
+{
+    QTest::addColumn<int>("clickedColumn"); // header position, -1: the property written
+    QTest::addColumn<int>("written");
+    QTest::addColumn<int>("expectedColumn");
+    QTest::addColumn<bool>("expectedDescending");
+    QTest::addColumn<int>("notices");
+    // A header click changes the property by itself: its NOTIFY signal says so.
+    QTest::newRow("click on Name reverses") << 0 << -1 << int(fiName) << true << 1;
+    QTest::newRow("click on Type") << 2 << -1 << int(fiType) << false << 1;
+    QTest::newRow("property: another column") << -1 << int(fiModified) << int(fiModified) << false << 1;
+    // Written as a form writes it: the current column is not reversed.
+    QTest::newRow("property: the current column") << -1 << int(fiName) << int(fiName) << false << 0;
+    QTest::newRow("property: a column not shown") << -1 << int(fiPath) << int(fiName) << false << 0;
+}
+
+void TestListOptions::sortColumnProperty()
+{
+    QFETCH(int, clickedColumn);
+    QFETCH(int, written);
+    QFETCH(int, expectedColumn);
+    QFETCH(bool, expectedDescending);
+    QFETCH(int, notices);
+    TFileList list;
+    list.Loaded();
+    list.SetViewStyle(vsReport);
+    const QMetaProperty property = list.metaObject()->property(list.metaObject()->indexOfProperty("SortColumn"));
+    QVERIFY(property.isValid() && property.isWritable() && property.hasNotifySignal() && property.isEnumType());
+    QSignalSpy changed(&list, &TFileList::sortChanged);
+    if (clickedColumn >= 0)
+        emit list.ReportView()->header()->sectionClicked(clickedColumn);
+    else
+        QVERIFY(list.setProperty("SortColumn", written));
+    QCOMPARE(list.property("SortColumn").toInt(), expectedColumn);
+    QCOMPARE(list.SortColumn(), TFileInfo(expectedColumn));
+    QCOMPARE(list.property("SortDescending").toBool(), expectedDescending);
+    QCOMPARE(changed.count(), notices);
 }
 
 void TestListOptions::iconThemeLeftAlone()

@@ -11,6 +11,7 @@
 #include "filelist/core/PathCodec.h"
 #include "filelist/model/ShellInfo.h"
 #include "filelist/model/SystemImageList.h"
+#include "filelist/widgets/TFileListView.h"
 
 #include <QAbstractItemModelTester>
 #include <QApplication>
@@ -118,6 +119,9 @@ class TestListView : public QObject
     Q_OBJECT
 
 private slots:
+    // The icon theme as a widget program has it: the first list view
+    // chooses one where the platform names none (a model alone does not).
+    void initTestCase() { const TFileListView view; }
     // Row model
     void modelPassesTheModelTester();
     void rowPointersSurviveSortsAndKnowTheirRow();

@@ -634,8 +634,9 @@ void TestRefresh::throwingHandlerRunsEndSteps()
     } catch (const std::runtime_error &) {
         thrown = true;
     }
-    QVERIFY(thrown);                                       // the writer of the property sees it
-    QCOMPARE(list.Items()->count(), 3);                    // rows made so far stay
+    QVERIFY(!thrown);                                      // stopped at its call ...
+    QCOMPARE(calls, 4);
+    QCOMPARE(list.Items()->count(), 4);                    // ... and the listing went on
     QStringList rows = captions(list);
     QStringList sorted = rows;
     sorted.sort(Qt::CaseInsensitive);

@@ -44,3 +44,26 @@ Q_FLAG_NS(FileInfos)
 
 Q_DECLARE_OPERATORS_FOR_FLAGS(FileListFlags::FileTypes)
 Q_DECLARE_OPERATORS_FOR_FLAGS(FileListFlags::FileInfos)
+
+// TFileList's sort column for the property system (Qt Designer, .ui forms,
+// QObject::setProperty): the TFileInfo members that are columns, with their
+// ordinals. A namespace of its own, as the flags above use the same names.
+namespace FileListColumns {
+
+Q_NAMESPACE_EXPORT(FILELIST_EXPORT)
+
+enum Column {
+    fiName = ::fiName,
+    fiSize = ::fiSize,
+    fiType = ::fiType,
+    fiModified = ::fiModified,
+    fiCreated = ::fiCreated,
+    fiLastAccess = ::fiLastAccess,
+    fiAttributes = ::fiAttributes,
+    fiDosName = ::fiDosName,
+    fiDosExt = ::fiDosExt,
+    fiPath = ::fiPath,
+};
+Q_ENUM_NS(Column)
+
+} // namespace FileListColumns

@@ -1,6 +1,5 @@
 #include "ListItemModel.h"
 
-#include "filelist/core/FreeMemory.h"
 #include "SubItemTexts_p.h"
 #include "SystemImageList.h"
 
@@ -98,9 +97,9 @@ void ListItemModel::freeDiscardedSlice()
         return;
     }
     m_discardedTexts.reset();
-    // Rows added meanwhile reuse the memory; after that it goes back.
-    if (!isUpdating())
-        releaseFreeMemory();
+    // Rows added meanwhile reuse the memory; after that it may go back.
+    if (!isUpdating() && m_discardedFreedHook)
+        m_discardedFreedHook();
 }
 
 void ListItemModel::clear()

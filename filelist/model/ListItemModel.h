@@ -151,6 +151,11 @@ public:
     // nothing): how the list view raises its insert and delete events.
     void setInsertHook(std::function<void(ListItem *)> hook) { m_insertHook = std::move(hook); }
     void setDeleteHook(std::function<void(ListItem *)> hook) { m_deleteHook = std::move(hook); }
+    // Called once the rows of a large list that clear() handed to the event
+    // loop are all freed (and no update is running): where the widget gives
+    // the freed memory back to the system. The model itself changes nothing
+    // outside its own memory.
+    void setDiscardedFreedHook(std::function<void()> hook) { m_discardedFreedHook = std::move(hook); }
 
     // When false, captions can be edited in place.
     void setReadOnly(bool readOnly) { m_readOnly = readOnly; }
@@ -245,6 +250,7 @@ private:
     QHash<const ListItem *, QVariant> m_userData;
     std::function<void(ListItem *)> m_insertHook;
     std::function<void(ListItem *)> m_deleteHook;
+    std::function<void()> m_discardedFreedHook;
 };
 
 } // namespace platform

@@ -22,13 +22,6 @@ public:
 
     static SystemImageList &instance();
 
-    // Whether the list names an icon theme for the whole application where
-    // the platform names none (see SystemImageList.cpp): on by default. Set
-    // it before the list is first used (the first list view makes it); it
-    // has no effect afterwards.
-    static void setPicksIconTheme(bool picks);
-    static bool picksIconTheme();
-
     // Index of the theme icon `iconName`; when the theme has no such icon,
     // `fallbackName` (a generic icon) is used, then a drawn generic icon.
     // Registering the same name again returns the same index.

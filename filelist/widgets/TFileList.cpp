@@ -9,7 +9,7 @@
 #include "filelist/model/Sorting.h"
 #include "filelist/core/DirectoryLister.h"
 #include "filelist/core/DirectoryFollower.h"
-#include "filelist/core/FreeMemory.h"
+#include "FreeMemory_p.h"
 #include "filelist/core/PathCodec.h"
 #include "filelist/model/ShellInfo.h"
 
@@ -19,6 +19,7 @@
 #include <QEventLoop>
 #include <QDateTime>
 #include <QGuiApplication>
+#include <QPointer>
 #include <QHeaderView>
 #include <QStyle>
 #include <QTreeView>
@@ -133,7 +134,15 @@ TFileList::TFileList(QWidget *parent)
     });
 }
 
-TFileList::~TFileList() = default;
+TFileList::~TFileList()
+{
+    // A re-read waiting for entries wakes at once and, finding the list
+    // gone, leaves without touching it (see WaitForEntries); its workers
+    // are abandoned.
+    if (m_entryWait)
+        m_entryWait->exit(WakeForEntries);
+    m_lister->cancel();
+}
 
 void TFileList::Loaded()
 {
@@ -155,6 +164,19 @@ void TFileList::SetDirectory(const QString &Value)
     m_directoryList.Clear();
     ParseDirectories(m_directoryList, Value);
     UpdateFileList();
+}
+
+void TFileList::SetDirectoryAsync(const QString &Value)
+{
+    m_directoryList.Clear();
+    ParseDirectories(m_directoryList, Value);
+    // A re-read that starts before the event loop gets here (another write,
+    // or another SetDirectoryAsync) reads these directories already.
+    const quint64 generation = m_refreshGeneration;
+    QTimer::singleShot(0, this, [this, generation] {
+        if (generation == m_refreshGeneration)
+            UpdateFileList();
+    });
 }
 
 void TFileList::SetDirectoryList(const QStringList &Directories)
@@ -409,9 +431,16 @@ void TFileList::UpdateFileList()
         BuildColumns();
     QGuiApplication::setOverrideCursor(Qt::WaitCursor);
 
-    // Runs also when a row maker or an OnFileAdd handler throws.
+    // Runs also when a row maker throws. A list deleted while the re-read
+    // let the event loop run (its window closed, its parent deleted) is not
+    // touched again: only the cursor, which is the application's, goes back.
     bool sorted = false;
-    const auto endSteps = qScopeGuard([this, generation, &sorted] {
+    const QPointer<TFileList> alive(this);
+    const auto endSteps = qScopeGuard([this, generation, &sorted, &alive] {
+        if (!alive) {
+            QGuiApplication::restoreOverrideCursor();
+            return;
+        }
         // A re-read that a newer one interrupted leaves the rows to it: they
         // are the newer listing's, already sorted.
         if (generation == m_refreshGeneration) {
@@ -429,6 +458,10 @@ void TFileList::UpdateFileList()
             });
         }
         QGuiApplication::restoreOverrideCursor();
+        // Only a re-read that ran to its end with its rows (sorted is set
+        // after the last step; an exception never gets there).
+        if (sorted && generation == m_refreshGeneration)
+            emit listingFinished();
     });
 
     // Changes on disk seen meanwhile are applied once the re-read has ended;
@@ -510,12 +543,16 @@ bool TFileList::WaitForEntries(quint64 generation)
     PublishRowsIfDue();
     schedulePublish();
     QEventLoop *const outer = std::exchange(m_entryWait, &wait);
-    const auto restore = qScopeGuard([this, outer] { m_entryWait = outer; });
+    const QPointer<TFileList> alive(this);
     // Wakes with WakeForEntries when the lister has news (a batch, or the
-    // end) or a newer re-read started (see UpdateFileList), and with another
-    // code at the program's end (QCoreApplication::exit ends every event
-    // loop, and any later one at once).
+    // end), a newer re-read started (see UpdateFileList) or the list is
+    // being deleted, and with another code at the program's end
+    // (QCoreApplication::exit ends every event loop, and any later one at
+    // once).
     const int wake = wait.exec();
+    if (!alive)
+        return false; // deleted meanwhile: nothing of it may be touched
+    m_entryWait = outer;
     if (generation != m_refreshGeneration)
         return false;
     if (wake != WakeForEntries) {
@@ -562,6 +599,8 @@ bool TFileList::ScanEntries(const QString &Dir, std::vector<platform::ListedEntr
 {
     const QStringList masks = m_maskList; // stays valid if a handler rewrites the mask
     const bool everyName = takesEveryName(masks);
+    // A handler that runs an event loop of its own may see the list deleted.
+    const QPointer<TFileList> alive(this);
     for (platform::ListedEntry &listed : entries) {
         const platform::FindData &entry = listed.data;
         m_decodedNameBytes = entry.name;
@@ -571,7 +610,7 @@ bool TFileList::ScanEntries(const QString &Dir, std::vector<platform::ListedEntr
         const QString name = m_decodedName;
         if (IsListed(entry, name, masks, everyName)) {
             TListItem *item = MakeRow(Dir, entry, name);
-            if (generation != m_refreshGeneration)
+            if (!alive || generation != m_refreshGeneration)
                 return false; // a handler started a newer listing; this row is gone
             if (entry.isDirectory())
                 item->setCaption(platform::displayText(name));
@@ -854,7 +893,7 @@ bool TFileList::InsertChangedEntry(const QString &dir, const platform::ListedEnt
     if (ordered)
         NoteRowsInOrder();
     if (OnFileAdd) {
-        OnFileAdd(this, item, dir, entry);
+        RaiseFileAdd(item, dir, entry);
         if (generation != m_refreshGeneration)
             return false;
         // The handler may have changed the row's texts.
@@ -881,14 +920,25 @@ platform::FolderStatus TFileList::FolderStatus(int Index) const
 
 bool TFileList::AcceptedByFileFilter(const platform::FindData &Entry)
 {
-    return !FileFilter || FileFilter(DecodedName(Entry.name), Entry);
+    if (!FileFilter)
+        return true;
+    // A handler's exception goes no further than its call, as for every
+    // handler: an entry the filter could not judge is left out.
+    try {
+        return FileFilter(DecodedName(Entry.name), Entry);
+    } catch (...) {
+        return false;
+    }
 }
 
 bool TFileList::YieldToEventLoop(quint64 generation, bool always)
 {
     if (always || !m_sinceYield.isValid() || m_sinceYield.elapsed() >= YieldIntervalMs) {
         PublishRowsIfDue();
+        const QPointer<TFileList> alive(this);
         QCoreApplication::processEvents();
+        if (!alive)
+            return false; // deleted meanwhile: nothing of it may be touched
         m_sinceYield.start();
     }
     return generation == m_refreshGeneration;
@@ -938,7 +988,17 @@ void TFileList::FillDetails(TListItem *Item, const QString &Path, const platform
 {
     FillTexts(Item, Path, FindData);
     if (OnFileAdd)
+        RaiseFileAdd(Item, Path, FindData);
+}
+
+void TFileList::RaiseFileAdd(TListItem *Item, const QString &Path, const platform::FindData &FindData)
+{
+    // A handler's exception goes no further than its call, as for every
+    // handler: the row stays, with its texts, and the listing goes on.
+    try {
         OnFileAdd(this, Item, Path, FindData);
+    } catch (...) {
+    }
 }
 
 void TFileList::FillTexts(TListItem *Item, const QString &Path, const platform::FindData &FindData)
@@ -1065,7 +1125,11 @@ bool TFileList::SortRowsInSteps(quint64 generation)
         // (a write to every row, all over the heap) takes steps, during
         // which the views are told to wait for the rows in their new order.
         BeginUpdate();
-        const auto endUpdate = qScopeGuard([this] { EndUpdate(); });
+        const QPointer<TFileList> alive(this);
+        const auto endUpdate = qScopeGuard([this, &alive] {
+            if (alive)
+                EndUpdate();
+        });
         bool numbered = Items()->reorderRowsInSteps(order, QDeadlineTimer(SortStepMs));
         const quint64 ordered = Items()->orderChanges();
         while (!numbered) {
@@ -1091,6 +1155,13 @@ void TFileList::SetSortColumn(TFileInfo Value)
     ShowSortIndicator();
     if (ViewStyle() == vsReport)
         SortRows();
+    emit sortChanged();
+}
+
+void TFileList::SetSortColumnProperty(FileListColumns::Column Value)
+{
+    if (TFileInfo(Value) != m_sortColumn)
+        SetSortColumn(TFileInfo(Value));
 }
 
 void TFileList::ColClick(int column)

@@ -54,6 +54,10 @@ class FILELIST_EXPORT TFileList : public TFileListView
     Q_PROPERTY(QString Mask READ Mask WRITE SetMask)
     Q_PROPERTY(FileListFlags::FileTypes FileTypes READ FileTypeFlags WRITE SetFileTypeFlags)
     Q_PROPERTY(FileListFlags::FileInfos ViewColumns READ ViewColumnFlags WRITE SetViewColumnFlags)
+    // After ViewColumns: a form sets the columns first, then which one sorts.
+    Q_PROPERTY(FileListColumns::Column SortColumn READ SortColumnProperty WRITE SetSortColumnProperty
+                   NOTIFY sortChanged)
+    Q_PROPERTY(bool SortDescending READ SortDescending NOTIFY sortChanged)
     Q_PROPERTY(bool SortIndicator READ SortIndicator WRITE SetSortIndicator)
     Q_PROPERTY(bool LiveUpdates READ LiveUpdates WRITE SetLiveUpdates)
     Q_PROPERTY(bool NaturalNameOrder READ NaturalNameOrder WRITE SetNaturalNameOrder)
@@ -70,6 +74,13 @@ public:
     // Writes the directory list from paths, not from a ";"-separated text, so
     // a directory whose name holds a ";" is listed as itself. Re-reads.
     void SetDirectoryList(const QStringList &Directories);
+    // Writes Directory as SetDirectory() does, but returns at once: the
+    // directories are read when the event loop next runs, from the loop's
+    // own turn, never inside the caller's code (so the caller's stack is not
+    // re-entered). Directory() reads the new text at once; the rows follow,
+    // and listingFinished() tells when they are all in. A write of Directory
+    // or Mask before then reads the list instead, once.
+    void SetDirectoryAsync(const QString &Value);
     TFileTypes FileTypes() const { return m_fileTypes; }
     void SetFileTypes(TFileTypes Value);
     bool DisplayDirectory() const { return m_displayDirectory; }
@@ -110,6 +121,12 @@ public:
     // positions and the direction of the sort. Each list has its own.
     const TColumnTable &ColumnTable() const { return m_columnTable; }
     bool SortDescending() const { return m_columnTable.SortDescending; }
+
+    // SortColumn as the property system sees it. Writing it chooses the
+    // column and keeps the direction: the current column is not reversed
+    // (a form that names the default column must not reverse the order).
+    FileListColumns::Column SortColumnProperty() const { return FileListColumns::Column(m_sortColumn); }
+    void SetSortColumnProperty(FileListColumns::Column Value);
 
     // FileTypes and ViewColumns as the property system sees them.
     FileListFlags::FileTypes FileTypeFlags() const { return FileListFlags::FileTypes::fromInt(m_fileTypes.bits()); }
@@ -152,6 +169,11 @@ public:
 signals:
     // FolderStatus(Index) changed.
     void FolderStateChanged(int Index);
+    // A re-read ended with every row in place (not when a newer re-read
+    // took over or the list was deleted).
+    void listingFinished();
+    // The sort column or its direction changed (by code or a header click).
+    void sortChanged();
 
 protected:
     void FillDetails(TListItem *Item, const QString &Path, const platform::FindData &FindData);
@@ -160,6 +182,8 @@ protected:
 private:
     // FillDetails without OnFileAdd.
     void FillTexts(TListItem *Item, const QString &Path, const platform::FindData &FindData);
+    // Calls OnFileAdd (assigned); its exception stops here.
+    void RaiseFileAdd(TListItem *Item, const QString &Path, const platform::FindData &FindData);
 
 private:
     // Reads the directories into rows; false when a newer re-read took over

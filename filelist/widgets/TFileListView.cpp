@@ -1,14 +1,24 @@
 #include "TFileListView.h"
 
-#include "filelist/core/FreeMemory.h"
+#include "FreeMemory_p.h"
+#include "IconThemeChoice_p.h"
 #include "filelist/core/PathCodec.h"
 #include "filelist/model/ShellInfo.h"
 #include "filelist/model/SystemImageList.h"
+
+namespace {
+
+bool picksIconTheme = true;
+
+} // namespace
 
 TFileListView::TFileListView(QWidget *parent)
     : platform::ListViewBase(parent)
 {
     InitImageLists();
+    // A large list freed in the background gives its memory back once it
+    // is all freed (see SetReleaseFreeMemory).
+    Items()->setDiscardedFreedHook([] { platform::releaseFreeMemory(); });
 }
 
 TFileListView::~TFileListView() = default;
@@ -16,8 +26,16 @@ TFileListView::~TFileListView() = default;
 // The rows' icons come from the process-wide icon list, shared by every view.
 // The folder information (FolderShellInfo) is taken by the first folder row:
 // it asks the MIME database, which an empty list does not need.
+// The first list chooses the application's icon theme where the platform
+// names none (see SetPickIconTheme), before any icon is looked up.
 void TFileListView::InitImageLists()
 {
+    static const bool themeChosen = [] {
+        if (picksIconTheme)
+            platform::pickIconTheme();
+        return true;
+    }();
+    Q_UNUSED(themeChosen);
     platform::SystemImageList::instance();
 }
 
@@ -74,12 +92,12 @@ void TFileListView::FilesDropped(const QStringList &paths, const QPoint &positio
 
 void TFileListView::SetPickIconTheme(bool Value)
 {
-    platform::SystemImageList::setPicksIconTheme(Value);
+    picksIconTheme = Value;
 }
 
 bool TFileListView::PickIconTheme()
 {
-    return platform::SystemImageList::picksIconTheme();
+    return picksIconTheme;
 }
 
 void TFileListView::SetReleaseFreeMemory(bool Value)

@@ -23,6 +23,27 @@ using platform::stText;
 using platform::TItemChange;
 using platform::ctState;
 using platform::ctText;
+// The list-view base's other enumerations, by the names the docs use.
+using platform::TDragMode;
+using platform::dmAutomatic;
+using platform::dmManual;
+using platform::TDragState;
+using platform::dsDragEnter;
+using platform::dsDragLeave;
+using platform::dsDragMove;
+using platform::TAlign;
+using platform::alBottom;
+using platform::alClient;
+using platform::alLeft;
+using platform::alNone;
+using platform::alRight;
+using platform::alTop;
+using platform::TBorderStyle;
+using platform::bsNone;
+using platform::bsSingle;
+using platform::TIconArrangement;
+using platform::iaLeft;
+using platform::iaTop;
 
 // Event of a drop: every dropped path in order and the drop point in the
 // list's viewport coordinates. The list is only valid during the call.

@@ -1,6 +1,7 @@
 #pragma once
 
-#include "PlatformExport.h"
+// Internal to the widgets' part: the process-wide switch is
+// TFileListView::SetReleaseFreeMemory().
 
 namespace platform {
 
@@ -13,12 +14,12 @@ namespace platform {
 // re-reads a list of 100,000 rows held some 100 bytes a row of free memory
 // beside its own. Called at the end of a large listing: it takes about a
 // millisecond per 100,000 rows. Does nothing where the C library cannot.
-PLATFORM_EXPORT void releaseFreeMemory();
+void releaseFreeMemory();
 
 // Whether releaseFreeMemory() does anything: on by default. A program that
 // manages its heap itself (or measures it) turns it off; it holds for the
 // whole process, from the next call on.
-PLATFORM_EXPORT void setFreeMemoryRelease(bool enabled);
-PLATFORM_EXPORT bool freeMemoryRelease();
+void setFreeMemoryRelease(bool enabled);
+bool freeMemoryRelease();
 
 } // namespace platform

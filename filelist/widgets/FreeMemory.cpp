@@ -1,4 +1,4 @@
-#include "FreeMemory.h"
+#include "FreeMemory_p.h"
 
 #include <cstdlib> // defines __GLIBC__ for the C library that has malloc_trim()
 
