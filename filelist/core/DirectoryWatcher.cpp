@@ -165,6 +165,7 @@ struct DirectoryWatcher::Shared
     // On a worker: watches directory `i`, or, where it is missing, its
     // parent for its name. Returns whether anything is to be told.
     void watchDirectory(int i, bool first);
+    bool watchesReady = false; // every directory's watch was tried
     void post(QEvent::Type type)
     {
         if (receiver)
@@ -277,6 +278,7 @@ void DirectoryWatcher::watch(const QList<QByteArray> &directories)
             for (int i = 0; i < shared->directories.size(); ++i)
                 shared->watchDirectory(i, /*first=*/true);
             const std::lock_guard locker(shared->mutex);
+            shared->watchesReady = true;
             shared->post(watchesReadyEventType());
         }).detach();
     } catch (const std::system_error &) {
@@ -303,14 +305,23 @@ bool DirectoryWatcher::isRemote(int directory) const
     return m_shared->watched[std::size_t(directory)].remote;
 }
 
-void DirectoryWatcher::customEvent(QEvent *event)
+void DirectoryWatcher::customEvent(QEvent *)
 {
-    if (event->type() == watchNewsEventType()) {
-        takeWatchNews();
-        return;
+    // Workers post news of their watches and, once all are added, that the
+    // watches are in place. The event itself, made on the worker, is not
+    // looked at (that thread is synchronised with this one only through Qt's
+    // event queue); what happened is read from the shared state under its
+    // mutex.
+    bool nowReady = false;
+    if (m_shared) {
+        const std::lock_guard locker(m_shared->mutex);
+        nowReady = m_shared->watchesReady && !m_ready;
     }
-    m_ready = true;
-    emit ready();
+    takeWatchNews();
+    if (nowReady) {
+        m_ready = true;
+        emit ready();
+    }
 }
 
 void DirectoryWatcher::takeWatchNews()
