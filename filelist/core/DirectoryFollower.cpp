@@ -358,10 +358,13 @@ void DirectoryFollower::checkDue()
     }
 }
 
-void DirectoryFollower::customEvent(QEvent *event)
+void DirectoryFollower::customEvent(QEvent *)
 {
-    if (event->type() == checkDoneEventType())
-        takeCheckResults();
+    // The one event posted to a follower says a check is done. The event,
+    // made on the checking worker, is not looked at (that thread is
+    // synchronised with this one only through Qt's event queue); each
+    // check's result is taken under its own mutex.
+    takeCheckResults();
 }
 
 void DirectoryFollower::takeCheckResults()
