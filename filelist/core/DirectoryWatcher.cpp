@@ -1,5 +1,6 @@
 #include "DirectoryWatcher.h"
 #include "DirectoryWatcher_p.h"
+#include "FileSystemKind_p.h"
 
 #include <QCoreApplication>
 #include <QEvent>
@@ -61,32 +62,6 @@ int kernelQueueLimit()
         return 16384;
     const int limit = file.readAll().trimmed().toInt();
     return limit > 0 ? limit : 16384;
-}
-
-// File systems whose servers change files behind the kernel's back, so that
-// inotify tells only of changes made through this machine.
-bool isRemoteFileSystem(long type)
-{
-    switch (static_cast<unsigned long>(type)) {
-    case 0x65735546: // FUSE (sshfs, rclone, s3fs, virtiofs, gvfs ...)
-    case 0x6969:     // NFS
-    case 0x517B:     // SMB
-    case 0xFE534D42: // SMB2
-    case 0xFF534D42: // CIFS
-    case 0x01021997: // 9p
-    case 0x00C36400: // Ceph
-    case 0x5346414F: // AFS
-    case 0x6B414653: // kAFS
-    case 0x73757245: // Coda
-    case 0x564C:     // NCP
-    case 0x01161970: // GFS2
-    case 0x7461636F: // OCFS2
-    case 0x0BD00BD0: // Lustre
-    case 0x19830326: // OrangeFS
-        return true;
-    default:
-        return false;
-    }
 }
 
 QByteArray withoutSlash(QByteArray path)
@@ -181,7 +156,7 @@ void DirectoryWatcher::Shared::watchDirectory(int i, bool first)
     bool remote = false;
     if (wd >= 0) {
         struct statfs about;
-        remote = ::statfs(path.constData(), &about) == 0 && isRemoteFileSystem(about.f_type);
+        remote = ::statfs(path.constData(), &about) == 0 && detail::isRemoteFileSystem(long(about.f_type));
     }
     int parentWd = -1;
     if (wd < 0 && error == ENOENT) {
