@@ -81,6 +81,7 @@ private slots:
     void destroyedWhileListing();
     void folderStates();
     void stuckFolderVisitedAgain();
+    void listedAgainWhileReadingAnswers();
     void cancelledListingsLeaveNothing();
 };
 
@@ -366,6 +367,28 @@ void TestLister::stuckFolderVisitedAgain()
     QTRY_VERIFY_WITH_TIMEOUT(drain(), 20000);
     QCOMPARE(entries, 7); // ".", ".." and five files
     QCOMPARE(lister.status(0), (platform::FolderStatus{platform::FolderState::Listed, 7, 0}));
+}
+
+void TestLister::listedAgainWhileReadingAnswers()
+{
+    // A healthy folder listed again while its listing runs (F5, a mask
+    // changed) may find a call of the abandoned listing not yet returned:
+    // that call has not owed its answer for long, so the folder is read,
+    // not "not answering".
+    TestDir dir;
+    for (int i = 0; i < 20000; ++i)
+        QVERIFY(dir.createFile("f" + QByteArray::number(i)));
+    DirectoryLister lister;
+    for (int round = 0; round < 20; ++round) {
+        QSignalSpy batches(&lister, &DirectoryLister::batchesReady);
+        lister.start({dir.bytes()});
+        QVERIFY(batches.wait(20000));
+        lister.start({dir.bytes()});
+        QVERIFY2(lister.status(0).state != platform::FolderState::NotAnswering, qPrintable(QString::number(round)));
+    }
+    const Listing listing = listAll(lister, {dir.bytes()});
+    QVERIFY(listing.ok);
+    QCOMPARE(listing.names.at(0).size(), 20002); // "." and ".." too
 }
 
 void TestLister::cancelledListingsLeaveNothing()

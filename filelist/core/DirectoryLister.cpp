@@ -145,14 +145,22 @@ struct DirectoryLister::Job : std::enable_shared_from_this<DirectoryLister::Job>
     bool slow = false;
     int claim = FirstClaim;
     // Waiting for a call of an abandoned listing on the next directory to
-    // return (DirectoryCalls), with no worker; `resumes` counts the returns.
+    // return (DirectoryCalls), with no worker, and since when that call has
+    // waited; `resumes` counts the returns.
     bool parked = false;
+    qint64 parkedSinceMs = 0;
     int resumes = 0;
     // Calls on the file system under way (a read or a run of descriptions)
-    // and when the last one returned: the owner tells from them that the
-    // file system does not answer.
+    // and since when the file system has owed an answer (the start of the
+    // first call under way, or the last return): the owner tells from them
+    // that the file system does not answer.
     int callsInFlight = 0;
     qint64 lastAnswerMs = steadyNowMs();
+    void callStarts()
+    {
+        if (callsInFlight++ == 0)
+            lastAnswerMs = steadyNowMs();
+    }
     // Where batches are announced; null once the listing is abandoned.
     QObject *receiver = nullptr;
     bool announced = false;
@@ -172,8 +180,8 @@ struct DirectoryLister::Job : std::enable_shared_from_this<DirectoryLister::Job>
     }
     // Outside the mutex, as the reader.
     // Null at the end; with `parked` set, null because the next directory
-    // is held by a call of an abandoned listing.
-    std::shared_ptr<WorkBatch> readNextBatch(bool &parked);
+    // is held by a call of an abandoned listing, started at `heldSinceMs`.
+    std::shared_ptr<WorkBatch> readNextBatch(bool &parked, qint64 &heldSinceMs);
     std::shared_ptr<OpenedDirectory> openDirectory(const QByteArray &path, int &error);
     void describe(WorkBatch &batch, int first, int count);
 };
@@ -183,8 +191,8 @@ namespace {
 // The calls on each directory under way, for the whole process. A directory
 // that a call of an abandoned listing still waits on (a dead share) is not
 // called on again until that call returns: a listing that wants it waits
-// without a thread and goes on from the thread whose call returned, so
-// that visiting a dead folder again and again adds no thread.
+// without a thread and gets one when the call returns, so that visiting a
+// dead folder again and again adds no thread.
 class DirectoryCalls
 {
 public:
@@ -198,27 +206,30 @@ public:
     }
 
     // Enters a call of `job` on `path`; false, with `job` to be resumed once
-    // the directory is free, when a call of an abandoned listing holds it.
-    bool tryEnter(const QByteArray &path, const std::shared_ptr<Job> &job)
+    // the directory is free and `heldSinceMs` set to when the holding call
+    // started, when a call of an abandoned listing holds it.
+    bool tryEnter(const QByteArray &path, const std::shared_ptr<Job> &job, qint64 &heldSinceMs)
     {
         const std::lock_guard locker(m_mutex);
         Calls &calls = m_calls[path];
-        if (isHeld(calls, job.get())) {
-            calls.waiting.push_back(job);
+        heldSinceMs = heldSince(calls, job.get());
+        if (heldSinceMs >= 0) {
+            wait(calls, job);
             return false;
         }
         enterLocked(calls, job.get());
         return true;
     }
-    // True, with `job` to be resumed, when a call of an abandoned listing
-    // holds `path`.
-    bool waitIfHeld(const QByteArray &path, const std::shared_ptr<Job> &job)
+    // True, with `job` to be resumed and `heldSinceMs` set, when a call of an
+    // abandoned listing holds `path`.
+    bool waitIfHeld(const QByteArray &path, const std::shared_ptr<Job> &job, qint64 &heldSinceMs)
     {
         const std::lock_guard locker(m_mutex);
         const auto found = m_calls.find(path);
-        if (found == m_calls.end() || !isHeld(*found, job.get()))
+        heldSinceMs = found == m_calls.end() ? -1 : heldSince(*found, job.get());
+        if (heldSinceMs < 0)
             return false;
-        found->waiting.push_back(job);
+        wait(*found, job);
         return true;
     }
     void enter(const QByteArray &path, const Job *job)
@@ -229,21 +240,36 @@ public:
     void leave(const QByteArray &path, const Job *job);
 
 private:
+    struct Under
+    {
+        const Job *job;
+        int count;      // calls under way
+        qint64 sinceMs; // when the first of them started
+    };
     struct Calls
     {
-        std::vector<std::pair<const Job *, int>> under; // calls under way by job
+        std::vector<Under> under;
         std::vector<std::weak_ptr<Job>> waiting;
     };
-    static bool isHeld(const Calls &calls, const Job *job);
+    // When the oldest call of an abandoned listing other than `job` on the
+    // directory started; -1 when there is none.
+    static qint64 heldSince(const Calls &calls, const Job *job);
+    static void wait(Calls &calls, const std::shared_ptr<Job> &job)
+    {
+        // A share that stays dead is visited again and again: forget the
+        // listings abandoned meanwhile.
+        std::erase_if(calls.waiting, [](const std::weak_ptr<Job> &waiting) { return waiting.expired(); });
+        calls.waiting.push_back(job);
+    }
     static void enterLocked(Calls &calls, const Job *job)
     {
-        for (auto &[owner, count] : calls.under) {
-            if (owner == job) {
-                ++count;
+        for (Under &under : calls.under) {
+            if (under.job == job) {
+                ++under.count;
                 return;
             }
         }
-        calls.under.emplace_back(job, 1);
+        calls.under.push_back({job, 1, steadyNowMs()});
     }
 
     std::mutex m_mutex;
@@ -252,13 +278,15 @@ private:
 
 } // namespace
 
-bool DirectoryCalls::isHeld(const Calls &calls, const Job *job)
+qint64 DirectoryCalls::heldSince(const Calls &calls, const Job *job)
 {
-    for (const auto &[owner, count] : calls.under) {
-        if (owner != job && count > 0 && owner->cancelled.load(std::memory_order_relaxed))
-            return true;
+    qint64 since = -1;
+    for (const Under &under : calls.under) {
+        if (under.job != job && under.count > 0 && under.job->cancelled.load(std::memory_order_relaxed)
+            && (since < 0 || under.sinceMs < since))
+            since = under.sinceMs;
     }
-    return false;
+    return since;
 }
 
 void DirectoryCalls::leave(const QByteArray &path, const Job *job)
@@ -271,13 +299,13 @@ void DirectoryCalls::leave(const QByteArray &path, const Job *job)
             return;
         Calls &calls = *found;
         for (auto it = calls.under.begin(); it != calls.under.end(); ++it) {
-            if (it->first == job) {
-                if (--it->second == 0)
+            if (it->job == job) {
+                if (--it->count == 0)
                     calls.under.erase(it);
                 break;
             }
         }
-        if (!isHeld(calls, nullptr))
+        if (heldSince(calls, nullptr) < 0)
             free.swap(calls.waiting);
         if (calls.under.empty() && calls.waiting.empty())
             m_calls.erase(found);
@@ -377,7 +405,7 @@ std::shared_ptr<OpenedDirectory> DirectoryLister::Job::openDirectory(const QByte
     return opened;
 }
 
-std::shared_ptr<WorkBatch> DirectoryLister::Job::readNextBatch(bool &parked)
+std::shared_ptr<WorkBatch> DirectoryLister::Job::readNextBatch(bool &parked, qint64 &heldSinceMs)
 {
     auto batch = std::make_shared<WorkBatch>();
     DirectoryCalls &calls = DirectoryCalls::instance();
@@ -385,7 +413,7 @@ std::shared_ptr<WorkBatch> DirectoryLister::Job::readNextBatch(bool &parked)
         if (nextDirectory >= directories.size())
             return nullptr;
         const QByteArray &path = directories.at(nextDirectory);
-        if (!calls.tryEnter(path, shared_from_this())) {
+        if (!calls.tryEnter(path, shared_from_this(), heldSinceMs)) {
             parked = true;
             return nullptr;
         }
@@ -479,7 +507,7 @@ void DirectoryLister::Job::workerLoop()
         }
         if (work) {
             addWorkersIfUseful();
-            ++callsInFlight;
+            callStarts();
             locker.unlock();
             const QByteArray &path = directories.at(work->directoryIndex);
             DirectoryCalls::instance().enter(path, this);
@@ -503,11 +531,12 @@ void DirectoryLister::Job::workerLoop()
         // Read ahead, one reader at a time.
         if (!reading && !readingDone && queue.size() < MaxBatchesAhead) {
             reading = true;
-            ++callsInFlight;
+            callStarts();
             const int resumesBefore = resumes;
             locker.unlock();
             bool mustWait = false;
-            std::shared_ptr<WorkBatch> batch = readNextBatch(mustWait);
+            qint64 heldSinceMs = -1;
+            std::shared_ptr<WorkBatch> batch = readNextBatch(mustWait, heldSinceMs);
             locker.lock();
             --callsInFlight;
             lastAnswerMs = steadyNowMs();
@@ -519,6 +548,7 @@ void DirectoryLister::Job::workerLoop()
                     continue; // the call returned meanwhile
                 // Resumed by the thread whose call returns; this one ends.
                 parked = true;
+                parkedSinceMs = heldSinceMs;
                 break;
             }
             if (batch)
@@ -572,14 +602,16 @@ void DirectoryLister::launch(std::shared_ptr<Job> job)
     m_status.assign(std::size_t(m_job->directories.size()), FolderStatus());
     m_answerTimer->start();
     bool parked;
+    qint64 heldSinceMs = -1;
     {
         const std::lock_guard locker(m_job->mutex);
         // A directory still held by a call of an abandoned listing gets no
-        // new worker: the call's own thread goes on with this listing when
-        // it returns.
+        // new worker: the listing waits without a thread and gets one when
+        // that call returns.
         parked = !m_job->directories.isEmpty()
-            && DirectoryCalls::instance().waitIfHeld(m_job->directories.first(), m_job);
+            && DirectoryCalls::instance().waitIfHeld(m_job->directories.first(), m_job, heldSinceMs);
         m_job->parked = parked;
+        m_job->parkedSinceMs = heldSinceMs;
         if (!parked) {
             m_job->spawnWorker();
             if (m_job->workers == 0) {
@@ -589,7 +621,10 @@ void DirectoryLister::launch(std::shared_ptr<Job> job)
             }
         }
     }
-    if (parked)
+    // A call that has owed its answer for a while says at once that the
+    // folder does not answer; one that merely has not returned yet (a
+    // listing of a healthy folder abandoned a moment ago) does not.
+    if (parked && steadyNowMs() - heldSinceMs >= NotAnsweringMs)
         setStatus(0, FolderStatus{FolderState::NotAnswering, 0, 0});
 }
 
@@ -694,8 +729,9 @@ void DirectoryLister::checkAnswering()
     bool stuck;
     {
         const std::lock_guard locker(m_job->mutex);
-        stuck = m_job->parked
-            || (m_job->callsInFlight > 0 && steadyNowMs() - m_job->lastAnswerMs >= NotAnsweringMs);
+        const qint64 now = steadyNowMs();
+        stuck = (m_job->parked && now - m_job->parkedSinceMs >= NotAnsweringMs)
+            || (m_job->callsInFlight > 0 && now - m_job->lastAnswerMs >= NotAnsweringMs);
     }
     // The directory being read is the first one not read to its end.
     for (std::size_t i = 0; i < m_status.size(); ++i) {
