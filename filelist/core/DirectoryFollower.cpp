@@ -538,10 +538,14 @@ void DirectoryFollower::takeDescribed()
             setStatus(directory, FolderStatus{FolderState::Listed, 0, 0});
         } else {
             // Gone meanwhile, and maybe its removal's notice lost with the
-            // others: checks tell when it comes back.
-            setStatus(directory, error == ENOENT || error == ENOTDIR ? FolderStatus{FolderState::Gone, 0, 0}
-                                                                    : FolderStatus{FolderState::NotReadable, 0, error});
-            push(std::move(changes));
+            // others: checks tell when it comes back. A folder that merely
+            // cannot be read now keeps its rows, as after a failed check.
+            if (error == ENOENT || error == ENOTDIR) {
+                setStatus(directory, FolderStatus{FolderState::Gone, 0, 0});
+                push(std::move(changes));
+            } else {
+                setStatus(directory, FolderStatus{FolderState::NotReadable, 0, error});
+            }
             startChecks(directory);
             return;
         }
