@@ -60,6 +60,7 @@ private slots:
     void newDirectoryForgetsTheOld();
     void columnsAndSortOrders_data();
     void columnsAndSortOrders();
+    void contentTypesKeepTheTypeOrder();
     void filters_data();
     void filters();
     void status_data();
@@ -449,6 +450,38 @@ void TestDirectoryModel::fileUrlOfEveryByte()
     QCOMPARE(model.fileUrl(model.index(0, 0)), url);
     // The URL's path, percent-decoded, is the name's exact bytes.
     QCOMPARE(QByteArray::fromPercentEncoding(url.path(QUrl::FullyEncoded).toLatin1()), dir.bytes() + name);
+}
+
+void TestDirectoryModel::contentTypesKeepTheTypeOrder()
+{
+    // Names that say nothing of their type: sorted by Type, the rows move
+    // as their contents are read, several in one answer of the worker, and
+    // end in the order a full sort gives.
+    TestDir dir;
+    const QByteArray picture("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16);
+    const QByteArray script("#!/bin/sh\necho hello\n");
+    for (int i = 0; i < 12; ++i)
+        QVERIFY(dir.createFile("f" + QByteArray::number(10 + i), i % 3 == 0 ? picture : i % 3 == 1 ? script : "text"));
+    DirectoryModel model;
+    model.sort(DirectoryModel::TypeColumn, Qt::AscendingOrder);
+    model.setDirectory(dir.path());
+    WAIT_UNTIL_READ(model);
+    QCOMPARE(model.rowCount(), 12);
+    for (int row = 0; row < model.rowCount(); ++row)
+        model.index(row, DirectoryModel::TypeColumn).data(); // asks the worker
+    const auto typesRead = [&] {
+        for (int i = 0; i < 12; ++i) {
+            const QModelIndex row = model.index(dir.path() + QStringLiteral("f%1").arg(10 + i));
+            const char *expected = i % 3 == 0 ? "image/png" : i % 3 == 1 ? "application/x-shellscript" : "text/plain";
+            if (row.data(DirectoryModel::MimeTypeRole).toString() != QLatin1String(expected))
+                return false;
+        }
+        return true;
+    };
+    QTRY_VERIFY(typesRead());
+    const QList<QByteArray> placed = rowNames(model);
+    model.sort(DirectoryModel::TypeColumn, Qt::AscendingOrder);
+    QCOMPARE(placed, rowNames(model));
 }
 
 void TestDirectoryModel::mimeTypes_data()

@@ -925,7 +925,7 @@ void DirectoryModel::takeDetails()
 {
     std::vector<EntryInspector::Result> results;
     m_inspector->take(results);
-    int firstChanged = std::numeric_limits<int>::max(), lastChanged = -1;
+    std::vector<const Entry *> changed; // rows whose details came, in place
     for (EntryInspector::Result &result : results) {
         if (m_failed.contains(result.ticket)) {
             // A directory check: why a folder could not be read.
@@ -952,22 +952,23 @@ void DirectoryModel::takeDetails()
         if (!entry)
             continue; // described anew or gone meanwhile
         entry->details = std::make_unique<EntryDetails>(std::move(result.details));
-        if (entry->row >= 0) {
-            firstChanged = std::min(firstChanged, entry->row);
-            lastChanged = std::max(lastChanged, entry->row);
-        }
+        if (entry->row < 0)
+            continue;
+        // A type read from a file's content may move it in the Type order:
+        // placed at once, while it is the only row out of order.
+        if (m_sortColumn == TypeColumn && !entry->details->contentMimeType.isEmpty())
+            placeRow(entry);
+        else
+            changed.push_back(entry);
     }
-    if (lastChanged >= 0) {
-        emit dataChanged(index(firstChanged, 0), index(lastChanged, ColumnCount - 1));
-        // A type read from a file's content may move it in the Type order.
-        if (m_sortColumn == TypeColumn) {
-            for (int row = firstChanged; row <= lastChanged && row < count(); ++row) {
-                Entry *entry = m_rows[size_t(row)];
-                if (entry->details && !entry->details->contentMimeType.isEmpty())
-                    placeRow(entry);
-            }
-        }
+    if (changed.empty())
+        return;
+    int first = count(), last = -1;
+    for (const Entry *entry : changed) {
+        first = std::min(first, entry->row);
+        last = std::max(last, entry->row);
     }
+    emit dataChanged(index(first, 0), index(last, ColumnCount - 1));
 }
 
 // --- Texts and types --------------------------------------------------------
