@@ -562,6 +562,20 @@ void TestListViewEvents::insertAndDeletion()
     QCOMPARE(deleting.count(), 2);
     list.Items()->clear(); // nothing left to delete
     QCOMPARE(deleting.count(), 2);
+
+    // A handler that ends its own connection from inside its slot (a
+    // one-shot handler): Qt holds a lock of its own meanwhile, which the
+    // list must not ask for again.
+    int once = 0;
+    QMetaObject::Connection connection;
+    connection = QObject::connect(&list, &ListViewBase::itemInserted, &list, [&] {
+        ++once;
+        QObject::disconnect(connection);
+    });
+    addRow(list, QStringLiteral("three"));
+    addRow(list, QStringLiteral("four"));
+    QCOMPARE(once, 1);
+    QCOMPARE(inserted.count(), 4);
 }
 
 void TestListViewEvents::editingEvents_data()

@@ -240,17 +240,21 @@ ListViewBase::ListViewBase(QWidget *parent)
                     sortIfSorted();
             });
     // Called for every row of every re-read: the signals are emitted only
-    // while something listens.
+    // while something listens (asked at each row, a look at the object's
+    // connection table; connectNotify() may not ask it, as Qt calls that
+    // under its own lock).
+    static const QMetaMethod inserted = QMetaMethod::fromSignal(&ListViewBase::itemInserted);
+    static const QMetaMethod deleting = QMetaMethod::fromSignal(&ListViewBase::itemDeleting);
     m_model->setInsertHook([this](ListItem *item) {
         if (OnInsert)
             guarded([&] { OnInsert(this, item); });
-        if (m_insertWatched)
+        if (isSignalConnected(inserted))
             emit itemInserted(item);
     });
     m_model->setDeleteHook([this](ListItem *item) {
         if (OnDeletion)
             guarded([&] { OnDeletion(this, item); });
-        if (m_deleteWatched)
+        if (isSignalConnected(deleting))
             emit itemDeleting(item);
     });
 
@@ -778,24 +782,6 @@ void ListViewBase::applySelectionColours()
     }
     m_listView->setPalette(colours);
     m_treeView->setPalette(colours);
-}
-
-void ListViewBase::connectNotify(const QMetaMethod &signal)
-{
-    watchRowSignals();
-    QWidget::connectNotify(signal);
-}
-
-void ListViewBase::disconnectNotify(const QMetaMethod &signal)
-{
-    watchRowSignals();
-    QWidget::disconnectNotify(signal);
-}
-
-void ListViewBase::watchRowSignals()
-{
-    m_insertWatched = isSignalConnected(QMetaMethod::fromSignal(&ListViewBase::itemInserted));
-    m_deleteWatched = isSignalConnected(QMetaMethod::fromSignal(&ListViewBase::itemDeleting));
 }
 
 void ListViewBase::changeEvent(QEvent *event)

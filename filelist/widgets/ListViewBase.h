@@ -379,8 +379,6 @@ protected:
 
     bool eventFilter(QObject *watched, QEvent *event) override;
     void changeEvent(QEvent *event) override;
-    void connectNotify(const QMetaMethod &signal) override;
-    void disconnectNotify(const QMetaMethod &signal) override;
 
 private:
     friend class ListViewDelegate;
@@ -406,7 +404,6 @@ private:
     void commitEdit(ListItem *item, QString caption);
     bool selectionShown() const;
     void applySelectionColours();
-    void watchRowSignals();
     void applyDropAcceptance();
     void applyFrame();
     void applyAlign();
@@ -432,8 +429,6 @@ private:
     bool m_sorting = false;
     bool m_restyling = false;    // focus moves between the inner views
     bool m_selectionColoursHidden = false;
-    bool m_insertWatched = false; // something is connected to itemInserted
-    bool m_deleteWatched = false; // ... to itemDeleting
     std::unique_ptr<ListViewDrag> m_drag;
     TAlign m_align = alNone;
     TBorderStyle m_borderStyle = bsSingle;
