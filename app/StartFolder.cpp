@@ -103,6 +103,22 @@ void StartFolder::selectWhenListed()
             m_rowWatch.clear();
             list->SetSelected(item);
             list->CurrentView()->scrollTo(list->Items()->index(row, 0));
+            // The selection follows the row when the listing's end sorts the
+            // rows; the view's position does not: shown again there.
+            // The row is looked for anew: a re-read meanwhile makes new rows.
+            m_rowWatch << connect(list, &TFileList::listingFinished, this, [this, list, wanted] {
+                for (const QMetaObject::Connection &connection : std::as_const(m_rowWatch))
+                    disconnect(connection);
+                m_rowWatch.clear();
+                if (list->Directory() != m_folder)
+                    return;
+                for (int row = 0; row < list->Items()->count(); ++row) {
+                    if (list->Items()->at(row)->path() == wanted && list->IsItemSelected(list->Items()->at(row))) {
+                        list->CurrentView()->scrollTo(list->Items()->index(row, 0));
+                        return;
+                    }
+                }
+            });
             return;
         }
     };

@@ -128,6 +128,7 @@ private slots:
     void startDirectoryListsInStep();
     void startFolderInTheWindow_data();
     void startFolderInTheWindow();
+    void startFileRowInView();
     void startFolderOnMountThatStoppedAnswering();
 
     void treeSelectionListsDirectory_data();
@@ -1396,6 +1397,31 @@ void tst_MainWindow::startFolderInTheWindow()
     QVERIFY(list()->Selected());
     QCOMPARE(list()->Selected()->caption(), QStringLiteral("zz.txt"));
     QCOMPARE(Brovia->DirTree1->SelectedPath(), placed(listed));
+}
+
+void tst_MainWindow::startFileRowInView()
+{
+    // On a slow mount the file's row is found and shown while the folder is
+    // read, in the directory's order, and the rows are sorted at the end:
+    // it is in view afterwards all the same.
+    TestDir tmp;
+    QVERIFY(tmp.createDir("source") && tmp.createDir("mnt"));
+    for (int i = 0; i < 2000; ++i)
+        QVERIFY(tmp.createFile(QByteArray("source/f") + QByteArray::number(10000 + i) + ".txt"));
+    SlowMount mount(tmp.path() + "source", tmp.path() + "mnt", 5);
+    SLOWMOUNT_OR_SKIP(mount);
+    const QString file = tmp.path() + QStringLiteral("mnt/f10000.txt");
+    Brovia->show();
+    QVERIFY(QTest::qWaitForWindowActive(Brovia));
+    StartFolder start(Brovia);
+    start.start({file});
+    QTRY_VERIFY(start.isChecked());
+    settleTree();
+    QTRY_VERIFY(list()->Selected());
+    QCOMPARE(list()->Selected()->caption(), QStringLiteral("f10000.txt"));
+    QAbstractItemView *view = list()->CurrentView();
+    const QModelIndex row = list()->Items()->index(list()->Selected()->index(), 0);
+    QTRY_VERIFY(view->viewport()->rect().intersects(view->visualRect(row)));
 }
 
 void tst_MainWindow::startFolderOnMountThatStoppedAnswering()
