@@ -27,6 +27,7 @@
 #include <QTreeView>
 #include <QtTest>
 
+#include <memory>
 #include <stdexcept>
 #include <utility>
 
@@ -478,9 +479,10 @@ void TestListView::iconCaptionsWrap()
     QFETCH(int, lines);
     QFETCH(bool, elided);
 
+    // A widget does not own the style it is given: this one outlives the view.
+    const auto style = std::make_unique<CaptionRecordingStyle>(QStyleFactory::create(QStringLiteral("Fusion")));
     ListViewBase view;
-    auto *style = new CaptionRecordingStyle(QStyleFactory::create(QStringLiteral("Fusion")));
-    view.IconView()->setStyle(style);
+    view.IconView()->setStyle(style.get());
     view.SetIconWrapText(wrapText);
     addRow(view.Items(), caption);
     view.resize(400, 300);
