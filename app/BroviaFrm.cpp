@@ -483,6 +483,12 @@ QString TBrovia::ListingStateText(bool &underWay) const
                 error = folder.error;
             break;
         case platform::FolderState::Gone:
+            // One folder gone is told as the window leaves it; one of
+            // several (a search naming a folder that is not there, or one
+            // deleted since) is a folder that cannot be read.
+            if (folders > 1 && error == 0)
+                error = ENOENT;
+            break;
         case platform::FolderState::Listed:
             break;
         }

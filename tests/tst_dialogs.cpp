@@ -26,6 +26,7 @@
 #include <QTimer>
 #include <QtTest>
 
+#include <cerrno>
 #include <functional>
 #include <memory>
 
@@ -846,7 +847,12 @@ void TestDialogs::search()
     QCOMPARE(added.count, rows.size());
     QCOMPARE(list->Directory(), directory);
     QCOMPARE(Brovia->LabelPanelRight->text(), QStringLiteral("[%1] ( %2 )").arg(directory, mask));
-    QCOMPARE(Brovia->StatusPanelText(), QStringLiteral("%1  %2 file(s)").arg(directory).arg(rows.size(), 3));
+    // A folder named in the search that is not there is told; the follower
+    // may turn its state from unreadable to gone meanwhile: the text is one.
+    QString status = QStringLiteral("%1  %2 file(s)").arg(directory).arg(rows.size(), 3);
+    if (directory.contains(QLatin1String("nowhere")))
+        status += QStringLiteral(", cannot be read: ") + qt_error_string(ENOENT);
+    QTRY_COMPARE(Brovia->StatusPanelText(), status);
     // The main window's own mask selector keeps its entry.
     QCOMPARE(Brovia->FilterComboBox1->currentIndex(), 0);
 }
