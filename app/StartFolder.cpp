@@ -1,6 +1,7 @@
 #include "StartFolder.h"
 
 #include "BroviaFrm.h"
+#include "WorkerCall.h"
 
 #include "filelist/core/PathCodec.h"
 
@@ -8,32 +9,15 @@
 #include <QCoreApplication>
 
 #include <cstdio>
-#include <mutex>
-#include <thread>
-
-// Shared by the object and the worker: the worker hands its result over only
-// while the object still exists (the destructor clears `receiver` under the
-// lock), so a check held by a dead mount past the window's end touches
-// nothing when it returns.
-struct StartFolder::Mailbox
-{
-    std::mutex mutex;
-    StartFolder *receiver = nullptr;
-};
 
 StartFolder::StartFolder(TBrovia *window, QObject *parent)
     : QObject(parent)
     , m_window(window)
-    , m_mailbox(std::make_shared<Mailbox>())
+    , m_worker(new WorkerCall(this))
 {
-    m_mailbox->receiver = this;
 }
 
-StartFolder::~StartFolder()
-{
-    const std::lock_guard locker(m_mailbox->mutex);
-    m_mailbox->receiver = nullptr;
-}
+StartFolder::~StartFolder() = default;
 
 void StartFolder::start(const QStringList &arguments)
 {
@@ -45,16 +29,13 @@ void StartFolder::start(const QStringList &arguments)
     // The user may type a name at once: the list takes it, not the tree.
     if (m_window)
         m_window->FileList1->CurrentView()->setFocus(Qt::OtherFocusReason);
-    // Never joined: a check stuck in the kernel ends with the process.
-    std::thread([mailbox = m_mailbox, arguments] {
-        const StartArguments result = checkStartArguments(arguments);
-        const std::lock_guard locker(mailbox->mutex);
-        if (mailbox->receiver) {
-            QMetaObject::invokeMethod(
-                mailbox->receiver, [receiver = mailbox->receiver, result] { receiver->apply(result); },
-                Qt::QueuedConnection);
-        }
-    }).detach();
+    QStringList own;
+    for (const QString &argument : arguments)
+        own << WorkerCall::detached(argument);
+    // A check stuck in the kernel ends with the process; its result is then
+    // dropped with this object.
+    m_worker->run<StartArguments>([own] { return checkStartArguments(own); },
+                                  [this](const StartArguments &result) { apply(result); });
 }
 
 void StartFolder::apply(const StartArguments &result)

@@ -7,9 +7,8 @@
 #include <QPointer>
 #include <QStringList>
 
-#include <memory>
-
 class TBrovia;
+class WorkerCall;
 
 // The folder (or file) given on the command line, brought into the main
 // window without holding it: the argument is checked on a worker, since a
@@ -39,13 +38,12 @@ signals:
     void checked();
 
 private:
-    struct Mailbox;
     void apply(const StartArguments &result);
     // Selects the row of m_selectedFile once its folder's rows are there.
     void selectWhenListed();
 
     QPointer<TBrovia> m_window;
-    std::shared_ptr<Mailbox> m_mailbox;
+    WorkerCall *m_worker;
     bool m_checked = false;
     QString m_folder;
     QString m_selectedFile;
