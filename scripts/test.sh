@@ -32,7 +32,7 @@ elif [ "$sanitize" -eq 2 ]; then
         -DCMAKE_CXX_FLAGS="$flags" -DCMAKE_EXE_LINKER_FLAGS="$flags" >/dev/null
     # The tests whose code runs on more than one thread; the rest of the
     # suite is single-threaded and is covered by the other two runs.
-    threaded="filelist refresh liveupdates components hungmount slowmount slowlisting lister directorymodel churn torture follower safehosts"
+    threaded="filelist refresh liveupdates components hungmount slowmount slowlisting lister directorymodel churn torture follower safehosts mainwindow"
     targets=""
     for name in $threaded; do targets="$targets tst_$name"; done
     # shellcheck disable=SC2086 # one word per target
