@@ -425,8 +425,14 @@ void DirectoryFollower::namesChanged(int directory, const QList<QByteArray> &nam
 
 void DirectoryFollower::overflowed()
 {
-    // Notices were lost, of any directory: each is read again whole. A
-    // reading under way started before the lost changes, so it starts again.
+    // Notices were lost, of any directory: each is read again whole.
+    readAgain();
+}
+
+void DirectoryFollower::readAgain()
+{
+    // A reading under way started before what is to be caught up with, so
+    // it starts again.
     for (const std::unique_ptr<Followed> &followed : m_followed) {
         if (followed->check) {
             followed->nextCheckMs = std::min(followed->nextCheckMs, nowMs() + CheckSoonMs);

@@ -69,6 +69,11 @@ public:
     // True once the watches (or checks) of the last follow() are in place.
     bool isReady() const;
 
+    // Reads every followed directory again whole and hands each over as a
+    // complete change (a checked one at its next check, soon): for an owner
+    // whose rows may have missed changes, as after following was off.
+    void readAgain();
+
     // Moves the oldest changes into `out`; false when there are none.
     bool takeChanges(FollowedChanges &out);
     bool hasChanges() const { return !m_changes.empty(); }

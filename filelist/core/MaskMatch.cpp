@@ -65,6 +65,11 @@ QString FoldCase(const QString &Text, bool CaseSensitive)
     return CaseSensitive ? Text : Text.toLower().toCaseFolded();
 }
 
+bool TakesEveryName(const QStringList &List)
+{
+    return List.contains(QStringLiteral("*")) || List.contains(QStringLiteral("*.*"));
+}
+
 void ParseMask(const QString &Text, QStringList &List, bool ExpandWords, bool CaseSensitive)
 {
     List.clear();

@@ -12,6 +12,10 @@
 // Replaces `List` with the patterns of `Text`, folded, expanded and sorted.
 FILELIST_EXPORT void ParseMask(const QString &Text, QStringList &List, bool ExpandWords, bool CaseSensitive);
 
+// Does the pattern list take every name ("*" or "*.*" among its patterns)?
+// A list of ParseMask that does needs no name matched.
+FILELIST_EXPORT bool TakesEveryName(const QStringList &List);
+
 // `Text` unchanged when `CaseSensitive`, else in lower case.
 FILELIST_EXPORT QString FoldCase(const QString &Text, bool CaseSensitive);
 

@@ -3,11 +3,12 @@
 #include "EntryInspector_p.h"
 #include "RowSortKeys.h"
 #include "ShellInfo.h"
+#include "SortedPlacement_p.h"
 #include "Sorting.h"
 #include "SystemImageList.h"
 #include "filelist/core/AttributeFilter.h"
+#include "filelist/core/DirectoryFollower.h"
 #include "filelist/core/DirectoryLister.h"
-#include "filelist/core/DirectoryWatcher.h"
 #include "filelist/core/FileDetails.h"
 #include "filelist/core/FileDrop.h"
 #include "filelist/core/FileListTypes.h"
@@ -19,14 +20,16 @@
 #include <QLocale>
 #include <QMimeData>
 #include <QMimeDatabase>
+#include <QSet>
 #include <QTimer>
 
 #include <algorithm>
-#include <limits>
 
 #include <cerrno>
 #include <sys/stat.h>
 
+using platform::FolderState;
+using platform::FolderStatus;
 using platform::detail::EntryDetails;
 using platform::detail::EntryInspector;
 
@@ -37,7 +40,9 @@ struct DirectoryModel::Entry
     platform::FindData data;
     QString name; // decoded losslessly
     int directory = 0;
-    int row = -1; // position in m_rows; -1 while filtered out (or free)
+    // Position in m_rows (see rowOf(): it may be out of date); -1 while
+    // filtered out (or free).
+    int row = -1;
     quint64 ticket = 0; // names the entry to the inspector; new for each description
     // Whether the name tells the MIME type (0: not looked at yet, 1: yes, 2: no).
     mutable quint8 nameTellsType = 0;
@@ -45,20 +50,21 @@ struct DirectoryModel::Entry
     std::unique_ptr<EntryDetails> details;
 };
 
-// What the disk reports for one directory: entries made or changed (described
-// anew), names gone, and whether `described` is the directory's whole content.
-struct DirectoryModel::Changes
+// One listed directory: its entries by name (the index a change finds its
+// entry through, kept with the entries) and how its reading stands.
+struct DirectoryModel::Folder
 {
-    int directory = -1;
-    std::vector<platform::ListedEntry> described;
-    QList<QByteArray> gone;
-    bool complete = false;
+    QHash<QByteArray, Entry *> entries;
+    FolderStatus status;
+    // The follower told of a new state while the listing ran: taken when it ends.
+    bool followerSpoke = false;
 };
 
 namespace {
 
-// How long a listing may go without a batch before it counts as not answering.
-constexpr int NotAnsweringMs = 5000;
+// Changes taken from the follower in one turn of the event loop, at most
+// for about this long; the rest wait for the next turn.
+constexpr qint64 ApplyTurnMs = 8;
 
 QDateTime toDateTime(const platform::FileTime &time)
 {
@@ -110,61 +116,18 @@ TColumnTable sortTable(int column, Qt::SortOrder order)
     return table;
 }
 
-qint64 sortValue(const platform::FindData &data, int slot)
+// What a row shows of an entry, and sorts by, besides its name.
+bool sameDetails(const platform::FindData &a, const platform::FindData &b)
 {
-    switch (slot) {
-    case svSize:
-        return data.isDirectory() ? 0 : qint64(std::min<quint64>(data.size, quint64(std::numeric_limits<qint64>::max())));
-    case svModified:
-        return FileTimeSortValue(data.lastWriteTime);
-    case svCreated:
-        return FileTimeSortValue(data.creationTime);
-    case svLastAccess:
-        return FileTimeSortValue(data.lastAccessTime);
-    }
-    return 0;
-}
-
-int valueSlot(int column)
-{
-    switch (column) {
-    case DirectoryModel::SizeColumn:
-        return svSize;
-    case DirectoryModel::ModifiedColumn:
-        return svModified;
-    case DirectoryModel::CreatedColumn:
-        return svCreated;
-    case DirectoryModel::AccessedColumn:
-        return svLastAccess;
-    }
-    return -1;
+    return a.attributes == b.attributes && a.size == b.size && a.lastWriteTime == b.lastWriteTime
+           && a.creationTime == b.creationTime && a.lastAccessTime == b.lastAccessTime && a.kind == b.kind
+           && a.isLink == b.isLink;
 }
 
 const QMimeDatabase &mimeDatabase()
 {
     static const QMimeDatabase database;
     return database;
-}
-
-QString kindMimeType(platform::FileKind kind)
-{
-    switch (kind) {
-    case platform::FileKind::Directory:
-        return QStringLiteral("inode/directory");
-    case platform::FileKind::SymbolicLink:
-        return QStringLiteral("inode/symlink");
-    case platform::FileKind::Fifo:
-        return QStringLiteral("inode/fifo");
-    case platform::FileKind::Socket:
-        return QStringLiteral("inode/socket");
-    case platform::FileKind::BlockDevice:
-        return QStringLiteral("inode/blockdevice");
-    case platform::FileKind::CharacterDevice:
-        return QStringLiteral("inode/chardevice");
-    case platform::FileKind::Regular:
-        break;
-    }
-    return {};
 }
 
 QFileDevice::Permissions permissionsOf(quint32 mode)
@@ -184,6 +147,13 @@ QFileDevice::Permissions permissionsOf(quint32 mode)
     set(S_IWOTH, QFileDevice::WriteOther);
     set(S_IXOTH, QFileDevice::ExeOther);
     return permissions;
+}
+
+platform::DirectoryLister::Options listingOptions()
+{
+    platform::DirectoryLister::Options options;
+    options.shortNames = false; // made from the name when shown
+    return options;
 }
 
 } // namespace
@@ -208,7 +178,10 @@ public:
     }
     const QString &name(int row) const override { return m_model.m_rows[size_t(row)]->name; }
     const QString &columnText(int row, int) const override { return m_texts[size_t(row)]; }
-    qint64 sortValue(int row, int slot) const override { return ::sortValue(m_model.m_rows[size_t(row)]->data, slot); }
+    qint64 sortValue(int row, int slot) const override
+    {
+        return FindDataSortValue(m_model.m_rows[size_t(row)]->data, TSortValue(slot));
+    }
 
 private:
     const DirectoryModel &m_model;
@@ -218,35 +191,46 @@ private:
 DirectoryModel::DirectoryModel(QObject *parent)
     : QAbstractTableModel(parent)
     , m_lister(new platform::DirectoryLister(this))
-    , m_changeLister(new platform::DirectoryLister(this))
-    , m_watcher(new platform::DirectoryWatcher(this))
+    , m_follower(new platform::DirectoryFollower(this))
     , m_inspector(new EntryInspector(this))
-    , m_stallTimer(new QTimer(this))
+    , m_followerWait(new QTimer(this))
+    , m_applyTimer(new QTimer(this))
 {
+    setSortTable();
     connect(m_lister, &platform::DirectoryLister::batchesReady, this, &DirectoryModel::takeBatches);
-    connect(m_changeLister, &platform::DirectoryLister::batchesReady, this, &DirectoryModel::takeChangedEntries);
-    connect(m_watcher, &platform::DirectoryWatcher::ready, this, [this] {
-        if (m_waitingForWatches)
+    connect(m_lister, &platform::DirectoryLister::folderStateChanged, this, &DirectoryModel::listerStateChanged);
+    connect(m_follower, &platform::DirectoryFollower::ready, this, [this] {
+        if (m_readAgainWhenReady) {
+            m_readAgainWhenReady = false;
+            m_follower->readAgain();
+        }
+        if (m_waitingForFollower)
             startListing();
     });
-    connect(m_watcher, &platform::DirectoryWatcher::entriesChanged, this, &DirectoryModel::entriesChanged);
-    connect(m_watcher, &platform::DirectoryWatcher::everythingChanged, this, &DirectoryModel::resynchronize);
+    connect(m_follower, &platform::DirectoryFollower::changesReady, this, &DirectoryModel::takeFollowedChanges);
+    connect(m_follower, &platform::DirectoryFollower::folderStateChanged, this,
+            &DirectoryModel::followerStateChanged);
     connect(m_inspector, &EntryInspector::resultsReady, this, &DirectoryModel::takeDetails);
-    m_stallTimer->setSingleShot(true);
-    m_stallTimer->setInterval(NotAnsweringMs);
-    connect(m_stallTimer, &QTimer::timeout, this, [this] {
-        if (m_listing) {
-            m_stalled = true;
-            setStatus(Error, tr("The folder does not answer"));
-        }
+    // Watches are set up on a worker, which a dead mount can hold: the
+    // folders say so meanwhile, as a listing that hangs does.
+    m_followerWait->setSingleShot(true);
+    m_followerWait->setInterval(platform::DirectoryLister::NotAnsweringMs);
+    connect(m_followerWait, &QTimer::timeout, this, [this] {
+        if (!m_waitingForFollower)
+            return;
+        for (int directory = 0; directory < int(m_folders.size()); ++directory)
+            setFolderStatus(directory, FolderStatus{FolderState::NotAnswering, 0, 0});
     });
+    m_applyTimer->setSingleShot(true);
+    m_applyTimer->setInterval(0);
+    connect(m_applyTimer, &QTimer::timeout, this, &DirectoryModel::takeFollowedChanges);
 }
 
 DirectoryModel::~DirectoryModel() = default;
 
 // --- Entries --------------------------------------------------------------
 
-DirectoryModel::Entry *DirectoryModel::newEntry()
+DirectoryModel::Entry *DirectoryModel::newEntry(int directory, platform::ListedEntry &&listed)
 {
     Entry *entry;
     if (!m_freeEntries.empty()) {
@@ -256,11 +240,18 @@ DirectoryModel::Entry *DirectoryModel::newEntry()
         entry = &m_entries.emplace_back();
     }
     entry->ticket = ++m_lastTicket;
+    entry->directory = directory;
+    entry->data = std::move(listed.data);
+    entry->name = std::move(listed.decodedName);
+    m_folders[size_t(directory)].entries.insert(entry->data.name, entry);
     return entry;
 }
 
 void DirectoryModel::freeEntry(Entry *entry)
 {
+    QHash<QByteArray, Entry *> &names = m_folders[size_t(entry->directory)].entries;
+    if (const auto it = names.constFind(entry->data.name); it != names.cend() && *it == entry)
+        names.erase(it);
     m_asked.remove(entry->ticket);
     *entry = Entry();
     entry->directory = -1; // marks a free slot
@@ -270,37 +261,47 @@ void DirectoryModel::freeEntry(Entry *entry)
 void DirectoryModel::clearEntries()
 {
     m_rows.clear();
+    m_renumberFrom = 0;
+    ++m_orderChanges;
     m_entries.clear();
     m_freeEntries.clear();
-    m_names.clear();
-    m_namesIndexed = false;
     m_asked.clear();
     m_inspector->forget();
 }
 
-void DirectoryModel::indexNames() const
-{
-    if (m_namesIndexed)
-        return;
-    m_names.assign(size_t(m_directories.size()), {});
-    for (const Entry &entry : m_entries) {
-        if (entry.directory >= 0)
-            m_names[size_t(entry.directory)].insert(entry.data.name, const_cast<Entry *>(&entry));
-    }
-    m_namesIndexed = true;
-}
-
 DirectoryModel::Entry *DirectoryModel::findEntry(int directory, const QByteArray &name) const
 {
-    indexNames();
-    if (directory < 0 || size_t(directory) >= m_names.size())
+    if (directory < 0 || size_t(directory) >= m_folders.size())
         return nullptr;
-    return m_names[size_t(directory)].value(name);
+    return m_folders[size_t(directory)].entries.value(name);
 }
 
 const platform::FindData &DirectoryModel::findData(int row) const
 {
     return m_rows[size_t(row)]->data;
+}
+
+int DirectoryModel::rowOf(const Entry *entry) const
+{
+    const int row = entry->row;
+    if (row < 0)
+        return -1;
+    // A number below m_renumberFrom is true; so is one that names the entry
+    // itself (a row just inserted or moved). Only a row that may have
+    // moved since is looked for, by numbering the rows anew once.
+    if (size_t(row) < m_renumberFrom || (size_t(row) < m_rows.size() && m_rows[size_t(row)] == entry))
+        return row;
+    for (size_t r = m_renumberFrom; r < m_rows.size(); ++r)
+        m_rows[r]->row = int(r);
+    m_renumberFrom = m_rows.size();
+    return entry->row;
+}
+
+void DirectoryModel::rowsShiftedFrom(int row) const
+{
+    // Rows before `row` keep their numbers; those from it on carry numbers
+    // of at least `row`, true or not (see rowOf()).
+    m_renumberFrom = std::min(m_renumberFrom, size_t(std::max(row, 0)));
 }
 
 // --- Directories and listing -------------------------------------------------
@@ -344,91 +345,73 @@ void DirectoryModel::setShowDotEntries(bool show)
 void DirectoryModel::refresh()
 {
     m_lister->cancel();
-    m_changeLister->cancel();
-    m_describing = false;
-    dropResync();
-    m_pendingChanges.clear();
-    m_stallTimer->stop();
+    m_applyTimer->stop();
+    m_followerWait->stop();
+    m_waitingForFollower = false;
+    m_readAgainWhenReady = false;
     ++m_generation;
     const int before = count();
     beginResetModel();
     clearEntries();
+    m_folders.clear();
+    m_folders.resize(size_t(m_directories.size()));
     endResetModel();
     if (before != 0)
         emit countChanged();
-    m_failed.clear();
-    m_unreadable = false;
-    m_stalled = false;
-    m_unreadableReason.clear();
-    m_seen.assign(size_t(m_directories.size()), 0);
-    m_listing = false;
-    m_waitingForWatches = false;
+    for (int directory = 0; directory < int(m_folders.size()); ++directory)
+        emit folderStateChanged(directory); // Reading, from the start
     if (m_directories.isEmpty()) {
-        m_watcher->stop();
+        m_listing = false;
+        m_follower->stop();
         setStatus(Null);
         emit finished();
         return;
     }
-    setStatus(Loading);
     m_listing = true;
+    updateStatus();
     if (m_liveUpdates) {
-        watch();
-        if (!m_watcher->isReady()) {
-            // Listed once the watches are in place, so that no change made
+        follow();
+        // Changes told before this listing are in its rows.
+        platform::FollowedChanges older;
+        while (m_follower->takeChanges(older)) {
+        }
+        if (!m_follower->isReady()) {
+            // Listed once the folders are followed, so that no change made
             // meanwhile goes unseen.
-            m_waitingForWatches = true;
-            m_stallTimer->start();
+            m_waitingForFollower = true;
+            m_followerWait->start();
             return;
         }
     }
     startListing();
 }
 
-void DirectoryModel::watch()
+void DirectoryModel::follow()
 {
-    if (m_watcher->directories() != m_directoryBytes || !m_watcher->isReady())
-        m_watcher->watch(m_directoryBytes);
+    if (m_follower->directories() != m_directoryBytes || m_follower->directories().isEmpty())
+        m_follower->follow(m_directoryBytes, listingOptions());
 }
 
 void DirectoryModel::startListing()
 {
-    m_waitingForWatches = false;
-    platform::DirectoryLister::Options options;
-    options.shortNames = false; // made from the name when shown
-    m_lister->start(m_directoryBytes, options);
-    m_stallTimer->start();
+    m_waitingForFollower = false;
+    m_followerWait->stop();
+    for (int directory = 0; directory < int(m_folders.size()); ++directory)
+        setFolderStatus(directory, FolderStatus{});
+    m_lister->start(m_directoryBytes, listingOptions());
     m_sinceSort.start();
 }
 
 void DirectoryModel::takeBatches()
 {
     platform::ListedBatch batch;
-    bool any = false;
     while (m_lister->takeBatch(batch)) {
-        any = true;
-        const size_t directory = size_t(batch.directory);
-        m_seen[directory] += int(batch.entries.size());
-        // A directory that cannot be opened gives one empty batch; one that
-        // can always gives "." and ".." (but "/" has neither).
-        if (batch.directoryEnd && m_seen[directory] == 0 && m_directoryBytes.at(batch.directory) != "/") {
-            m_unreadable = true;
-            const quint64 ticket = ++m_lastTicket;
-            m_failed.insert(ticket, batch.directory);
-            m_inspector->ask({ticket, m_directoryBytes.at(batch.directory), EntryInspector::Kind::Directory});
-        }
         std::vector<Entry *> rows;
         rows.reserve(batch.entries.size());
         for (platform::ListedEntry &listed : batch.entries) {
             if (!m_showDotEntries && isDotEntry(listed.data.name))
                 continue;
-            Entry *entry = newEntry();
-            entry->data = std::move(listed.data);
-            entry->name = std::move(listed.decodedName);
-            entry->directory = batch.directory;
-            // The index by name is made at its first use (a change on disk,
-            // index(path)): most listings never need it.
-            if (m_namesIndexed)
-                m_names[directory].insert(entry->data.name, entry);
+            Entry *entry = newEntry(batch.directory, std::move(listed));
             if (passes(*entry))
                 rows.push_back(entry);
         }
@@ -445,14 +428,7 @@ void DirectoryModel::takeBatches()
         endInsertRows();
         emit countChanged();
     }
-    if (any && m_listing) {
-        m_stallTimer->start();
-        if (m_stalled) {
-            m_stalled = false;
-            setStatus(m_unreadable ? Error : Loading, m_unreadable ? m_unreadableReason : QString()); // it answers again
-        }
-    }
-    if (m_lister->isFinished() && m_listing) {
+    if (m_lister->isFinished() && m_listing && !m_waitingForFollower) {
         finishListing();
     } else if (m_sortColumn >= 0 && m_sinceSort.elapsed() > 1000) {
         sortRows();
@@ -463,16 +439,132 @@ void DirectoryModel::takeBatches()
 void DirectoryModel::finishListing()
 {
     m_listing = false;
-    m_stallTimer->stop();
     sortRows();
-    if (!m_unreadable)
-        setStatus(Ready);
-    else if (!m_unreadableReason.isEmpty())
-        setStatus(Error, m_unreadableReason);
-    // Otherwise Error once the inspector says why.
+    // What the follower learnt while the rows were read is newer than how
+    // the listing ended.
+    for (int directory = 0; directory < int(m_folders.size()); ++directory) {
+        if (std::exchange(m_folders[size_t(directory)].followerSpoke, false))
+            followerStateChanged(directory);
+    }
+    updateStatus();
+    const quint64 generation = m_generation;
     emit finished();
-    if (!m_pendingChanges.isEmpty())
-        describeNextChanges();
+    // Changes seen while the rows were read, applied now.
+    if (generation == m_generation)
+        takeFollowedChanges();
+}
+
+// --- Folder states and status ------------------------------------------------
+
+FolderStatus DirectoryModel::folderStatus(int index) const
+{
+    if (index < 0 || size_t(index) >= m_folders.size())
+        return FolderStatus();
+    FolderStatus status = m_folders[size_t(index)].status;
+    if (status.state == FolderState::Listed)
+        status.count = m_folders[size_t(index)].entries.size();
+    return status;
+}
+
+void DirectoryModel::listerStateChanged(int directory)
+{
+    if (m_listing && !m_waitingForFollower)
+        setFolderStatus(directory, m_lister->status(directory));
+}
+
+void DirectoryModel::followerStateChanged(int directory)
+{
+    if (directory < 0 || size_t(directory) >= m_folders.size() || !m_liveUpdates)
+        return;
+    if (m_listing) {
+        m_folders[size_t(directory)].followerSpoke = true;
+        return;
+    }
+    const FolderStatus followed = m_follower->status(directory);
+    const FolderStatus &now = m_folders[size_t(directory)].status;
+    // A folder that was not there when listed is not "removed" when the
+    // follower finds it still missing.
+    if (followed.state == FolderState::Gone && now.state == FolderState::NotReadable
+        && (now.error == ENOENT || now.error == ENOTDIR))
+        return;
+    setFolderStatus(directory, followed);
+}
+
+void DirectoryModel::setFolderStatus(int directory, FolderStatus status)
+{
+    if (directory < 0 || size_t(directory) >= m_folders.size())
+        return;
+    FolderStatus &now = m_folders[size_t(directory)].status;
+    if (status.state == FolderState::Listed)
+        status.count = 0; // counted when asked: the entries change
+    if (now == status)
+        return;
+    now = status;
+    emit folderStateChanged(directory);
+    updateStatus();
+}
+
+QString DirectoryModel::folderError(int directory) const
+{
+    const FolderStatus &status = m_folders[size_t(directory)].status;
+    const QString path = platform::displayText(m_directories.value(directory));
+    switch (status.state) {
+    case FolderState::NotAnswering:
+        return tr("The folder does not answer: %1").arg(path);
+    case FolderState::Gone:
+        return tr("The folder was removed: %1").arg(path);
+    case FolderState::NotReadable:
+        if (status.error == ENOENT || status.error == ENOTDIR)
+            return tr("No such folder: %1").arg(path);
+        if (status.error == EACCES || status.error == EPERM)
+            return tr("Permission denied: %1").arg(path);
+        if (status.error != 0)
+            return tr("Cannot read %1: %2").arg(path, qt_error_string(status.error));
+        return tr("Cannot read %1").arg(path);
+    case FolderState::Reading:
+    case FolderState::Listed:
+        break;
+    }
+    return {};
+}
+
+void DirectoryModel::updateStatus()
+{
+    if (m_directories.isEmpty()) {
+        setStatus(Null);
+        return;
+    }
+    // A folder that does not answer says so at once; one that cannot be
+    // read (or went) once the listing has ended; a folder read again whole
+    // while the rows follow the disk is loading.
+    int notAnswering = -1, failed = -1;
+    bool reading = m_listing;
+    for (int directory = 0; directory < int(m_folders.size()); ++directory) {
+        switch (m_folders[size_t(directory)].status.state) {
+        case FolderState::NotAnswering:
+            if (notAnswering < 0)
+                notAnswering = directory;
+            break;
+        case FolderState::Gone:
+        case FolderState::NotReadable:
+            if (failed < 0)
+                failed = directory;
+            break;
+        case FolderState::Reading:
+            reading = true;
+            break;
+        case FolderState::Listed:
+            break;
+        }
+    }
+    if (notAnswering >= 0)
+        setStatus(Error, folderError(notAnswering));
+    else if (failed >= 0 && !m_listing)
+        setStatus(Error, folderError(failed));
+    else if (reading)
+        setStatus(Loading);
+    else
+        setStatus(Ready);
 }
 
 void DirectoryModel::setStatus(Status status, const QString &error)
@@ -489,9 +581,8 @@ void DirectoryModel::setStatus(Status status, const QString &error)
 
 // --- Filters --------------------------------------------------------------
 
-bool DirectoryModel::passes(const Entry &entry) const
+bool DirectoryModel::passes(const platform::FindData &data, const QString &name) const
 {
-    const platform::FindData &data = entry.data;
     if (!m_showHidden && data.name.startsWith('.') && !isDotEntry(data.name))
         return false;
     if (!MatchAttributes(data.attributes, TFileTypes::fromBits(quint8(m_fileTypes.toInt()))))
@@ -500,7 +591,12 @@ bool DirectoryModel::passes(const Entry &entry) const
         return m_showDirs;
     if (!m_showFiles)
         return false;
-    return m_everyName || MatchPatterns(entry.name, m_masks, /*ExactMatch=*/true, /*CaseSensitive=*/false);
+    return m_everyName || MatchPatterns(name, m_masks, /*ExactMatch=*/true, /*CaseSensitive=*/false);
+}
+
+bool DirectoryModel::passes(const Entry &entry) const
+{
+    return passes(entry.data, entry.name);
 }
 
 void DirectoryModel::refilter()
@@ -511,10 +607,13 @@ void DirectoryModel::refilter()
     m_rows.clear();
     for (Entry &entry : m_entries) {
         entry.row = -1;
-        if (entry.directory >= 0 && passes(entry))
+        if (entry.directory >= 0 && passes(entry)) {
+            entry.row = int(m_rows.size());
             m_rows.push_back(&entry);
+        }
     }
-    renumber(0);
+    m_renumberFrom = m_rows.size();
+    ++m_orderChanges;
     if (m_sortColumn >= 0)
         sortRows(/*signals=*/false);
     endResetModel();
@@ -530,7 +629,7 @@ void DirectoryModel::setNameFilters(const QStringList &filters)
     m_masks.clear();
     if (!filters.isEmpty())
         ParseMask(filters.join(QLatin1Char(';')), m_masks, /*ExpandWords=*/true, /*CaseSensitive=*/false);
-    m_everyName = m_masks.isEmpty() || m_masks.contains(QStringLiteral("*")) || m_masks.contains(QStringLiteral("*.*"));
+    m_everyName = m_masks.isEmpty() || TakesEveryName(m_masks);
     refilter();
 }
 
@@ -575,6 +674,7 @@ void DirectoryModel::sort(int column, Qt::SortOrder order)
     const bool changed = column != m_sortColumn || order != m_sortOrder;
     m_sortColumn = column;
     m_sortOrder = order;
+    setSortTable();
     sortRows();
     if (changed)
         emit sortChanged();
@@ -598,10 +698,9 @@ void DirectoryModel::setFoldersFirst(bool first)
     emit sortChanged();
 }
 
-void DirectoryModel::renumber(int from)
+void DirectoryModel::setSortTable()
 {
-    for (size_t row = size_t(from); row < m_rows.size(); ++row)
-        m_rows[row]->row = int(row);
+    m_sortTable = sortTable(m_sortColumn, m_sortOrder);
 }
 
 void DirectoryModel::sortRows(bool withSignals)
@@ -609,8 +708,7 @@ void DirectoryModel::sortRows(bool withSignals)
     if (m_sortColumn < 0 || m_rows.size() < 2)
         return;
     const SortSource source(*this, m_sortColumn);
-    RowSortKeys keys(m_sortColumn, sortTable(m_sortColumn, m_sortOrder),
-                     m_naturalNameOrder ? noNatural : noText);
+    RowSortKeys keys(m_sortColumn, m_sortTable, m_naturalNameOrder ? noNatural : noText);
     keys.addRows(source, count());
     const std::vector<int> order = keys.order();
     bool moves = false;
@@ -632,7 +730,10 @@ void DirectoryModel::sortRows(bool withSignals)
     for (size_t k = 0; k < order.size(); ++k)
         rows[k] = m_rows[size_t(order[k])];
     m_rows = std::move(rows);
-    renumber(0);
+    for (size_t row = 0; row < m_rows.size(); ++row)
+        m_rows[row]->row = int(row);
+    m_renumberFrom = m_rows.size();
+    ++m_orderChanges;
     if (withSignals) {
         QModelIndexList after;
         after.reserve(before.size());
@@ -645,12 +746,14 @@ void DirectoryModel::sortRows(bool withSignals)
 
 int DirectoryModel::compare(const Entry &a, const Entry &b) const
 {
+    // The order of the keyed sort (RowSortKeys) for the same column table,
+    // so that rows it sorted stay sorted as rows are placed among them.
     if (m_foldersFirst && a.data.isDirectory() != b.data.isDirectory())
         return a.data.isDirectory() ? -1 : 1;
     int result = 0;
-    const int slot = valueSlot(m_sortColumn);
-    if (slot >= 0) {
-        const qint64 va = sortValue(a.data, slot), vb = sortValue(b.data, slot);
+    if (const int slot = SortValueOfColumn(m_sortColumn, m_sortTable); slot >= 0) {
+        const qint64 va = FindDataSortValue(a.data, TSortValue(slot));
+        const qint64 vb = FindDataSortValue(b.data, TSortValue(slot));
         result = va == vb ? 0 : (va < vb ? -1 : 1);
     } else if (m_sortColumn > NameColumn) {
         result = CompareTexts(columnText(a, m_sortColumn), columnText(b, m_sortColumn));
@@ -658,16 +761,6 @@ int DirectoryModel::compare(const Entry &a, const Entry &b) const
     if (result == 0)
         result = CompareNames(a.name, b.name, m_naturalNameOrder ? noNatural : noText);
     return m_sortOrder == Qt::DescendingOrder ? -result : result;
-}
-
-int DirectoryModel::insertionRow(const Entry &entry) const
-{
-    if (m_sortColumn < 0)
-        return count();
-    // After the rows it ties with, as a stable sort would leave it.
-    const auto it = std::upper_bound(m_rows.begin(), m_rows.end(), &entry,
-                                     [this](const Entry *a, const Entry *b) { return compare(*a, *b) < 0; });
-    return int(it - m_rows.begin());
 }
 
 // --- Following the disk ---------------------------------------------------------
@@ -679,231 +772,285 @@ void DirectoryModel::setLiveUpdates(bool on)
     m_liveUpdates = on;
     emit liveUpdatesChanged();
     if (!on) {
-        m_watcher->stop();
-        m_changeLister->cancel();
-        m_describing = false;
-        dropResync();
-        m_pendingChanges.clear();
+        m_follower->stop();
+        m_applyTimer->stop();
+        m_readAgainWhenReady = false;
         return;
     }
     if (m_directories.isEmpty())
         return;
-    // What changed while nobody watched is found by reading the folders
-    // again once the watches are in place, and applied as a difference.
-    watch();
-    if (!m_listing)
-        resynchronize();
+    // What changed while nobody followed is found by reading the folders
+    // again once they are followed, and applied as a difference.
+    follow();
+    if (m_waitingForFollower)
+        return; // the listing starts once they are
+    if (m_follower->isReady())
+        m_follower->readAgain();
+    else
+        m_readAgainWhenReady = true;
 }
 
-void DirectoryModel::entriesChanged(int directory, const QList<QByteArray> &names)
+void DirectoryModel::takeFollowedChanges()
 {
-    QSet<QByteArray> &pending = m_pendingChanges[directory];
-    for (const QByteArray &name : names)
-        pending.insert(name);
-    if (!m_listing && !m_describing)
-        describeNextChanges();
-}
-
-void DirectoryModel::describeNextChanges()
-{
-    if (m_pendingChanges.isEmpty() || m_listing)
+    // The listing's rows come first: changes seen meanwhile are at least as
+    // new as they are, and are taken when it ends.
+    if (m_listing || !m_liveUpdates || m_follower->directories() != m_directoryBytes)
         return;
-    const auto next = m_pendingChanges.begin();
-    m_changeDirectory = next.key();
-    m_changeNames = QList<QByteArray>(next.value().cbegin(), next.value().cend());
-    m_pendingChanges.erase(next);
-    m_changed.clear();
-    if (m_changeDirectory < 0 || m_changeDirectory >= m_directoryBytes.size())
-        return describeNextChanges();
-    platform::DirectoryLister::Options options;
-    options.shortNames = false;
-    m_describing = true;
-    m_changeLister->startEntries(m_directoryBytes.at(m_changeDirectory), m_changeNames, options);
-}
-
-void DirectoryModel::takeChangedEntries()
-{
-    platform::ListedBatch batch;
-    while (m_changeLister->takeBatch(batch)) {
-        for (platform::ListedEntry &entry : batch.entries)
-            m_changed.push_back(std::move(entry));
-    }
-    // (A late announcement of a description already taken finds nothing.)
-    if (!m_describing || !m_changeLister->isFinished())
-        return;
-    m_describing = false;
-    Changes changes;
-    changes.directory = m_changeDirectory;
-    QSet<QByteArray> described;
-    for (const platform::ListedEntry &entry : m_changed)
-        described.insert(entry.data.name);
-    for (const QByteArray &name : std::as_const(m_changeNames)) {
-        if (!described.contains(name))
-            changes.gone.append(name);
-    }
-    changes.described = std::move(m_changed);
-    m_changed.clear();
-    apply(changes);
-    describeNextChanges();
-}
-
-void DirectoryModel::resynchronize()
-{
-    if (m_directories.isEmpty() || m_listing)
-        return;
-    // A listing of its own, applied directory by directory as complete
-    // changes: rows that are still there stay, with their selection.
-    m_pendingChanges.clear();
-    m_changeLister->cancel();
-    m_describing = false;
-    dropResync();
-    m_resyncLister = new platform::DirectoryLister(this);
-    m_resyncEntries.assign(size_t(m_directories.size()), {});
-    platform::DirectoryLister *lister = m_resyncLister;
-    connect(lister, &platform::DirectoryLister::batchesReady, this, [this, lister] {
-        if (lister != m_resyncLister)
+    QElapsedTimer spent;
+    spent.start();
+    const quint64 generation = m_generation;
+    platform::FollowedChanges changes;
+    while (m_follower->takeChanges(changes)) {
+        apply(changes);
+        if (generation != m_generation)
+            return; // a handler listed the folders again: they hold these changes
+        if (spent.elapsed() >= ApplyTurnMs && m_follower->hasChanges()) {
+            m_applyTimer->start();
             return;
-        platform::ListedBatch batch;
-        while (m_resyncLister->takeBatch(batch)) {
-            auto &entries = m_resyncEntries[size_t(batch.directory)];
-            std::move(batch.entries.begin(), batch.entries.end(), std::back_inserter(entries));
         }
-        if (!m_resyncLister->isFinished())
-            return;
-        auto lists = std::move(m_resyncEntries);
-        dropResync();
-        for (size_t directory = 0; directory < lists.size(); ++directory) {
-            Changes changes;
-            changes.directory = int(directory);
-            changes.described = std::move(lists[directory]);
-            changes.complete = true;
-            apply(changes);
-        }
-        describeNextChanges();
-    });
-    platform::DirectoryLister::Options options;
-    options.shortNames = false;
-    m_resyncLister->start(m_directoryBytes, options);
+    }
 }
 
-void DirectoryModel::dropResync()
-{
-    if (!m_resyncLister)
-        return;
-    m_resyncLister->cancel();
-    m_resyncLister->disconnect(this);
-    m_resyncLister->deleteLater(); // maybe inside its own signal
-    m_resyncLister = nullptr;
-}
-
-void DirectoryModel::apply(Changes &changes)
+void DirectoryModel::apply(platform::FollowedChanges &changes)
 {
     const int directory = changes.directory;
-    if (directory < 0 || directory >= m_directories.size())
+    if (directory < 0 || size_t(directory) >= m_folders.size())
         return;
-    indexNames();
     const int before = count();
-    QHash<QByteArray, Entry *> &names = m_names[size_t(directory)];
-    const auto forget = [&](Entry *entry) {
-        if (entry->row >= 0)
-            removeRow(entry);
-        names.remove(entry->data.name);
-        freeEntry(entry);
-    };
+    const quint64 generation = m_generation;
+    QHash<QByteArray, Entry *> &names = m_folders[size_t(directory)].entries;
+
+    // Entries gone: the names told, and for the folder's whole content every
+    // entry it does not hold.
+    QSet<Entry *> gone;
     for (const QByteArray &name : std::as_const(changes.gone)) {
         if (Entry *entry = names.value(name))
-            forget(entry);
+            gone.insert(entry);
     }
     if (changes.complete) {
         QSet<QByteArray> present;
+        present.reserve(qsizetype(changes.described.size()));
         for (const platform::ListedEntry &listed : changes.described)
             present.insert(listed.data.name);
-        std::vector<Entry *> goneEntries;
         for (Entry *entry : std::as_const(names)) {
             if (!present.contains(entry->data.name))
-                goneEntries.push_back(entry);
+                gone.insert(entry);
         }
-        for (Entry *entry : goneEntries)
-            forget(entry);
     }
+    // An entry gone under one name and described under another with the
+    // same file number was renamed: it keeps its row (and the row its
+    // selection) under the new name.
+    QHash<quint64, Entry *> goneByFileId;
+    for (Entry *entry : std::as_const(gone)) {
+        if (entry->data.fileId != 0)
+            goneByFileId.insert(entry->data.fileId, entry);
+    }
+
+    std::vector<Entry *> leaving;  // shown rows that go
+    std::vector<Entry *> arriving; // entries to show
+    std::vector<std::pair<Entry *, platform::ListedEntry *>> changed; // shown rows described anew
     for (platform::ListedEntry &listed : changes.described) {
         if (!m_showDotEntries && isDotEntry(listed.data.name))
             continue;
         Entry *entry = names.value(listed.data.name);
+        if (entry) {
+            gone.remove(entry);
+        } else if (const auto renamed = goneByFileId.constFind(listed.data.fileId);
+                   listed.data.fileId != 0 && renamed != goneByFileId.cend()) {
+            entry = *renamed;
+            goneByFileId.erase(renamed);
+            gone.remove(entry);
+            names.remove(entry->data.name);
+            names.insert(listed.data.name, entry);
+        }
         if (!entry) {
-            entry = newEntry();
-            entry->directory = directory;
-            entry->data = std::move(listed.data);
-            entry->name = std::move(listed.decodedName);
-            names.insert(entry->data.name, entry);
+            entry = newEntry(directory, std::move(listed));
             if (passes(*entry))
-                insertRow(entry);
+                arriving.push_back(entry);
             continue;
         }
+        if (changes.complete && entry->data.name == listed.data.name && sameDetails(entry->data, listed.data))
+            continue; // a whole folder read again finds most entries as they were
         const bool wasShown = entry->row >= 0;
-        const bool same = entry->data.attributes == listed.data.attributes && entry->data.size == listed.data.size
-                          && entry->data.lastWriteTime == listed.data.lastWriteTime
-                          && entry->data.creationTime == listed.data.creationTime
-                          && entry->data.lastAccessTime == listed.data.lastAccessTime
-                          && entry->data.kind == listed.data.kind && entry->data.isLink == listed.data.isLink;
-        if (same && changes.complete)
-            continue; // a complete re-read finds most entries as they were
+        const bool shown = passes(listed.data, listed.decodedName);
+        if (wasShown && shown) {
+            // Described anew once placed, so that the other rows stay in order.
+            changed.emplace_back(entry, &listed);
+            continue;
+        }
         entry->data = std::move(listed.data);
         entry->name = std::move(listed.decodedName);
-        // Described anew: what the workers told of it may be out of date.
         m_asked.remove(entry->ticket);
         entry->ticket = ++m_lastTicket;
         entry->details.reset();
         entry->detailsAsked = false;
         entry->nameTellsType = 0;
-        const bool shown = passes(*entry);
-        if (wasShown && !shown) {
-            removeRow(entry);
-        } else if (!wasShown && shown) {
-            insertRow(entry);
-        } else if (shown) {
-            placeRow(entry);
-        }
+        if (wasShown)
+            leaving.push_back(entry);
+        else if (shown)
+            arriving.push_back(entry);
     }
-    if (before != count())
+    for (Entry *entry : std::as_const(gone)) {
+        if (entry->row >= 0)
+            leaving.push_back(entry);
+    }
+
+    removeRows(std::move(leaving));
+    if (generation != m_generation)
+        return;
+    for (Entry *entry : std::as_const(gone)) {
+        if (entry->row >= 0) // shown again by a handler of the views' signals
+            removeRows({entry});
+        if (generation != m_generation)
+            return;
+        freeEntry(entry);
+    }
+    for (auto &[entry, listed] : changed) {
+        entry->data = std::move(listed->data);
+        entry->name = std::move(listed->decodedName);
+        // What the workers told of it may be out of date.
+        m_asked.remove(entry->ticket);
+        entry->ticket = ++m_lastTicket;
+        entry->details.reset();
+        entry->detailsAsked = false;
+        entry->nameTellsType = 0;
+        if (entry->row >= 0)
+            placeRow(entry);
+        if (generation != m_generation)
+            return;
+    }
+    insertRows(std::move(arriving));
+    if (generation == m_generation && before != count())
         emit countChanged();
 }
 
-void DirectoryModel::insertRow(Entry *entry)
+void DirectoryModel::removeRows(std::vector<Entry *> entries)
 {
-    const int row = insertionRow(*entry);
-    beginInsertRows({}, row, row);
-    m_rows.insert(m_rows.begin() + row, entry);
-    renumber(row);
-    endInsertRows();
+    // In one pass: the views hear of each run of neighbouring rows once, and
+    // the rows after them learn their new positions once, when next asked.
+    std::vector<std::pair<int, Entry *>> rows;
+    rows.reserve(entries.size());
+    for (Entry *entry : entries) {
+        if (const int row = rowOf(entry); row >= 0)
+            rows.emplace_back(row, entry);
+    }
+    if (rows.empty())
+        return;
+    std::sort(rows.begin(), rows.end());
+    rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
+    const quint64 generation = m_generation;
+    // Runs from the last: the positions of the runs before stay true while
+    // the later ones go.
+    for (size_t end = rows.size(); end > 0;) {
+        size_t first = end - 1;
+        while (first > 0 && rows[first - 1].first == rows[first].first - 1)
+            --first;
+        const int from = rows[first].first;
+        const int to = rows[end - 1].first;
+        beginRemoveRows({}, from, to);
+        for (int row = from; row <= to; ++row)
+            m_rows[size_t(row)]->row = -1;
+        m_rows.erase(m_rows.begin() + from, m_rows.begin() + to + 1);
+        rowsShiftedFrom(from);
+        const quint64 orderChanges = ++m_orderChanges;
+        endRemoveRows();
+        if (generation != m_generation)
+            return;
+        end = first;
+        if (end > 0 && m_orderChanges != orderChanges) {
+            // A handler of the views' signals reordered the rows: the
+            // positions of the rest are taken again.
+            std::vector<Entry *> rest;
+            for (size_t i = 0; i < end; ++i)
+                rest.push_back(rows[i].second);
+            removeRows(std::move(rest));
+            return;
+        }
+    }
 }
 
-void DirectoryModel::removeRow(Entry *entry)
+void DirectoryModel::insertRows(std::vector<Entry *> entries)
 {
-    const int row = entry->row;
-    beginRemoveRows({}, row, row);
-    m_rows.erase(m_rows.begin() + row);
-    entry->row = -1;
-    renumber(row);
-    endRemoveRows();
+    std::erase_if(entries, [](const Entry *entry) { return entry->directory < 0 || entry->row >= 0; });
+    if (entries.empty())
+        return;
+    const quint64 generation = m_generation;
+    if (m_sortColumn < 0) {
+        // The file system's order: new rows at the end.
+        const int first = count();
+        beginInsertRows({}, first, first + int(entries.size()) - 1);
+        for (Entry *entry : entries) {
+            entry->row = int(m_rows.size());
+            m_rows.push_back(entry);
+        }
+        ++m_orderChanges;
+        endInsertRows();
+        return;
+    }
+    // The new rows in their order, then each run of them that goes between
+    // the same two rows in at once, at the place a binary search finds.
+    std::stable_sort(entries.begin(), entries.end(),
+                     [this](const Entry *a, const Entry *b) { return compare(*a, *b) < 0; });
+    int lowest = 0; // the rows before it come before every new row left
+    quint64 orderChanges = m_orderChanges;
+    for (size_t i = 0; i < entries.size();) {
+        Entry *first = entries[i];
+        if (first->directory < 0 || first->row >= 0) {
+            ++i; // a handler freed or showed it meanwhile
+            continue;
+        }
+        if (m_orderChanges != orderChanges)
+            lowest = 0; // a handler reordered the rows
+        const auto orderOf = [this, first](int row) { return compare(*m_rows[size_t(row)], *first); };
+        const auto unskipped = [](int) { return false; };
+        const int at = platform::detail::SortedPlacement(count(), orderOf, unskipped).insertPosition(lowest, count());
+        size_t end = i + 1;
+        while (end < entries.size() && entries[end]->directory >= 0 && entries[end]->row < 0
+               && (at == count() || compare(*m_rows[size_t(at)], *entries[end]) > 0))
+            ++end;
+        beginInsertRows({}, at, at + int(end - i) - 1);
+        m_rows.insert(m_rows.begin() + at, entries.begin() + qsizetype(i), entries.begin() + qsizetype(end));
+        for (size_t k = i; k < end; ++k)
+            entries[k]->row = at + int(k - i);
+        rowsShiftedFrom(at);
+        orderChanges = ++m_orderChanges;
+        endInsertRows();
+        if (generation != m_generation)
+            return;
+        lowest = at + int(end - i);
+        i = end;
+    }
 }
 
 void DirectoryModel::placeRow(Entry *entry)
 {
     // A changed entry keeps its row (and selection); it moves when its new
     // details put it elsewhere in the order.
-    const int row = entry->row;
-    m_rows.erase(m_rows.begin() + row);
-    const int place = insertionRow(*entry);
-    m_rows.insert(m_rows.begin() + row, entry);
-    if (place != row) {
-        beginMoveRows({}, row, row, {}, place > row ? place + 1 : place);
-        m_rows.erase(m_rows.begin() + row);
-        m_rows.insert(m_rows.begin() + place, entry);
-        renumber(std::min(row, place));
-        endMoveRows();
+    const int from = rowOf(entry);
+    if (from < 0)
+        return;
+    int to = from;
+    if (m_sortColumn >= 0) {
+        const auto orderOf = [this, entry](int row) { return compare(*m_rows[size_t(row)], *entry); };
+        const auto unskipped = [](int) { return false; };
+        to = platform::detail::SortedPlacement(count(), orderOf, unskipped).placeOf(from);
     }
-    emit dataChanged(index(entry->row, 0), index(entry->row, ColumnCount - 1));
+    const quint64 generation = m_generation;
+    if (to != from && beginMoveRows({}, from, from, {}, to > from ? to + 1 : to)) {
+        if (to > from)
+            std::rotate(m_rows.begin() + from, m_rows.begin() + from + 1, m_rows.begin() + to + 1);
+        else
+            std::rotate(m_rows.begin() + to, m_rows.begin() + from, m_rows.begin() + from + 1);
+        rowsShiftedFrom(std::min(from, to));
+        entry->row = to;
+        ++m_orderChanges;
+        endMoveRows();
+        if (generation != m_generation)
+            return;
+    }
+    const int row = rowOf(entry);
+    if (row >= 0)
+        emit dataChanged(index(row, 0), index(row, ColumnCount - 1));
 }
 
 // --- Details from the workers ----------------------------------------------
@@ -927,27 +1074,6 @@ void DirectoryModel::takeDetails()
     m_inspector->take(results);
     std::vector<const Entry *> changed; // rows whose details came, in place
     for (EntryInspector::Result &result : results) {
-        if (m_failed.contains(result.ticket)) {
-            // A directory check: why a folder could not be read.
-            const int directory = m_failed.take(result.ticket);
-            const QString path = platform::displayText(m_directories.value(directory));
-            const int error = result.details.error;
-            QString why;
-            if (error == ENOENT || error == ENOTDIR)
-                why = tr("No such folder: %1").arg(path);
-            else if (error == EACCES || error == EPERM)
-                why = tr("Permission denied: %1").arg(path);
-            else if (error != 0)
-                why = tr("Cannot read %1: %2").arg(path, qt_error_string(error));
-            else
-                why = tr("Cannot read %1").arg(path);
-            // The first folder's reason is the one shown.
-            if (m_unreadableReason.isEmpty())
-                m_unreadableReason = why;
-            if (!m_stalled)
-                setStatus(Error, m_unreadableReason);
-            continue;
-        }
         Entry *entry = m_asked.take(result.ticket);
         if (!entry)
             continue; // described anew or gone meanwhile
@@ -965,9 +1091,14 @@ void DirectoryModel::takeDetails()
         return;
     int first = count(), last = -1;
     for (const Entry *entry : changed) {
-        first = std::min(first, entry->row);
-        last = std::max(last, entry->row);
+        const int row = rowOf(entry);
+        if (row < 0)
+            continue;
+        first = std::min(first, row);
+        last = std::max(last, row);
     }
+    if (last < 0)
+        return;
     emit dataChanged(index(first, 0), index(last, ColumnCount - 1));
 }
 
@@ -982,7 +1113,7 @@ bool DirectoryModel::nameTellsType(const Entry &entry) const
 
 QString DirectoryModel::mimeTypeName(const Entry &entry) const
 {
-    const QString kind = kindMimeType(entry.data.kind);
+    const QString kind = platform::kindMimeType(entry.data.kind);
     if (!kind.isEmpty())
         return kind;
     if (entry.details && !entry.details->contentMimeType.isEmpty())
@@ -1070,7 +1201,7 @@ QModelIndex DirectoryModel::index(const QByteArray &path, int column) const
         if (m_directoryBytes.at(d) != directory)
             continue;
         if (const Entry *entry = findEntry(d, name); entry && entry->row >= 0)
-            return createIndex(entry->row, column);
+            return createIndex(rowOf(entry), column);
     }
     return {};
 }

@@ -3,7 +3,9 @@
 #include "filelist/core/DirectoryLister.h"
 #include "filelist/core/FileListExport.h"
 #include "filelist/core/FileListFlags.h"
+#include "filelist/core/FileListTypes.h"
 #include "filelist/core/FindData.h"
+#include "filelist/core/FolderState.h"
 
 #include <QAbstractTableModel>
 #include <QByteArray>
@@ -11,7 +13,6 @@
 #include <QElapsedTimer>
 #include <QHash>
 #include <QLocale>
-#include <QSet>
 #include <QStringList>
 #include <QUrl>
 
@@ -22,7 +23,8 @@
 class QTimer;
 
 namespace platform {
-class DirectoryWatcher;
+class DirectoryFollower;
+struct FollowedChanges;
 namespace detail {
 class EntryInspector;
 }
@@ -36,9 +38,15 @@ class EntryInspector;
 // - The directories are read on worker threads; rows arrive while the
 //   program runs on, and `status` goes from Loading to Ready (or Error with
 //   errorString()) when the last is in, with `finished()`.
-// - The rows follow the disk (liveUpdates, on by default): an entry made,
-//   changed, renamed or deleted is inserted, updated or removed in place with
-//   exact rowsInserted / dataChanged / rowsRemoved, never a reset.
+// - The rows follow the disk (liveUpdates, on by default) through the same
+//   DirectoryFollower as TFileList: an entry made, changed, renamed or
+//   deleted is inserted, updated, moved or removed in place with exact
+//   rowsInserted / dataChanged / rowsMoved / rowsRemoved, never a reset, at
+//   the cost of the change (a row is found by its name, placed by a binary
+//   search). Lost notices, a folder removed and made again, folders without
+//   notices (network mounts, watches refused) are followed too.
+// - folderStatus(i) tells how each folder stands (reading, listed, not
+//   answering, gone, not readable); status and errorString sum them up.
 // - Eight columns (Column) with header texts; sort(column, order) orders the
 //   rows in the model, folders first, with the file list's keyed sort (100,000
 //   rows in a few tens of milliseconds), so QTreeView::setSortingEnabled(true)
@@ -142,10 +150,13 @@ public:
     };
     Q_ENUM(Column)
 
-    // Null: no directory; Loading: reading; Ready: every entry is in;
-    // Error: a directory could not be read (errorString() says why: no such
-    // folder, permission denied, not answering). With several directories,
-    // Error when one of them could not be read; the others' rows are there.
+    // Null: no directory; Loading: reading (a listing, or a folder read
+    // again whole while the rows follow the disk); Ready: every entry is in;
+    // Error: a directory could not be read, does not answer or was removed
+    // while listed (errorString() says which and why: no such folder,
+    // permission denied, not answering, removed). With several
+    // directories, Error when one of them is in error; the others' rows are
+    // there. Taken from folderStatus() of every directory.
     enum Status { Null, Loading, Ready, Error };
     Q_ENUM(Status)
 
@@ -166,6 +177,13 @@ public:
     QString errorString() const { return m_errorString; }
     bool isLoading() const { return m_status == Loading; }
     int count() const { return int(m_rows.size()); }
+
+    // How directory number `index` of directories() stands: Reading (with
+    // the entries read so far), Listed (with its entries), NotAnswering,
+    // Gone (removed after it was listed: its rows went; they come back when
+    // it is made again) or NotReadable (error: the errno). With
+    // folderStateChanged(index) when it changes.
+    platform::FolderStatus folderStatus(int index = 0) const;
 
     // On by default: rows follow the disk. Off: the rows stay as listed until
     // refresh().
@@ -251,19 +269,29 @@ signals:
     void filtersChanged();
     // The last entry of the listing is in the model (also after an error).
     void finished();
+    // folderStatus(index) changed.
+    void folderStateChanged(int index);
 
 private:
     struct Entry;
+    struct Folder;
     class SortSource;
-    struct Changes;
 
-    Entry *newEntry();
+    // A new entry of `directory`, in its folder's index by name.
+    Entry *newEntry(int directory, platform::ListedEntry &&listed);
     void freeEntry(Entry *entry);
     void clearEntries();
     void startListing();
     void takeBatches();
     void finishListing();
+    // Folder states, and the status and error they sum up to.
+    void listerStateChanged(int directory);
+    void followerStateChanged(int directory);
+    void setFolderStatus(int directory, platform::FolderStatus status);
+    void updateStatus();
+    QString folderError(int directory) const;
     void setStatus(Status status, const QString &error = {});
+    bool passes(const platform::FindData &data, const QString &name) const;
     bool passes(const Entry &entry) const;
     void refilter();
     QString columnText(const Entry &entry, int column) const;
@@ -277,53 +305,45 @@ private:
     void takeDetails();
     // -1, 0 or 1: the order of two entries in the current sort.
     int compare(const Entry &a, const Entry &b) const;
-    // Where `entry` goes among m_rows (without itself).
-    int insertionRow(const Entry &entry) const;
-    void renumber(int from);
+    void setSortTable();
     void sortRows(bool withSignals = true);
+    // The rows' positions: Entry::row of a shown entry, numbered anew when
+    // rows before it may have moved (at most once per change applied).
+    int rowOf(const Entry *entry) const;
+    void rowsShiftedFrom(int row) const;
     // Live updates.
-    void watch();
-    void entriesChanged(int directory, const QList<QByteArray> &names);
-    void describeNextChanges();
-    void takeChangedEntries();
-    void resynchronize();
-    void dropResync();
-    void apply(Changes &changes);
-    void insertRow(Entry *entry);
-    void removeRow(Entry *entry);
+    void follow();
+    void takeFollowedChanges();
+    void apply(platform::FollowedChanges &changes);
+    // Removes the rows of the shown `entries` in one pass.
+    void removeRows(std::vector<Entry *> entries);
+    // Shows `entries` (filtered in, not yet rows) at their places.
+    void insertRows(std::vector<Entry *> entries);
+    // Moves the shown `entry`, whose details changed, to its place and
+    // tells the views of its new details.
     void placeRow(Entry *entry);
     Entry *findEntry(int directory, const QByteArray &name) const;
-    void indexNames() const;
 
     QStringList m_directories;
     QList<QByteArray> m_directoryBytes;
     std::deque<Entry> m_entries; // every entry listed, passing the filters or not
     std::vector<Entry *> m_freeEntries;
     std::vector<Entry *> m_rows; // the rows, in order
-    // By directory, then name: built at the first need (a change, index(path)).
-    mutable std::vector<QHash<QByteArray, Entry *>> m_names;
-    mutable bool m_namesIndexed = false;
+    mutable std::size_t m_renumberFrom = 0; // rows before it know their position
+    quint64 m_orderChanges = 0; // reorders, removals and insertions of rows
+    std::vector<Folder> m_folders; // by directory: its entries by name, its state
     platform::DirectoryLister *m_lister;
-    platform::DirectoryLister *m_changeLister;
-    platform::DirectoryWatcher *m_watcher;
+    platform::DirectoryFollower *m_follower;
     platform::detail::EntryInspector *m_inspector;
-    platform::DirectoryLister *m_resyncLister = nullptr; // reads the folders again, to catch up
-
-    std::vector<std::vector<platform::ListedEntry>> m_resyncEntries;
-    QTimer *m_stallTimer;
+    QTimer *m_followerWait; // the follower's watches are late: "not answering"
+    QTimer *m_applyTimer; // changes left for the next turn of the event loop
     quint64 m_generation = 0;
     quint64 m_lastTicket = 0;
     // Entries whose details a worker was asked for, by ticket.
     QHash<quint64, Entry *> m_asked;
-    // Changes waiting to be described, by directory.
-    QHash<int, QSet<QByteArray>> m_pendingChanges;
-    int m_changeDirectory = -1;
-    QList<QByteArray> m_changeNames;
-    std::vector<platform::ListedEntry> m_changed;
-    QHash<quint64, int> m_failed; // directories that could not be opened, by the ticket asking why
-    std::vector<int> m_seen; // entries listed by directory
     QElapsedTimer m_sinceSort;
     QLocale m_locale;
+    TColumnTable m_sortTable; // the keyed sort's view of the sort column and order
 
     Status m_status = Null;
     QString m_errorString;
@@ -341,9 +361,6 @@ private:
     bool m_showDirs = true;
     FileListFlags::FileTypes m_fileTypes = FileListFlags::ftAll;
     bool m_listing = false;
-    bool m_waitingForWatches = false;
-    bool m_unreadable = false; // a directory could not be opened
-    QString m_unreadableReason; // why, once a worker has said
-    bool m_stalled = false; // no batch for a while: "does not answer"
-    bool m_describing = false; // m_changeLister describes m_changeNames
+    bool m_waitingForFollower = false;
+    bool m_readAgainWhenReady = false; // following again: catch up once it has started
 };

@@ -41,15 +41,7 @@ public:
     int insertPosition(const TListItem *item) const;
 
 private:
-    bool skipped(int row) const;
-    // The first position in [lo, hi] before which every row that is in
-    // order compares below `item` (`orEqual`: below or equal).
-    int bound(const TListItem *item, bool orEqual, int lo, int hi) const;
-    // The nearest position to `row` in [lo, hi) of a row in order, or -1.
-    int inOrderNear(int row, int lo, int hi) const;
-
     platform::ListItemModel &m_items;
     Compare m_compare;
     QSet<const TListItem *> m_unplaced;
-    const TListItem *m_moving = nullptr;
 };

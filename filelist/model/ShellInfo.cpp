@@ -355,7 +355,9 @@ private:
     QHash<QString, QList<QString>> m_longSuffixesByLastExtension;
 };
 
-QString inodeTypeName(FileKind kind)
+} // namespace
+
+QString kindMimeType(FileKind kind)
 {
     switch (kind) {
     case FileKind::SymbolicLink:
@@ -375,6 +377,8 @@ QString inodeTypeName(FileKind kind)
     }
     return QString();
 }
+
+namespace {
 
 bool isSpecialKind(FileKind kind)
 {
@@ -479,14 +483,14 @@ public:
     {
         TypeInfo &info = m_special[size_t(kind)];
         if (info.iconIndex < 0) {
-            const QMimeType type = m_database.mimeTypeForName(inodeTypeName(kind));
-            info.typeName = type.isValid() ? type.comment() : inodeTypeName(kind);
+            const QMimeType type = m_database.mimeTypeForName(kindMimeType(kind));
+            info.typeName = type.isValid() ? type.comment() : kindMimeType(kind);
             const QString iconName = type.isValid() ? type.iconName() : QString();
             SystemImageList &icons = SystemImageList::instance();
             if (!iconName.isEmpty() && mayHaveThemeIcon(iconName) && !QIcon::fromTheme(iconName).isNull())
                 info.iconIndex = icons.indexForIconName(iconName);
             else
-                info.iconIndex = icons.indexForMadeIcon(QStringLiteral("drawn:") + inodeTypeName(kind),
+                info.iconIndex = icons.indexForMadeIcon(QStringLiteral("drawn:") + kindMimeType(kind),
                                                         [kind] { return drawnKindIcon(kind); });
         }
         return info;

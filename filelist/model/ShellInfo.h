@@ -34,6 +34,12 @@ PLATFORM_EXPORT ShellFileInfo directoryShellInfo(const QString &path);
 // The type name of a file name alone (the Type column's text).
 PLATFORM_EXPORT QString typeNameForFileName(const QString &fileName);
 
+// The MIME type of an entry by its kind alone: "inode/directory",
+// "inode/symlink" (a link whose target cannot be reached), "inode/fifo",
+// "inode/socket", "inode/blockdevice", "inode/chardevice"; empty for a
+// regular file, whose type its name or content tells.
+PLATFORM_EXPORT QString kindMimeType(FileKind kind);
+
 // The type name of the directory entry `fileName` described by `data`, as
 // the desktop names it: a FIFO, a socket, a block or character device and a
 // link whose target cannot be reached have the type of their kind

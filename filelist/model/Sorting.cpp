@@ -73,15 +73,29 @@ qint64 FileTimeSortValue(const platform::FileTime &Time)
     return qint64(value);
 }
 
+qint64 FindDataSortValue(const platform::FindData &FindData, TSortValue Slot)
+{
+    switch (Slot) {
+    case svSize: {
+        // Folders show no size and all sort as equal by it, whatever the
+        // file system says a directory takes.
+        const quint64 size = FindData.isDirectory() ? 0 : FindData.size;
+        return qint64(std::min<quint64>(size, quint64(std::numeric_limits<qint64>::max())));
+    }
+    case svModified:
+        return FileTimeSortValue(FindData.lastWriteTime);
+    case svCreated:
+        return FileTimeSortValue(FindData.creationTime);
+    case svLastAccess:
+        return FileTimeSortValue(FindData.lastAccessTime);
+    }
+    return 0;
+}
+
 void StoreSortValues(TListItem *Item, const platform::FindData &FindData)
 {
-    // Folders show no size and all sort as equal by it, whatever the file
-    // system says a directory takes.
-    const quint64 size = FindData.isDirectory() ? 0 : FindData.size;
-    Item->setSortValue(svSize, qint64(std::min<quint64>(size, quint64(std::numeric_limits<qint64>::max()))));
-    Item->setSortValue(svModified, FileTimeSortValue(FindData.lastWriteTime));
-    Item->setSortValue(svCreated, FileTimeSortValue(FindData.creationTime));
-    Item->setSortValue(svLastAccess, FileTimeSortValue(FindData.lastAccessTime));
+    for (const TSortValue slot : {svSize, svModified, svCreated, svLastAccess})
+        Item->setSortValue(slot, FindDataSortValue(FindData, slot));
 }
 
 int CompareNames(QStringView a, QStringView b, TNameOrder Order)

@@ -22,6 +22,10 @@ enum TSortValue { svSize = 0, svModified = 1, svCreated = 2, svLastAccess = 3 };
 // years from 1970 are held at the limits.
 FILELIST_EXPORT qint64 FileTimeSortValue(const platform::FileTime &Time);
 
+// The value an entry sorts by in `Slot`: the size (0 for a folder, held at
+// the largest qint64) or a time as FileTimeSortValue gives it.
+FILELIST_EXPORT qint64 FindDataSortValue(const platform::FindData &FindData, TSortValue Slot);
+
 // Stores the size and the times of `FindData` in the row, for the sort.
 FILELIST_EXPORT void StoreSortValues(TListItem *Item, const platform::FindData &FindData);
 

@@ -63,13 +63,6 @@ const TFileInfos InitialViewColumns{fiName, fiSize, fiType, fiModified};
 constexpr qint64 ApplySliceMs = 4;
 constexpr qint64 StepNs = 1'000'000;
 
-// Fast path for the commonest masks, decided once per batch: a list that
-// holds "*" or "*.*" takes every name, so no name needs matching.
-bool takesEveryName(const QStringList &masks)
-{
-    return masks.contains(QStringLiteral("*")) || masks.contains(QStringLiteral("*.*"));
-}
-
 // The directory part of an absolute path, ending in "/".
 QString directoryPart(const QString &path)
 {
@@ -598,7 +591,7 @@ TListItem *TFileList::MakeRow(const QString &Dir, const platform::FindData &entr
 bool TFileList::ScanEntries(const QString &Dir, std::vector<platform::ListedEntry> &entries, quint64 generation)
 {
     const QStringList masks = m_maskList; // stays valid if a handler rewrites the mask
-    const bool everyName = takesEveryName(masks);
+    const bool everyName = TakesEveryName(masks); // no name needs matching
     // A handler that runs an event loop of its own may see the list deleted.
     const QPointer<TFileList> alive(this);
     for (platform::ListedEntry &listed : entries) {
@@ -789,7 +782,7 @@ bool TFileList::ApplyEntryChanges(EntryChanges &changes, int limit)
         PrepareEntryChanges(changes);
     const QString dir = m_watchedDirectories.at(changes.directory);
     const QStringList masks = m_maskList;
-    const bool everyName = takesEveryName(masks);
+    const bool everyName = TakesEveryName(masks);
     // Sorted rows stay sorted: each changed or new row is placed by a binary
     // search. Rows in another order are sorted once, after the changes.
     const bool ordered = RowsInOrder();
