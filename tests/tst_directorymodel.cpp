@@ -1,13 +1,16 @@
 // The item model over the listing core, for programs that use Qt's views or
 // QML without the file list widget.
 
+#include "SlowMount.h"
 #include "TestDir.h"
 
 #include "filelist/model/DirectoryModel.h"
 #include "filelist/FileList.h"
+#include "filelist/core/DirectoryWatcher_p.h"
 #include "filelist/core/PathCodec.h"
 
 #include <QAbstractItemModelTester>
+#include <QItemSelectionModel>
 #include <QListView>
 #include <QMimeData>
 #include <QMimeDatabase>
@@ -20,6 +23,8 @@
 #include <QQmlEngine>
 #endif
 
+#include <cstdio>
+#include <dirent.h>
 #include <grp.h>
 #include <pwd.h>
 
@@ -35,6 +40,86 @@ QList<QByteArray> rowNames(const DirectoryModel &model)
     for (int row = 0; row < model.rowCount(); ++row)
         names.append(model.findData(row).name);
     return names;
+}
+
+// The folder's entries as the model's rows should show them by default
+// (no hidden ones, no "." and ".."), in byte order.
+QList<QByteArray> onDisk(const QByteArray &directory)
+{
+    QList<QByteArray> names;
+    DIR *dir = ::opendir(directory.constData());
+    if (!dir)
+        return names;
+    while (const dirent *entry = ::readdir(dir)) {
+        if (entry->d_name[0] != '.')
+            names.append(QByteArray(entry->d_name));
+    }
+    ::closedir(dir);
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// The rows' names in byte order, to compare with onDisk().
+QList<QByteArray> rowSet(const DirectoryModel &model)
+{
+    QList<QByteArray> names = rowNames(model);
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// Whether index(path) finds every row where it is: the model's own idea of
+// its rows' positions is true after the changes.
+bool rowsFoundWhereTheyAre(const DirectoryModel &model)
+{
+    for (int row = 0; row < model.rowCount(); ++row) {
+        if (model.index(model.path(row)).row() != row)
+            return false;
+    }
+    return true;
+}
+
+// How many rows the views were told of as inserted, removed and moved.
+struct RowSignals
+{
+    explicit RowSignals(QAbstractItemModel *model)
+        : inserted(model, &QAbstractItemModel::rowsInserted)
+        , removed(model, &QAbstractItemModel::rowsRemoved)
+        , moved(model, &QAbstractItemModel::rowsMoved)
+        , reset(model, &QAbstractItemModel::modelReset)
+        , layout(model, &QAbstractItemModel::layoutChanged)
+    {
+    }
+    static int rows(const QSignalSpy &spy, int first, int last)
+    {
+        int count = 0;
+        for (const QList<QVariant> &call : spy)
+            count += call.at(last).toInt() - call.at(first).toInt() + 1;
+        return count;
+    }
+    int insertedRows() const { return rows(inserted, 1, 2); }
+    int removedRows() const { return rows(removed, 1, 2); }
+    int movedRows() const { return rows(moved, 1, 2); }
+    QSignalSpy inserted, removed, moved, reset, layout;
+};
+
+// Sets a test hook of the watcher for the watchers made meanwhile, and undoes it.
+struct WatcherLimits
+{
+    WatcherLimits(int queueLimit, bool refused)
+    {
+        platform::detail::setWatcherQueueLimit(queueLimit);
+        platform::detail::setWatchesRefused(refused);
+    }
+    ~WatcherLimits()
+    {
+        platform::detail::setWatcherQueueLimit(0);
+        platform::detail::setWatchesRefused(false);
+    }
+};
+
+bool renameEntry(const QByteArray &from, const QByteArray &to)
+{
+    return std::rename(from.constData(), to.constData()) == 0;
 }
 
 QList<QByteArray> split(const char *names)
@@ -74,6 +159,14 @@ private slots:
     void detailsFromTheWorker();
     void liveRowsFollowTheDisk_data();
     void liveRowsFollowTheDisk();
+    void renameKeepsTheSelection_data();
+    void renameKeepsTheSelection();
+    void lostNoticesDuringTheListing();
+    void folderRemovedAndMadeAgain_data();
+    void folderRemovedAndMadeAgain();
+    void foldersWithoutNotices_data();
+    void foldersWithoutNotices();
+    void folderStopsAnswering();
     void liveUpdatesOff();
     void mimeDataCarriesExactUrls();
     void qmlModule();
@@ -572,16 +665,21 @@ void TestDirectoryModel::liveRowsFollowTheDisk_data()
 {
     QTest::addColumn<QByteArray>("change");
     QTest::addColumn<QByteArray>("expected");
+    // Rows the views were told of: inserted, removed, moved.
     QTest::addColumn<int>("inserted");
     QTest::addColumn<int>("removed");
-    // The folder holds b.txt, d.txt and the folder "sub" at first.
-    QTest::newRow("create") << QByteArray("create c.txt") << QByteArray("sub b.txt c.txt d.txt") << 1 << 0;
-    QTest::newRow("create folder") << QByteArray("mkdir a") << QByteArray("a sub b.txt d.txt") << 1 << 0;
-    QTest::newRow("delete") << QByteArray("delete b.txt") << QByteArray("sub d.txt") << 0 << 1;
-    QTest::newRow("rename") << QByteArray("rename b.txt e.txt") << QByteArray("sub d.txt e.txt") << 1 << 1;
-    QTest::newRow("grow") << QByteArray("grow d.txt") << QByteArray("sub b.txt d.txt") << 0 << 0;
-    QTest::newRow("hidden file") << QByteArray("create .x") << QByteArray("sub b.txt d.txt") << 0 << 0;
-    QTest::newRow("not UTF-8") << QByteArray("create c\xe9.txt") << QByteArray("sub b.txt c\xe9.txt d.txt") << 1 << 0;
+    QTest::addColumn<int>("moved");
+    // The folder holds b.txt, d.txt and the folder "sub" at first; d.txt's
+    // row is watched through a persistent index.
+    QTest::newRow("create") << QByteArray("create c.txt") << QByteArray("sub b.txt c.txt d.txt") << 1 << 0 << 0;
+    QTest::newRow("create folder") << QByteArray("mkdir a") << QByteArray("a sub b.txt d.txt") << 1 << 0 << 0;
+    QTest::newRow("delete") << QByteArray("delete b.txt") << QByteArray("sub d.txt") << 0 << 1 << 0;
+    QTest::newRow("two neighbours deleted") << QByteArray("delete b.txt c.txt") << QByteArray("sub d.txt") << 0 << 2 << 0;
+    QTest::newRow("rename: the row moves") << QByteArray("rename b.txt e.txt") << QByteArray("sub d.txt e.txt") << 0 << 0 << 1;
+    QTest::newRow("rename in place") << QByteArray("rename b.txt c.txt") << QByteArray("sub c.txt d.txt") << 0 << 0 << 0;
+    QTest::newRow("grow") << QByteArray("grow d.txt") << QByteArray("sub b.txt d.txt") << 0 << 0 << 0;
+    QTest::newRow("hidden file") << QByteArray("create .x") << QByteArray("sub b.txt d.txt") << 0 << 0 << 0;
+    QTest::newRow("not UTF-8") << QByteArray("create c\xe9.txt") << QByteArray("sub b.txt c\xe9.txt d.txt") << 1 << 0 << 0;
 }
 
 void TestDirectoryModel::liveRowsFollowTheDisk()
@@ -590,19 +688,19 @@ void TestDirectoryModel::liveRowsFollowTheDisk()
     QFETCH(QByteArray, expected);
     QFETCH(int, inserted);
     QFETCH(int, removed);
+    QFETCH(int, moved);
     TestDir dir;
     QVERIFY(dir.createFile("b.txt") && dir.createFile("d.txt", "1") && dir.createDir("sub"));
+    if (change == "delete b.txt c.txt")
+        QVERIFY(dir.createFile("c.txt"));
     DirectoryModel model;
     QVERIFY(model.liveUpdates()); // on by default
     QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
     model.setDirectory(dir.path());
     WAIT_UNTIL_READ(model);
     const QPersistentModelIndex kept = model.index(dir.path() + "d.txt");
-    QSignalSpy insertedSpy(&model, &QAbstractItemModel::rowsInserted);
-    QSignalSpy removedSpy(&model, &QAbstractItemModel::rowsRemoved);
+    RowSignals rows(&model);
     QSignalSpy changedSpy(&model, &QAbstractItemModel::dataChanged);
-    QSignalSpy resetSpy(&model, &QAbstractItemModel::modelReset);
-    QSignalSpy layoutSpy(&model, &QAbstractItemModel::layoutChanged);
 
     const QList<QByteArray> words = change.split(' ');
     const QByteArray base = dir.bytes();
@@ -611,18 +709,21 @@ void TestDirectoryModel::liveRowsFollowTheDisk()
     else if (words[0] == "mkdir")
         QVERIFY(dir.createDir(words[1]));
     else if (words[0] == "delete")
-        QCOMPARE(::unlink((base + words[1]).constData()), 0);
+        for (const QByteArray &name : words.mid(1))
+            QCOMPARE(::unlink((base + name).constData()), 0);
     else if (words[0] == "rename")
-        QCOMPARE(::rename((base + words[1]).constData(), (base + words[2]).constData()), 0);
+        QVERIFY(renameEntry(base + words[1], base + words[2]));
     else if (words[0] == "grow")
         QVERIFY(dir.createFile(words[1], QByteArray(4321, 'x')));
 
     if (words[0] == "grow") {
         QTRY_COMPARE(kept.data(DirectoryModel::SizeRole).toLongLong(), 4321);
         QVERIFY(!changedSpy.isEmpty());
+    } else if (words[0] == "rename") {
+        QTRY_COMPARE(rowNames(model), split(expected));
     } else if (inserted + removed > 0) {
-        QTRY_COMPARE(insertedSpy.count(), inserted);
-        QTRY_COMPARE(removedSpy.count(), removed);
+        QTRY_COMPARE(rows.insertedRows(), inserted);
+        QTRY_COMPARE(rows.removedRows(), removed);
     } else {
         // Nothing to show: the change must leave the rows alone. Wait for
         // a change that shows to be sure the first one was handled.
@@ -632,12 +733,230 @@ void TestDirectoryModel::liveRowsFollowTheDisk()
         inserted = 1;
     }
     QCOMPARE(rowNames(model), split(expected));
-    QCOMPARE(insertedSpy.count(), inserted);
-    QCOMPARE(removedSpy.count(), removed);
-    QCOMPARE(resetSpy.count(), 0);
-    QCOMPARE(layoutSpy.count(), 0);
+    QCOMPARE(rows.insertedRows(), inserted);
+    QCOMPARE(rows.removedRows(), removed);
+    QCOMPARE(rows.movedRows(), moved);
+    QCOMPARE(rows.reset.count(), 0);
+    QCOMPARE(rows.layout.count(), 0);
     QVERIFY(kept.isValid());
     QCOMPARE(model.findData(kept.row()).name, QByteArray("d.txt"));
+    QVERIFY(rowsFoundWhereTheyAre(model));
+    // A later change of the row after them reaches that row.
+    QVERIFY(dir.createFile("d.txt", "grown"));
+    QTRY_COMPARE(kept.data(DirectoryModel::SizeRole).toLongLong(), 5);
+    QCOMPARE(model.findData(kept.row()).name, QByteArray("d.txt"));
+}
+
+void TestDirectoryModel::renameKeepsTheSelection_data()
+{
+    QTest::addColumn<QByteArray>("renamedTo");
+    QTest::addColumn<int>("row"); // where the renamed row ends
+    // The folder holds b, d, f, h; d is selected and current.
+    QTest::newRow("stays in place") << QByteArray("e") << 1;
+    QTest::newRow("moves down") << QByteArray("z") << 3;
+    QTest::newRow("moves up") << QByteArray("a") << 0;
+}
+
+void TestDirectoryModel::renameKeepsTheSelection()
+{
+    // Another program renames the selected entry: its row takes the new
+    // name and keeps the selection and the current row; the neighbours'
+    // rows stay selected or not as they were.
+    QFETCH(QByteArray, renamedTo);
+    QFETCH(int, row);
+    TestDir dir;
+    for (const char *name : {"b", "d", "f", "h"})
+        QVERIFY(dir.createFile(name, "x"));
+    DirectoryModel model;
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+    model.setDirectory(dir.path());
+    WAIT_UNTIL_READ(model);
+    QItemSelectionModel selection(&model);
+    const QModelIndex selected = model.index(dir.path() + "d");
+    selection.setCurrentIndex(selected, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    RowSignals rows(&model);
+
+    QVERIFY(renameEntry(dir.bytes() + "d", dir.bytes() + renamedTo));
+    QTRY_COMPARE(rowSet(model), onDisk(dir.bytes()));
+    QCOMPARE(rows.removedRows(), 0);
+    QCOMPARE(rows.insertedRows(), 0);
+    QCOMPARE(model.findData(row).name, renamedTo);
+    QCOMPARE(selection.currentIndex().row(), row);
+    QCOMPARE(selection.selectedRows().size(), 1);
+    QCOMPARE(selection.selectedRows().constFirst().row(), row);
+    QCOMPARE(model.filePath(selection.currentIndex()), dir.path() + QString::fromLatin1(renamedTo));
+    QVERIFY(rowsFoundWhereTheyAre(model));
+}
+
+void TestDirectoryModel::lostNoticesDuringTheListing()
+{
+    // A queue of eight notices: a burst of changes made while the listing
+    // runs and the event loop does not turn overflows it. The folder is
+    // read again whole, and the rows end equal to it: every new file there,
+    // every deleted one gone. A second folder on a slow mount (where it can
+    // be had) keeps the listing running while the first is read again, so
+    // that what was read again waits for the listing's end.
+    const WatcherLimits limits(8, false);
+    TestDir dir;
+    QVERIFY(dir.createDir("fast") && dir.createDir("source") && dir.createDir("mnt"));
+    for (int i = 0; i < 3000; ++i)
+        QVERIFY(dir.createFile("fast/old" + QByteArray::number(i)));
+    for (int i = 0; i < 20; ++i)
+        QVERIFY(dir.createFile("source/slow" + QByteArray::number(i)));
+    const QByteArray fast = dir.bytes() + "fast/";
+    SlowMount mount(dir.path() + "source", dir.path() + "mnt", 100);
+    QStringList directories{platform::decodePath(fast)};
+    QList<QByteArray> expected;
+    if (mount.isMounted()) {
+        directories.append(mount.path());
+        expected = onDisk(mount.bytes());
+    }
+    DirectoryModel model;
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+    bool burstDone = false;
+    bool listingRan = false;
+    connect(&model, &QAbstractItemModel::rowsInserted, &model, [&] {
+        if (burstDone)
+            return;
+        burstDone = true;
+        listingRan = model.status() == DirectoryModel::Loading;
+        for (int i = 0; i < 200; ++i) {
+            QVERIFY(dir.createFile("fast/new" + QByteArray::number(i), "x"));
+            QCOMPARE(::unlink((fast + "old" + QByteArray::number(i * 7)).constData()), 0);
+        }
+    });
+    model.setDirectories(directories);
+    QTRY_VERIFY(burstDone);
+    QVERIFY(listingRan);
+    expected += onDisk(fast);
+    std::sort(expected.begin(), expected.end());
+    QTRY_COMPARE_WITH_TIMEOUT(rowSet(model), expected, 30000);
+    // (The slow folder's first check takes a while.)
+    QTRY_COMPARE_WITH_TIMEOUT(model.status(), DirectoryModel::Ready, 30000);
+    QCOMPARE(model.folderStatus(0).state, platform::FolderState::Listed);
+    QCOMPARE(model.folderStatus(0).count, 3000);
+    QVERIFY(rowsFoundWhereTheyAre(model));
+    // Still followed: a later change shows.
+    QVERIFY(dir.createFile("fast/later"));
+    QTRY_VERIFY(model.index(fast + "later").isValid());
+}
+
+void TestDirectoryModel::folderRemovedAndMadeAgain_data()
+{
+    QTest::addColumn<bool>("movedAway");
+    QTest::addColumn<bool>("movedIn");
+    QTest::newRow("removed, made again") << false << false;
+    QTest::newRow("moved away, another moved in") << true << true;
+}
+
+void TestDirectoryModel::folderRemovedAndMadeAgain()
+{
+    // The listed folder goes: its rows go and the status says so. A folder
+    // of the same path comes: its rows come.
+    QFETCH(bool, movedAway);
+    QFETCH(bool, movedIn);
+    TestDir dir;
+    QVERIFY(dir.createDir("listed") && dir.createFile("listed/one") && dir.createFile("listed/two"));
+    const QByteArray listed = dir.bytes() + "listed/";
+    DirectoryModel model;
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+    QSignalSpy states(&model, &DirectoryModel::folderStateChanged);
+    model.setDirectory(dir.path() + "listed");
+    WAIT_UNTIL_READ(model);
+    QCOMPARE(model.rowCount(), 2);
+    QCOMPARE(model.status(), DirectoryModel::Ready);
+    QCOMPARE(model.folderStatus().state, platform::FolderState::Listed);
+    RowSignals rows(&model);
+
+    if (movedAway) {
+        QVERIFY(renameEntry(dir.bytes() + "listed", dir.bytes() + "elsewhere"));
+    } else {
+        QCOMPARE(::unlink((listed + "one").constData()), 0);
+        QCOMPARE(::unlink((listed + "two").constData()), 0);
+        QCOMPARE(::rmdir(listed.constData()), 0);
+    }
+    QTRY_COMPARE(model.folderStatus().state, platform::FolderState::Gone);
+    QTRY_COMPARE(model.rowCount(), 0);
+    QCOMPARE(model.status(), DirectoryModel::Error);
+    QVERIFY2(model.errorString().startsWith("The folder was removed"), qPrintable(model.errorString()));
+    QVERIFY(!states.isEmpty());
+
+    if (movedIn) {
+        QVERIFY(dir.createDir("ready"));
+        for (int i = 0; i < 5; ++i)
+            QVERIFY(dir.createFile("ready/f" + QByteArray::number(i)));
+        QVERIFY(renameEntry(dir.bytes() + "ready", dir.bytes() + "listed"));
+    } else {
+        QVERIFY(dir.createDir("listed"));
+        for (int i = 0; i < 5; ++i)
+            QVERIFY(dir.createFile("listed/f" + QByteArray::number(i)));
+    }
+    QTRY_COMPARE(rowSet(model), onDisk(listed));
+    QTRY_COMPARE(model.status(), DirectoryModel::Ready);
+    QCOMPARE(model.errorString(), QString());
+    QCOMPARE(model.rowCount(), 5);
+    QCOMPARE(rows.reset.count(), 0);
+    QVERIFY(dir.createFile("listed/later"));
+    QTRY_COMPARE(rowSet(model), onDisk(listed));
+}
+
+void TestDirectoryModel::foldersWithoutNotices_data()
+{
+    // Where no notice comes, the folder is checked now and then.
+    QTest::addColumn<bool>("mount");
+    QTest::newRow("watches refused") << false;
+    QTest::newRow("a mount changed on its server") << true;
+}
+
+void TestDirectoryModel::foldersWithoutNotices()
+{
+    QFETCH(bool, mount);
+    const WatcherLimits limits(0, !mount);
+    TestDir dir;
+    QVERIFY(dir.createDir("source") && dir.createDir("mnt"));
+    QVERIFY(dir.createFile("source/a", "1") && dir.createFile("source/b", "2"));
+    std::unique_ptr<SlowMount> slow;
+    QByteArray listed = dir.bytes() + "source/";
+    if (mount) {
+        // Changes made in the source folder give no notice on the mount, as
+        // on a network share changed on its server.
+        slow = std::make_unique<SlowMount>(dir.path() + "source", dir.path() + "mnt", 0);
+        SLOWMOUNT_OR_SKIP(*slow);
+        listed = slow->bytes();
+    }
+    DirectoryModel model;
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+    model.setDirectory(platform::decodePath(listed));
+    WAIT_UNTIL_READ(model);
+    QTRY_COMPARE(rowSet(model), split("a b"));
+    QVERIFY(dir.createFile("source/c", "33"));
+    QCOMPARE(::unlink((dir.bytes() + "source/a").constData()), 0);
+    QVERIFY(dir.createFile("source/b", "grown"));
+    QTRY_COMPARE_WITH_TIMEOUT(rowSet(model), split("b c"), 15000);
+    QTRY_COMPARE_WITH_TIMEOUT(model.index(listed + "b").data(DirectoryModel::SizeRole).toLongLong(), 5, 15000);
+    QCOMPARE(model.status(), DirectoryModel::Ready);
+    QCOMPARE(model.folderStatus().state, platform::FolderState::Listed);
+}
+
+void TestDirectoryModel::folderStopsAnswering()
+{
+    // A folder on a mount that stops answering: the model says so (no
+    // thread of it waits on the GUI thread), and lists it once it answers.
+    TestDir dir;
+    QVERIFY(dir.createDir("source") && dir.createDir("mnt"));
+    QVERIFY(dir.createDir("source/sub") && dir.createFile("source/sub/a") && dir.createFile("source/sub/b"));
+    SlowMount mount(dir.path() + "source", dir.path() + "mnt", 0);
+    SLOWMOUNT_OR_SKIP(mount);
+    QVERIFY(mount.hang());
+    DirectoryModel model;
+    model.setDirectory(mount.path() + "sub");
+    QTRY_COMPARE_WITH_TIMEOUT(model.status(), DirectoryModel::Error, 15000);
+    QVERIFY2(model.errorString().startsWith("The folder does not answer"), qPrintable(model.errorString()));
+    QCOMPARE(model.folderStatus().state, platform::FolderState::NotAnswering);
+    QVERIFY(mount.resume());
+    QTRY_COMPARE_WITH_TIMEOUT(model.status(), DirectoryModel::Ready, 15000);
+    QCOMPARE(rowSet(model), split("a b"));
+    QCOMPARE(model.errorString(), QString());
 }
 
 void TestDirectoryModel::liveUpdatesOff()
