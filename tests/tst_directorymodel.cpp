@@ -3,10 +3,10 @@
 
 #include "SlowMount.h"
 #include "TestDir.h"
+#include "WatcherLimits.h"
 
 #include "filelist/model/DirectoryModel.h"
 #include "filelist/FileList.h"
-#include "filelist/core/DirectoryWatcher_p.h"
 #include "filelist/core/PathCodec.h"
 
 #include <QAbstractItemModelTester>
@@ -100,21 +100,6 @@ struct RowSignals
     int removedRows() const { return rows(removed, 1, 2); }
     int movedRows() const { return rows(moved, 1, 2); }
     QSignalSpy inserted, removed, moved, reset, layout;
-};
-
-// Sets a test hook of the watcher for the watchers made meanwhile, and undoes it.
-struct WatcherLimits
-{
-    WatcherLimits(int queueLimit, bool refused)
-    {
-        platform::detail::setWatcherQueueLimit(queueLimit);
-        platform::detail::setWatchesRefused(refused);
-    }
-    ~WatcherLimits()
-    {
-        platform::detail::setWatcherQueueLimit(0);
-        platform::detail::setWatchesRefused(false);
-    }
 };
 
 bool renameEntry(const QByteArray &from, const QByteArray &to)

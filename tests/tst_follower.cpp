@@ -5,11 +5,11 @@
 
 #include "SlowMount.h"
 #include "TestDir.h"
+#include "WatcherLimits.h"
 
 #include "filelist/core/DirectoryFollower.h"
 #include "filelist/core/DirectoryLister.h"
 #include "filelist/core/DirectoryWatcher.h"
-#include "filelist/core/DirectoryWatcher_p.h"
 #include "filelist/core/FindData.h"
 
 #include <QDir>
@@ -135,21 +135,6 @@ int countOf(const char *directory)
 {
     return int(QDir(QString::fromLatin1(directory)).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).size());
 }
-
-// Sets a test hook of the watcher for the test's own watchers, and undoes it.
-struct WatcherLimits
-{
-    WatcherLimits(int queueLimit, bool refused)
-    {
-        platform::detail::setWatcherQueueLimit(queueLimit);
-        platform::detail::setWatchesRefused(refused);
-    }
-    ~WatcherLimits()
-    {
-        platform::detail::setWatcherQueueLimit(0);
-        platform::detail::setWatchesRefused(false);
-    }
-};
 
 bool rename(const QByteArray &from, const QByteArray &to)
 {

@@ -1,6 +1,7 @@
 #include "DirectoryModel.h"
 
 #include "EntryInspector_p.h"
+#include "RowRuns_p.h"
 #include "RowSortKeys.h"
 #include "ShellInfo.h"
 #include "SortedPlacement_p.h"
@@ -939,12 +940,8 @@ void DirectoryModel::removeRows(std::vector<Entry *> entries)
     std::sort(rows.begin(), rows.end());
     rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
     const quint64 generation = m_generation;
-    // Runs from the last: the positions of the runs before stay true while
-    // the later ones go.
     for (size_t end = rows.size(); end > 0;) {
-        size_t first = end - 1;
-        while (first > 0 && rows[first - 1].first == rows[first].first - 1)
-            --first;
+        const size_t first = platform::detail::firstOfRun(rows, end);
         const int from = rows[first].first;
         const int to = rows[end - 1].first;
         beginRemoveRows({}, from, to);

@@ -1,5 +1,6 @@
 #include "ListItemModel.h"
 
+#include "RowRuns_p.h"
 #include "SubItemTexts_p.h"
 #include "SystemImageList.h"
 
@@ -214,9 +215,7 @@ void ListItemModel::remove(const QList<ListItem *> &items)
     // Runs of neighbouring rows, from the last: the positions of the runs
     // before stay true while the later ones go.
     for (size_t end = rows.size(); end > 0;) {
-        size_t first = end - 1;
-        while (first > 0 && rows[first - 1].first == rows[first].first - 1)
-            --first;
+        const size_t first = detail::firstOfRun(rows, end);
         const int from = rows[first].first;
         const int to = rows[end - 1].first;
         const bool announce = !isUpdating();
