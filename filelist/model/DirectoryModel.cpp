@@ -52,10 +52,12 @@ struct DirectoryModel::Entry
 };
 
 // One listed directory: its entries by name (the index a change finds its
-// entry through, kept with the entries) and how its reading stands.
+// entry through: made at its first need, then kept with the entries; most
+// listings never need it) and how its reading stands.
 struct DirectoryModel::Folder
 {
-    QHash<QByteArray, Entry *> entries;
+    mutable QHash<QByteArray, Entry *> entries;
+    qsizetype count = 0; // its entries, shown or not
     FolderStatus status;
     // The follower told of a new state while the listing ran: taken when it ends.
     bool followerSpoke = false;
@@ -244,13 +246,18 @@ DirectoryModel::Entry *DirectoryModel::newEntry(int directory, platform::ListedE
     entry->directory = directory;
     entry->data = std::move(listed.data);
     entry->name = std::move(listed.decodedName);
-    m_folders[size_t(directory)].entries.insert(entry->data.name, entry);
+    Folder &folder = m_folders[size_t(directory)];
+    ++folder.count;
+    if (m_namesIndexed)
+        folder.entries.insert(entry->data.name, entry);
     return entry;
 }
 
 void DirectoryModel::freeEntry(Entry *entry)
 {
-    QHash<QByteArray, Entry *> &names = m_folders[size_t(entry->directory)].entries;
+    Folder &folder = m_folders[size_t(entry->directory)];
+    --folder.count;
+    QHash<QByteArray, Entry *> &names = folder.entries;
     if (const auto it = names.constFind(entry->data.name); it != names.cend() && *it == entry)
         names.erase(it);
     m_asked.remove(entry->ticket);
@@ -266,14 +273,29 @@ void DirectoryModel::clearEntries()
     ++m_orderChanges;
     m_entries.clear();
     m_freeEntries.clear();
+    m_namesIndexed = false;
     m_asked.clear();
     m_inspector->forget();
+}
+
+void DirectoryModel::indexNames() const
+{
+    if (m_namesIndexed)
+        return;
+    for (const Folder &folder : m_folders)
+        folder.entries.reserve(folder.count);
+    for (const Entry &entry : m_entries) {
+        if (entry.directory >= 0)
+            m_folders[size_t(entry.directory)].entries.insert(entry.data.name, const_cast<Entry *>(&entry));
+    }
+    m_namesIndexed = true;
 }
 
 DirectoryModel::Entry *DirectoryModel::findEntry(int directory, const QByteArray &name) const
 {
     if (directory < 0 || size_t(directory) >= m_folders.size())
         return nullptr;
+    indexNames();
     return m_folders[size_t(directory)].entries.value(name);
 }
 
@@ -463,7 +485,7 @@ FolderStatus DirectoryModel::folderStatus(int index) const
         return FolderStatus();
     FolderStatus status = m_folders[size_t(index)].status;
     if (status.state == FolderState::Listed)
-        status.count = m_folders[size_t(index)].entries.size();
+        status.count = m_folders[size_t(index)].count;
     return status;
 }
 
@@ -819,6 +841,7 @@ void DirectoryModel::apply(platform::FollowedChanges &changes)
         return;
     const int before = count();
     const quint64 generation = m_generation;
+    indexNames();
     QHash<QByteArray, Entry *> &names = m_folders[size_t(directory)].entries;
 
     // Entries gone: the names told, and for the folder's whole content every

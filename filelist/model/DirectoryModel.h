@@ -323,6 +323,7 @@ private:
     // tells the views of its new details.
     void placeRow(Entry *entry);
     Entry *findEntry(int directory, const QByteArray &name) const;
+    void indexNames() const;
 
     QStringList m_directories;
     QList<QByteArray> m_directoryBytes;
@@ -332,6 +333,7 @@ private:
     mutable std::size_t m_renumberFrom = 0; // rows before it know their position
     quint64 m_orderChanges = 0; // reorders, removals and insertions of rows
     std::vector<Folder> m_folders; // by directory: its entries by name, its state
+    mutable bool m_namesIndexed = false;
     platform::DirectoryLister *m_lister;
     platform::DirectoryFollower *m_follower;
     platform::detail::EntryInspector *m_inspector;
