@@ -919,12 +919,12 @@ void DirectoryModel::apply(platform::FollowedChanges &changes)
             leaving.push_back(entry);
     }
 
-    removeRows(std::move(leaving));
+    removeEntryRows(std::move(leaving));
     if (generation != m_generation)
         return;
     for (Entry *entry : std::as_const(gone)) {
         if (entry->row >= 0) // shown again by a handler of the views' signals
-            removeRows({entry});
+            removeEntryRows({entry});
         if (generation != m_generation)
             return;
         freeEntry(entry);
@@ -943,12 +943,12 @@ void DirectoryModel::apply(platform::FollowedChanges &changes)
         if (generation != m_generation)
             return;
     }
-    insertRows(std::move(arriving));
+    insertEntryRows(std::move(arriving));
     if (generation == m_generation && before != count())
         emit countChanged();
 }
 
-void DirectoryModel::removeRows(std::vector<Entry *> entries)
+void DirectoryModel::removeEntryRows(std::vector<Entry *> entries)
 {
     // In one pass: the views hear of each run of neighbouring rows once, and
     // the rows after them learn their new positions once, when next asked.
@@ -983,13 +983,13 @@ void DirectoryModel::removeRows(std::vector<Entry *> entries)
             std::vector<Entry *> rest;
             for (size_t i = 0; i < end; ++i)
                 rest.push_back(rows[i].second);
-            removeRows(std::move(rest));
+            removeEntryRows(std::move(rest));
             return;
         }
     }
 }
 
-void DirectoryModel::insertRows(std::vector<Entry *> entries)
+void DirectoryModel::insertEntryRows(std::vector<Entry *> entries)
 {
     std::erase_if(entries, [](const Entry *entry) { return entry->directory < 0 || entry->row >= 0; });
     if (entries.empty())

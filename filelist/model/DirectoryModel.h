@@ -316,9 +316,9 @@ private:
     void takeFollowedChanges();
     void apply(platform::FollowedChanges &changes);
     // Removes the rows of the shown `entries` in one pass.
-    void removeRows(std::vector<Entry *> entries);
+    void removeEntryRows(std::vector<Entry *> entries);
     // Shows `entries` (filtered in, not yet rows) at their places.
-    void insertRows(std::vector<Entry *> entries);
+    void insertEntryRows(std::vector<Entry *> entries);
     // Moves the shown `entry`, whose details changed, to its place and
     // tells the views of its new details.
     void placeRow(Entry *entry);
