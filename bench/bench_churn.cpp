@@ -85,6 +85,15 @@ double median(std::vector<double> v)
     return v.empty() ? 0 : v[v.size() / 2];
 }
 
+// Runs the event loop for `ms` without spinning: it sleeps unless there is
+// work to do.
+void idle(int ms)
+{
+    QEventLoop wait;
+    QTimer::singleShot(ms, &wait, &QEventLoop::quit);
+    wait.exec();
+}
+
 void setUp(TFileList &list)
 {
     list.Loaded();
@@ -203,10 +212,7 @@ void runSingle(int files, int repeats)
     setUp(list);
     list.SetDirectory(temp.path());
     // Settled: the first listing's leftovers (freeing, painting) out of the way.
-    QElapsedTimer calm;
-    calm.start();
-    while (calm.elapsed() < 500)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    idle(500);
 
     std::vector<double> onScreen;
     std::vector<double> cpu;
@@ -230,10 +236,10 @@ void runSingle(int files, int repeats)
         // The turn in which the view paints the new row.
         QCoreApplication::processEvents();
         onScreen.push_back(double(t.nsecsElapsed()) / 1e6);
+        // Whatever the change leaves for later turns (the delayed layout,
+        // timers) is its cost too: the event loop sleeps meanwhile.
+        idle(50);
         cpu.push_back(threadCpuMs() - cpu0);
-        calm.start();
-        while (calm.elapsed() < 50)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     }
     std::printf("single: %6d rows: one new file on screen after %.1f ms (median of %d), GUI thread CPU %.2f ms\n",
                 list.Items()->count(), median(onScreen), repeats, median(cpu));
@@ -254,6 +260,8 @@ int main(int argc, char *argv[])
     int files = 20000;
     int seconds = 20;
     QByteArray only;
+    int singleRows = 0; // both sizes
+    int repeats = 20;
     for (int i = 1; i + 1 < argc; ++i) {
         if (!std::strcmp(argv[i], "--files"))
             files = std::atoi(argv[i + 1]);
@@ -261,12 +269,20 @@ int main(int argc, char *argv[])
             seconds = std::atoi(argv[i + 1]);
         if (!std::strcmp(argv[i], "--only"))
             only = argv[i + 1];
+        if (!std::strcmp(argv[i], "--rows"))
+            singleRows = std::atoi(argv[i + 1]);
+        if (!std::strcmp(argv[i], "--repeats"))
+            repeats = std::atoi(argv[i + 1]);
     }
     if (only.isEmpty() || only == "churn")
         runChurn(files, seconds);
     if (only.isEmpty() || only == "single") {
-        runSingle(1000, 20);
-        runSingle(100000, 20);
+        if (singleRows > 0) {
+            runSingle(singleRows, repeats);
+        } else {
+            runSingle(1000, repeats);
+            runSingle(100000, repeats);
+        }
     }
     return 0;
 }
