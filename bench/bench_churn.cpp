@@ -189,14 +189,14 @@ void runChurn(int files, int seconds)
     // The folder holds still now; its final names are read once, then the
     // clock runs until the rows are those names.
     const QSet<QByteArray> final = folderNames(dir);
+    // (The names are compared only once the counts agree: making them takes
+    // the GUI thread's time from the rows it waits for.)
+    const auto equalRows = [&] { return list.Items()->count() == final.size() && rowNames(list) == final; };
     QElapsedTimer settle;
     settle.start();
-    while (rowNames(list) != final && settle.elapsed() < 60000) {
-        QEventLoop wait;
-        QTimer::singleShot(20, &wait, &QEventLoop::quit);
-        wait.exec();
-    }
-    const bool equal = rowNames(list) == final;
+    while (!equalRows() && settle.elapsed() < 60000)
+        idle(20);
+    const bool equal = equalRows();
     std::printf("  longest event-loop gap during the churn: %lld ms\n", longest);
     std::printf("  time in gaps over 100 ms: %lld ms (%d gaps)\n", over100, gapsOver100);
     std::printf("  rows equal to the folder %s %lld ms after the churn ended (%lld entries)\n",

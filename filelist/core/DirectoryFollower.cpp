@@ -4,9 +4,9 @@
 #include "FindData_p.h"
 #include "PathCodec.h"
 #include "ShortName.h"
+#include "SteadyClock_p.h"
 
 #include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QEvent>
 #include <QHash>
@@ -15,7 +15,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <chrono>
 #include <cstring>
 #include <mutex>
 #include <system_error>
@@ -39,11 +38,7 @@ constexpr qint64 LongestCheckIntervalMs = 60'000;
 // A notice in a checked directory brings its next check this close.
 constexpr qint64 CheckSoonMs = 50;
 
-qint64 nowMs()
-{
-    using namespace std::chrono;
-    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
-}
+using detail::steadyNowMs;
 
 QEvent::Type checkDoneEventType()
 {
@@ -247,6 +242,7 @@ void DirectoryFollower::stop()
     m_followed.clear();
     m_directories.clear();
     m_changes.clear();
+    m_lastIndexed = false;
     m_announced = false;
     m_checkTimer->stop();
 }
@@ -322,14 +318,14 @@ void DirectoryFollower::startChecks(int directory)
     followed.check->path = followed.path;
     followed.check->options = m_options;
     followed.check->receiver = this;
-    followed.nextCheckMs = nowMs();
+    followed.nextCheckMs = steadyNowMs();
     m_checkTimer->start();
     checkDue();
 }
 
 void DirectoryFollower::checkDue()
 {
-    const qint64 now = nowMs();
+    const qint64 now = steadyNowMs();
     for (int i = 0; i < int(m_followed.size()); ++i) {
         Followed &followed = *m_followed[std::size_t(i)];
         if (!followed.check)
@@ -385,7 +381,7 @@ void DirectoryFollower::takeCheckResults()
             error = followed.check->error;
             took = followed.check->tookMs;
         }
-        followed.nextCheckMs = nowMs() + std::clamp(took * CheckSpacing, qint64(CheckIntervalMs), LongestCheckIntervalMs);
+        followed.nextCheckMs = steadyNowMs() + std::clamp(took * CheckSpacing, qint64(CheckIntervalMs), LongestCheckIntervalMs);
         changes.directory = i;
         if (error == ENOENT || error == ENOTDIR) {
             if (followed.status.state != FolderState::Gone) {
@@ -415,7 +411,7 @@ void DirectoryFollower::namesChanged(int directory, const QList<QByteArray> &nam
     Followed &followed = *m_followed[std::size_t(directory)];
     if (followed.check) {
         // Changes made through this machine: the check tells them soon.
-        followed.nextCheckMs = std::min(followed.nextCheckMs, nowMs() + CheckSoonMs);
+        followed.nextCheckMs = std::min(followed.nextCheckMs, steadyNowMs() + CheckSoonMs);
         return;
     }
     for (const QByteArray &name : names)
@@ -429,7 +425,7 @@ void DirectoryFollower::overflowed()
     // reading under way started before the lost changes, so it starts again.
     for (const std::unique_ptr<Followed> &followed : m_followed) {
         if (followed->check) {
-            followed->nextCheckMs = std::min(followed->nextCheckMs, nowMs() + CheckSoonMs);
+            followed->nextCheckMs = std::min(followed->nextCheckMs, steadyNowMs() + CheckSoonMs);
             continue;
         }
         followed->pending.clear();
@@ -469,7 +465,7 @@ void DirectoryFollower::directoryBack(int directory)
         return;
     Followed &followed = *m_followed[std::size_t(directory)];
     if (followed.check) {
-        followed.nextCheckMs = nowMs();
+        followed.nextCheckMs = steadyNowMs();
         return;
     }
     followed.pending.clear();
@@ -572,25 +568,60 @@ void DirectoryFollower::push(FollowedChanges &&changes)
     if (changes.complete) {
         std::erase_if(m_changes, [&](const FollowedChanges &queued) { return queued.directory == changes.directory; });
         m_changes.push_back(std::move(changes));
+        m_lastIndexed = false;
     } else if (!m_changes.empty() && m_changes.back().directory == changes.directory) {
-        FollowedChanges &last = m_changes.back();
-        QSet<QByteArray> renewed;
-        for (const ListedEntry &entry : changes.described)
-            renewed.insert(entry.data.name);
-        for (const QByteArray &name : std::as_const(changes.gone))
-            renewed.insert(name);
-        std::erase_if(last.described, [&](const ListedEntry &entry) { return renewed.contains(entry.data.name); });
-        last.gone.removeIf([&](const QByteArray &name) { return renewed.contains(name); });
-        for (ListedEntry &entry : changes.described)
-            last.described.push_back(std::move(entry));
-        if (!last.complete)
-            last.gone.append(changes.gone);
+        joinLast(std::move(changes));
     } else {
         m_changes.push_back(std::move(changes));
+        m_lastIndexed = false;
     }
     if (!m_announced) {
         m_announced = true;
         emit changesReady();
+    }
+}
+
+void DirectoryFollower::joinLast(FollowedChanges &&changes)
+{
+    // At the cost of the newer changes: the last changes' names are found
+    // through an index (made at the first join), and what the newer ones
+    // renew is left there empty, to be dropped when the owner takes them.
+    FollowedChanges &last = m_changes.back();
+    if (!m_lastIndexed) {
+        m_lastDescribed.clear();
+        m_lastGone.clear();
+        for (qsizetype i = 0; i < qsizetype(last.described.size()); ++i) {
+            if (!last.described[size_t(i)].data.name.isEmpty())
+                m_lastDescribed.insert(last.described[size_t(i)].data.name, i);
+        }
+        for (qsizetype i = 0; i < last.gone.size(); ++i) {
+            if (!last.gone.at(i).isEmpty())
+                m_lastGone.insert(last.gone.at(i), i);
+        }
+        m_lastIndexed = true;
+    }
+    const auto renew = [&](const QByteArray &name) {
+        if (const auto described = m_lastDescribed.constFind(name); described != m_lastDescribed.constEnd()) {
+            last.described[size_t(*described)] = ListedEntry();
+            m_lastDescribed.erase(described);
+        }
+        if (const auto gone = m_lastGone.constFind(name); gone != m_lastGone.constEnd()) {
+            last.gone[*gone] = QByteArray();
+            m_lastGone.erase(gone);
+        }
+    };
+    for (const ListedEntry &entry : changes.described)
+        renew(entry.data.name);
+    for (const QByteArray &name : std::as_const(changes.gone)) {
+        renew(name);
+        if (!last.complete) {
+            m_lastGone.insert(name, last.gone.size());
+            last.gone.append(name);
+        }
+    }
+    for (ListedEntry &entry : changes.described) {
+        m_lastDescribed.insert(entry.data.name, qsizetype(last.described.size()));
+        last.described.push_back(std::move(entry));
     }
 }
 
@@ -601,6 +632,11 @@ bool DirectoryFollower::takeChanges(FollowedChanges &out)
         return false;
     out = std::move(m_changes.front());
     m_changes.pop_front();
+    if (m_changes.empty())
+        m_lastIndexed = false;
+    // What newer changes renewed went (see joinLast()).
+    std::erase_if(out.described, [](const ListedEntry &entry) { return entry.data.name.isEmpty(); });
+    out.gone.removeIf([](const QByteArray &name) { return name.isEmpty(); });
     return true;
 }
 

@@ -5,6 +5,7 @@
 #include "PlatformExport.h"
 
 #include <QByteArray>
+#include <QHash>
 #include <QList>
 #include <QObject>
 
@@ -106,6 +107,7 @@ private:
     void checkDue();
     void takeCheckResults();
     void push(FollowedChanges &&changes);
+    void joinLast(FollowedChanges &&changes);
     void setStatus(int directory, const FolderStatus &status);
 
     QList<QByteArray> m_directories;
@@ -120,6 +122,11 @@ private:
     QList<QByteArray> m_describedNames;
     std::vector<ListedEntry> m_describedEntries;
     std::deque<FollowedChanges> m_changes;
+    // The names of the last queued changes, by their place in them, while
+    // m_lastIndexed (see joinLast()).
+    QHash<QByteArray, qsizetype> m_lastDescribed;
+    QHash<QByteArray, qsizetype> m_lastGone;
+    bool m_lastIndexed = false;
     bool m_announced = false;
 };
 

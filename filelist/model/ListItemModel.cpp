@@ -374,6 +374,11 @@ QList<ListItem *> ListItemModel::rowsOfDirectory(const QString &directory)
     return rows;
 }
 
+QString ListItemModel::entryName(const ListItem *item) const
+{
+    return item->m_directory == 0 ? QString() : entryKeyOf(item).name;
+}
+
 void ListItemModel::setEntryFileId(ListItem *item, quint64 fileId)
 {
     if (!m_entriesIndexed || item->m_directory == 0)

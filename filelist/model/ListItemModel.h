@@ -134,6 +134,9 @@ public:
     // Every row in the list that stands for an entry of `directory`, in no
     // particular order. One look at every row.
     QList<ListItem *> rowsOfDirectory(const QString &directory);
+    // The name of the row's entry in its directory (ListItem::setPath),
+    // without making its path; empty for a row without one.
+    QString entryName(const ListItem *item) const;
     // A number that tells the row's entry apart from others when its name
     // changes (FindData::fileId), kept in the index with the row until its
     // path changes; 0 unknown or not indexed.
