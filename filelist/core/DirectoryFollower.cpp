@@ -37,6 +37,8 @@ constexpr int CheckSpacing = 4;
 constexpr qint64 LongestCheckIntervalMs = 60'000;
 // A notice in a checked directory brings its next check this close.
 constexpr qint64 CheckSoonMs = 50;
+// Changed names described at a time; more wait for the next description.
+constexpr qsizetype NamesPerDescription = 4096;
 
 using detail::steadyNowMs;
 
@@ -502,9 +504,16 @@ void DirectoryFollower::describeNext()
         setStatus(next, FolderStatus{FolderState::Reading, 0, 0});
         m_describer->start({followed.path}, m_options);
     } else {
-        m_describedNames = QList<QByteArray>(followed.pending.cbegin(), followed.pending.cend());
-        followed.pending.clear();
-        m_describer->startEntries(followed.path, m_describedNames, m_options);
+        // A storm's names a part at a time, so that taking what was
+        // described stays a short piece of the owner's turn.
+        QList<QByteArray> names;
+        names.reserve(std::min(followed.pending.size(), qsizetype(NamesPerDescription)));
+        for (auto it = followed.pending.begin(); it != followed.pending.end() && names.size() < NamesPerDescription;) {
+            names.append(*it);
+            it = followed.pending.erase(it);
+        }
+        m_describedNames = QSet<QByteArray>(names.cbegin(), names.cend());
+        m_describer->startEntries(followed.path, names, m_options);
     }
 }
 
@@ -517,8 +526,11 @@ void DirectoryFollower::takeDescribed()
     int error = 0;
     while (m_describer->takeBatch(batch)) {
         error = batch.error;
-        for (ListedEntry &entry : batch.entries)
+        for (ListedEntry &entry : batch.entries) {
+            if (!m_describingWhole)
+                m_describedNames.remove(entry.data.name); // what is left went
             m_describedEntries.push_back(std::move(entry));
+        }
         if (m_describingWhole && error == 0)
             setStatus(directory, FolderStatus{FolderState::Reading, qsizetype(m_describedEntries.size()), 0});
     }
@@ -546,13 +558,8 @@ void DirectoryFollower::takeDescribed()
             return;
         }
     } else {
-        QSet<QByteArray> found;
-        for (const ListedEntry &entry : m_describedEntries)
-            found.insert(entry.data.name);
-        for (const QByteArray &name : std::as_const(m_describedNames)) {
-            if (!found.contains(name))
-                changes.gone.append(name);
-        }
+        changes.gone = QList<QByteArray>(m_describedNames.cbegin(), m_describedNames.cend());
+        m_describedNames.clear();
         changes.described = std::move(m_describedEntries);
     }
     m_describedEntries.clear();

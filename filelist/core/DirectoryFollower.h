@@ -8,6 +8,7 @@
 #include <QHash>
 #include <QList>
 #include <QObject>
+#include <QSet>
 
 #include <deque>
 #include <memory>
@@ -119,7 +120,7 @@ private:
     // What the describer is doing: names of a directory, or a whole one.
     int m_describing = -1;
     bool m_describingWhole = false;
-    QList<QByteArray> m_describedNames;
+    QSet<QByteArray> m_describedNames; // those not described (yet)
     std::vector<ListedEntry> m_describedEntries;
     std::deque<FollowedChanges> m_changes;
     // The names of the last queued changes, by their place in them, while

@@ -772,6 +772,7 @@ bool TFileList::PrepareEntryChanges(EntryChanges &changes, int limit)
                 || !Items()->rowsOfEntry(dir, listed.decodedName).isEmpty())
                 continue;
             changes.renamedFrom.insert(listed.data.name, *old);
+            changes.renamedOld.insert(*old);
             changes.goneByFileId.erase(old);
         }
         if (changes.nextDescribedLookedAt < qsizetype(followed.described.size()))
@@ -779,12 +780,6 @@ bool TFileList::PrepareEntryChanges(EntryChanges &changes, int limit)
     }
     changes.prepared = true;
     changes.goneByFileId = {};
-    if (!changes.renamedFrom.isEmpty()) {
-        QSet<QByteArray> renamed;
-        for (const QByteArray &old : std::as_const(changes.renamedFrom))
-            renamed.insert(old);
-        changes.followed.gone.removeIf([&renamed](const QByteArray &name) { return renamed.contains(name); });
-    }
     return true;
 }
 
@@ -829,8 +824,11 @@ bool TFileList::ApplyEntryChanges(EntryChanges &changes, int limit)
     std::vector<TListItem *> refilled;
     std::vector<const platform::ListedEntry *> arriving;
     int taken = 0;
-    for (; taken < limit && changes.nextGone < followed.gone.size(); ++taken)
-        leaving += Items()->rowsOfEntry(dir, platform::decodePath(followed.gone.at(changes.nextGone++)));
+    for (; taken < limit && changes.nextGone < followed.gone.size(); ++taken) {
+        const QByteArray &name = followed.gone.at(changes.nextGone++);
+        if (!changes.renamedOld.contains(name)) // (its row goes on under the new name)
+            leaving += Items()->rowsOfEntry(dir, platform::decodePath(name));
+    }
     for (; taken < limit && changes.nextDescribed < qsizetype(followed.described.size()); ++taken) {
         const platform::ListedEntry &listed = followed.described[size_t(changes.nextDescribed++)];
         const QString &name = listed.decodedName;

@@ -213,6 +213,7 @@ private:
         qsizetype nextDescribedLookedAt = 0;
         QHash<quint64, QByteArray> goneByFileId; // file number -> gone name
         QHash<QByteArray, QByteArray> renamedFrom; // new name -> old name
+        QSet<QByteArray> renamedOld; // the old names of renamedFrom
         qsizetype nextGone = 0;
         qsizetype nextDescribed = 0;
     };
