@@ -488,8 +488,14 @@ void DirectoryFollower::describeNext()
         if (m_followed[std::size_t(i)]->readWhole)
             next = i;
     }
+    // Changed names wait while the owner has not taken what was described
+    // of their folder before: they gather (each name once) instead of being
+    // described again and again while a storm lasts, and the follower keeps
+    // one description ahead of the owner.
     for (int i = 0; i < int(m_followed.size()) && next < 0; ++i) {
-        if (!m_followed[std::size_t(i)]->pending.isEmpty())
+        if (!m_followed[std::size_t(i)]->pending.isEmpty()
+            && std::none_of(m_changes.cbegin(), m_changes.cend(),
+                            [i](const FollowedChanges &queued) { return queued.directory == i; }))
             next = i;
     }
     if (next < 0)
@@ -641,6 +647,9 @@ bool DirectoryFollower::takeChanges(FollowedChanges &out)
     m_changes.pop_front();
     if (m_changes.empty())
         m_lastIndexed = false;
+    // Names that waited for these to be taken are described now.
+    if (m_describing < 0)
+        QTimer::singleShot(0, this, &DirectoryFollower::describeNext);
     // What newer changes renewed went (see joinLast()).
     std::erase_if(out.described, [](const ListedEntry &entry) { return entry.data.name.isEmpty(); });
     out.gone.removeIf([](const QByteArray &name) { return name.isEmpty(); });

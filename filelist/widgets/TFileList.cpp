@@ -720,7 +720,7 @@ void TFileList::ApplyChangeSlice()
             return; // a handler read the list again: these changes are in its rows
         const qint64 spent = std::max<qint64>(step.nsecsElapsed(), 1);
         const qint64 fitting = qint64(perStep) * StepNs / spent;
-        perStep = int(std::clamp<qint64>((perStep + fitting) / 2, 1, 4096));
+        perStep = int(std::clamp<qint64>((perStep + fitting) / 2, 1, 1024));
         if (changes.prepared && changes.nextGone >= changes.followed.gone.size()
             && changes.nextDescribed >= qsizetype(changes.followed.described.size()))
             m_changesToApply.pop_front();
