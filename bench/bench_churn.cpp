@@ -12,7 +12,12 @@
 //          the view has painted (median), and the CPU time the GUI thread
 //          spent on the change meanwhile (median).
 //
-//   bench_churn [--files N] [--seconds S] [--only churn|single]
+//   bench_churn [--files N] [--seconds S] [--only churn|single] [--rows N] [--repeats R]
+//
+// Where the single change's time goes, at one size (--rows), counted by
+// callgrind for the changes alone:
+//   valgrind --tool=callgrind --instr-atstart=no --collect-atstart=no
+//            bench_churn --only single --rows 100000 --repeats 5
 
 #include "filelist/FileList.h"
 
@@ -30,6 +35,14 @@
 #include <cstring>
 #include <random>
 #include <vector>
+
+#if __has_include(<valgrind/callgrind.h>)
+#include <valgrind/callgrind.h>
+#else
+#define CALLGRIND_START_INSTRUMENTATION
+#define CALLGRIND_STOP_INSTRUMENTATION
+#define CALLGRIND_TOGGLE_COLLECT
+#endif
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -216,6 +229,10 @@ void runSingle(int files, int repeats)
 
     std::vector<double> onScreen;
     std::vector<double> cpu;
+    // Under callgrind (--instr-atstart=no --collect-atstart=no) the changes
+    // alone are counted, not the listing.
+    CALLGRIND_START_INSTRUMENTATION;
+    CALLGRIND_TOGGLE_COLLECT;
     for (int i = 0; i < repeats; ++i) {
         const QString name = QStringLiteral("new%1").arg(i);
         const int before = list.Items()->count();
@@ -241,6 +258,8 @@ void runSingle(int files, int repeats)
         idle(50);
         cpu.push_back(threadCpuMs() - cpu0);
     }
+    CALLGRIND_TOGGLE_COLLECT;
+    CALLGRIND_STOP_INSTRUMENTATION;
     std::printf("single: %6d rows: one new file on screen after %.1f ms (median of %d), GUI thread CPU %.2f ms\n",
                 list.Items()->count(), median(onScreen), repeats, median(cpu));
     std::fflush(stdout);

@@ -621,6 +621,13 @@ void ListItemModel::setColumnWidth(int column, int width)
         m_columns[column].width = width;
 }
 
+QModelIndex ListItemModel::index(int row, int column, const QModelIndex &parent) const
+{
+    if (row < 0 || column < 0 || row >= ListItemModel::rowCount(parent) || column >= ListItemModel::columnCount(parent))
+        return {};
+    return createIndex(row, column);
+}
+
 int ListItemModel::rowCount(const QModelIndex &parent) const
 {
     // While an update runs the views have been told of a reset, and hear of

@@ -165,6 +165,9 @@ public:
     bool isReadOnly() const { return m_readOnly; }
 
     // QAbstractItemModel
+    // The details view asks for every row's index whenever a row comes or
+    // goes (it lays its rows out again): O(1) without a virtual call.
+    QModelIndex index(int row, int column, const QModelIndex &parent = {}) const override;
     int rowCount(const QModelIndex &parent = {}) const override;
     int columnCount(const QModelIndex &parent = {}) const override;
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
