@@ -77,7 +77,7 @@ if [ "$inside" -eq 0 ]; then
     head -c 20000 /dev/zero >"$home/Brovia.res"
     printf '<svg xmlns="http://www.w3.org/2000/svg"/>\n' >"$home/logo.svg"
     printf 'a,b\n1,2\n' >"$home/data.csv"
-    printf '{}\n' >"$home/settings.json"
+    printf '{}\n' >"$home/config.json"
     printf 'all:\n\ttrue\n' >"$home/Makefile"
     printf 'unit Sorting;\ninterface\nimplementation\nend.\n' >"$home/Sources/Sorting.pas"
     printf 'to do\n' >"$home/Sources/Notes.txt"
@@ -221,10 +221,12 @@ wait_for_text() {
 }
 
 # Enter on a folder row lists that folder. A click on the empty part of the
-# list gives it the focus; typing the name's start selects the row.
+# list gives it the focus; typing the name's first letter selects the row
+# (one letter each time, each the start of one name only: the letters of a
+# longer word may reach a busy program too far apart to make one word).
 xdotool mousemove --window "$window" 600 600 click 1
 settle 0.4
-xdotool type --delay 80 Sour
+xdotool key S
 settle 0.4
 xdotool key Return
 settle 1
@@ -248,7 +250,7 @@ printf 'new\n' >"$(dirname "$PWD")/Freshly.txt"
 wait_for_text 6 'Freshly.txt' "a file made in the listed folder did not show in the list"
 
 # --- Enter on a file row opens it in the default application --------------
-xdotool type --delay 80 READ
+xdotool key R
 settle 0.4
 xdotool key Return
 tries=100
@@ -330,7 +332,7 @@ echo "e2e_xvfb: a folder given on the command line is listed at start"
 xdotool windowfocus "$window" 2>/dev/null
 settle 0.3
 rm -f "$E2E_OPENED"
-xdotool type --delay 80 Not
+xdotool key N
 settle 0.4
 xdotool key Return
 tries=100

@@ -216,8 +216,9 @@ void TestHungMount::mainWindowStartsWithHungMount()
 }
 
 // While a folder on a mount that does not answer is read, the header names
-// it and the status line says that it is being read, with the count so far;
-// once the mount answers, the count of the rows.
+// it and the status line says that it is being read (or, after a while, that
+// it does not answer), with the count so far; once the mount answers, the
+// count of the rows.
 void TestHungMount::headerAndStatusWhileReading()
 {
     TestDir dir;
@@ -244,7 +245,8 @@ void TestHungMount::headerAndStatusWhileReading()
     sampler.setInterval(20);
     connect(&sampler, &QTimer::timeout, &sampler, [&] {
         const QString shown = Brovia->LabelPanelRight->text() + QLatin1Char('|') + Brovia->StatusPanelText();
-        if (shown.contains(QStringLiteral("reading")) || ++ticks > 500) {
+        if (shown.contains(QStringLiteral("reading")) || shown.contains(QStringLiteral("does not answer"))
+            || ++ticks > 500) {
             seen << shown;
             sampler.stop();
             mount.resume();
@@ -256,7 +258,13 @@ void TestHungMount::headerAndStatusWhileReading()
     QTRY_COMPARE(Brovia->FileList1->Items()->count(), 1);
 
     const QString folder = mount.path();
-    QCOMPARE(seen, QStringList{QStringLiteral("[%1] ( *.* )|%1    0 file(s) so far, reading...").arg(folder)});
+    // Reading, or, should a busy machine let the wait grow long before the
+    // first look, not answering: both say why the list is empty.
+    QCOMPARE(seen.size(), 1);
+    const QString header = QStringLiteral("[%1] ( *.* )|%1    0 file(s) so far, ").arg(folder);
+    QVERIFY2(seen.first() == header + QStringLiteral("reading...")
+                 || seen.first() == header + QStringLiteral("the folder does not answer"),
+             qPrintable(seen.first()));
     QTRY_COMPARE(Brovia->StatusPanelText(), folder + QStringLiteral("    1 file(s)"));
     DestroyForms();
 }
