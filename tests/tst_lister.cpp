@@ -76,6 +76,8 @@ private slots:
     void entriesInDirectoryOrder();
     void severalDirectoriesInTheirOrder();
     void describedAsAlone();
+    void namesOutliveTheirListing_data();
+    void namesOutliveTheirListing();
     void cancelledListingSaysNothingMore();
     void restartWhileListing();
     void destroyedWhileListing();
@@ -173,6 +175,63 @@ void TestLister::describedAsAlone()
                     || lister.isFinished());
     }
     QCOMPARE(seen, 7);
+}
+
+void TestLister::namesOutliveTheirListing_data()
+{
+    QTest::addColumn<QByteArray>("name");
+    QTest::newRow("ASCII") << QByteArray("notes.txt");
+    QTest::newRow("UTF-8") << QByteArray("caf\xc3\xa9.txt");
+    QTest::newRow("beyond 16 bits") << QByteArray("\xf0\x9f\x98\x80 smile");
+    QTest::newRow("not UTF-8") << QByteArray("caf\xe9");
+    QTest::newRow("byte-order mark first") << QByteArray("\xef\xbb\xbfnotes");
+    QTest::newRow("longest name") << QByteArray(255, 'n');
+}
+
+void TestLister::namesOutliveTheirListing()
+{
+    // The names of a batch share their memory: each name and decoded name
+    // must stay itself, ended by a NUL, after the lister is gone and when a
+    // neighbour's name is changed.
+    QFETCH(QByteArray, name);
+    TestDir dir;
+    QVERIFY(dir.createFile(name));
+    for (int i = 0; i < 600; ++i)
+        QVERIFY(dir.createFile("neighbour " + QByteArray::number(i)));
+    std::vector<platform::ListedEntry> kept;
+    {
+        DirectoryLister lister;
+        QSignalSpy finished(&lister, &DirectoryLister::finished);
+        lister.start({dir.bytes()});
+        ListedBatch batch;
+        while (!lister.isFinished()) {
+            while (lister.takeBatch(batch))
+                kept.insert(kept.end(), batch.entries.begin(), batch.entries.end());
+            if (!lister.isFinished())
+                QVERIFY(QSignalSpy(&lister, &DirectoryLister::batchesReady).wait(5000) || lister.hasBatch()
+                        || lister.isFinished());
+        }
+    }
+    QCOMPARE(qsizetype(kept.size()), readdirOrder(dir.bytes()).size());
+    // Every other entry's texts grow in place where nothing else holds them.
+    for (platform::ListedEntry &entry : kept) {
+        if (entry.data.name != name) {
+            entry.data.name.append("++");
+            entry.decodedName.append(u"++");
+        }
+    }
+    int found = 0;
+    for (const platform::ListedEntry &entry : kept) {
+        const QByteArray expected = entry.data.name == name ? name : entry.data.name.chopped(2);
+        QCOMPARE(entry.decodedName, platform::decodePath(entry.data.name));
+        QCOMPARE(entry.data.name.constData()[entry.data.name.size()], '\0');
+        QCOMPARE(entry.decodedName.utf16()[entry.decodedName.size()], u'\0');
+        if (expected == name) {
+            QCOMPARE(entry.data.name, name);
+            ++found;
+        }
+    }
+    QCOMPARE(found, 1);
 }
 
 void TestLister::cancelledListingSaysNothingMore()

@@ -964,6 +964,14 @@ void TestListView::typeNames_data()
     QTest::newRow("manual page") << "a.qqqzzz" << "ls.1" << QString();
     QTest::newRow("backup file") << "a.txt" << "a.txt~" << QString();
     QTest::newRow("shared library version") << "a.1" << "libz.so.1" << QString();
+    // Globs that start with "*" and are no plain suffix: each is tried only
+    // on names that end as it does and hold its plain characters, in any
+    // letter case.
+    QTest::newRow("shared library, longer version") << "a.2" << "libz.so.1.2" << QString();
+    QTest::newRow("shared library, capitals") << "a.1" << "LIBZ.SO.1" << QString();
+    QTest::newRow("revision file") << "a.v" << "notes.txt,v" << QString();
+    QTest::newRow("animation, capitals") << "a.anim" << "intro.ANIM3" << QString();
+    QTest::newRow("ends in percent") << "a.txt" << "draft%" << QString();
     // Suffixes with several dots see past the last extension.
     QTest::newRow("tar.gz after gz") << "b.gz" << "a.tar.gz" << QString();
     QTest::newRow("gz after tar.gz") << "a.tar.gz" << "b.gz" << QString();

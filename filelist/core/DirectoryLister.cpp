@@ -91,14 +91,27 @@ struct OpenedDirectory
 };
 
 // Names read from a directory in one go, and their records once described.
+//
+// A batch's names cost no allocation each: the names are read into one
+// block of bytes, and their decoded forms are written into one block of
+// UTF-16 text, each at its name's offset (a name never decodes to more
+// UTF-16 units than it has bytes). A record's name and decoded name are
+// texts that share those blocks (Qt's implicit sharing, with a pointer into
+// the block, as Qt's own texts have after a removal at their front): the
+// rows keep the decoded names as their captions without a copy, and a block
+// is freed with the last text that refers to it.
 struct WorkBatch
 {
     std::shared_ptr<OpenedDirectory> directory; // null for one that could not be opened
     int directoryIndex = 0;
     bool directoryEnd = false;
     int error = 0; // errno of a directory that could not be opened
-    std::vector<char> names; // NUL-terminated, back to back
+    QByteArray names; // NUL-terminated, back to back
     std::vector<quint32> offsets;
+    // Room for every name decoded, NUL-terminated, at the name's own offset.
+    // Written by the workers through `decodedData`, each its own entries.
+    QString decoded;
+    char16_t *decodedData = nullptr;
     std::vector<ListedEntry> records;
     std::vector<char> found; // per entry: described (not vanished)
     int count = 0;
@@ -107,8 +120,48 @@ struct WorkBatch
     int nextEntry = 0;
     int described = 0;
 
-    const char *name(int i) const { return names.data() + offsets[std::size_t(i)]; }
+    const char *name(int i) const { return names.constData() + offsets[std::size_t(i)]; }
     bool isComplete() const { return described == count; }
+
+    // Makes the blocks shareable once every name is read.
+    void prepareNames()
+    {
+        if (count == 0)
+            return;
+        decoded = QString(names.size(), Qt::Uninitialized);
+        decodedData = reinterpret_cast<char16_t *>(decoded.data());
+    }
+    // Entry i's name, `length` bytes, sharing the block of names.
+    QByteArray sharedName(int i, qsizetype length)
+    {
+        QByteArray::DataPointer &block = names.data_ptr();
+        block.d_ptr()->ref();
+        return QByteArray(QByteArray::DataPointer(block.d_ptr(), block.data() + offsets[std::size_t(i)], length));
+    }
+    // Entry i's name decoded as decodePath() gives it, written into the
+    // block of decoded names and sharing it.
+    QString decodedName(int i, QByteArrayView bytes)
+    {
+        char16_t *out = decodedData + offsets[std::size_t(i)];
+        qsizetype length = 0;
+        while (length < bytes.size() && uchar(bytes[length]) < 0x80) {
+            out[length] = char16_t(uchar(bytes[length]));
+            ++length;
+        }
+        if (length < bytes.size()) {
+            // Beyond ASCII: PathCodec's rules (UTF-8, escapes for bytes that
+            // are not UTF-8), then into the block.
+            const QString text = decodePath(bytes);
+            if (text.size() > bytes.size())
+                return text; // cannot happen; the text stands on its own then
+            length = text.size();
+            std::copy_n(text.utf16(), length, out);
+        }
+        out[length] = u'\0';
+        QString::DataPointer &block = decoded.data_ptr();
+        block.d_ptr()->ref();
+        return QString(QString::DataPointer(block.d_ptr(), out, length));
+    }
 };
 
 } // namespace
@@ -136,6 +189,9 @@ struct DirectoryLister::Job : std::enable_shared_from_this<DirectoryLister::Job>
     bool readingDone = false;
     int nextDirectory = 0;
     std::shared_ptr<OpenedDirectory> current;
+    // Record vectors the owner has taken and emptied, for the reader's next
+    // batches: a batch's records cost no allocation.
+    std::vector<std::vector<ListedEntry>> spareRecords;
     int workers = 0;
     int idleWorkers = 0;
     bool slow = false;
@@ -177,9 +233,9 @@ struct DirectoryLister::Job : std::enable_shared_from_this<DirectoryLister::Job>
     // Outside the mutex, as the reader.
     // Null at the end; with `parked` set, null because the next directory
     // is held by a call of an abandoned listing, started at `heldSinceMs`.
-    std::shared_ptr<WorkBatch> readNextBatch(bool &parked, qint64 &heldSinceMs);
+    std::shared_ptr<WorkBatch> readNextBatch(bool &parked, qint64 &heldSinceMs, std::vector<ListedEntry> records);
     std::shared_ptr<OpenedDirectory> openDirectory(const QByteArray &path, int &error);
-    void describe(WorkBatch &batch, int first, int count);
+    void describe(WorkBatch &batch, int first, int count, int fd);
 };
 
 namespace {
@@ -401,9 +457,11 @@ std::shared_ptr<OpenedDirectory> DirectoryLister::Job::openDirectory(const QByte
     return opened;
 }
 
-std::shared_ptr<WorkBatch> DirectoryLister::Job::readNextBatch(bool &parked, qint64 &heldSinceMs)
+std::shared_ptr<WorkBatch> DirectoryLister::Job::readNextBatch(bool &parked, qint64 &heldSinceMs,
+                                                               std::vector<ListedEntry> records)
 {
     auto batch = std::make_shared<WorkBatch>();
+    batch->records = std::move(records);
     DirectoryCalls &calls = DirectoryCalls::instance();
     if (!current) {
         if (nextDirectory >= directories.size())
@@ -453,15 +511,16 @@ std::shared_ptr<WorkBatch> DirectoryLister::Job::readNextBatch(bool &parked, qin
         if (batch->directory->skipDotEntries && detail::isDotOrDotDot(QByteArrayView(name, qsizetype(length))))
             continue;
         batch->offsets.push_back(quint32(batch->names.size()));
-        batch->names.insert(batch->names.end(), name, name + length + 1);
+        batch->names.append(name, qsizetype(length + 1));
         ++batch->count;
     }
+    batch->prepareNames();
     batch->records.resize(std::size_t(batch->count));
     batch->found.assign(std::size_t(batch->count), 0);
     return batch;
 }
 
-void DirectoryLister::Job::describe(WorkBatch &batch, int first, int count)
+void DirectoryLister::Job::describe(WorkBatch &batch, int first, int count, int fd)
 {
     const OpenedDirectory &directory = *batch.directory;
     detail::DosAttributeMemo *memo = batch.directory->dosMemo ? &*batch.directory->dosMemo : nullptr;
@@ -473,17 +532,30 @@ void DirectoryLister::Job::describe(WorkBatch &batch, int first, int count)
         const char *name = batch.name(i);
         const QByteArrayView entryName(name, qsizetype(std::strlen(name)));
         ListedEntry &record = batch.records[std::size_t(i)];
-        if (!detail::describeAt(directory.fd, name, entryName, directory.dosLookup, record.data, memo))
+        if (!detail::describeEntryAt(fd, name, entryName, directory.dosLookup, record.data, memo))
             continue; // vanished since it was read
+        record.data.name = batch.sharedName(i, entryName.size());
         if (options.shortNames)
             record.data.shortName = makeShortName(entryName);
-        record.decodedName = decodePath(entryName);
+        record.decodedName = batch.decodedName(i, entryName);
         batch.found[std::size_t(i)] = 1;
     }
 }
 
 void DirectoryLister::Job::workerLoop()
 {
+    // On a local disk every worker describes through a descriptor of its own
+    // for the directory: every call on a descriptor that threads share
+    // counts a reference on the one open directory, and two cores taking
+    // turns at that count cost more than the open. (Not on a slow file
+    // system: there an open may cost a round trip, and the calls wait
+    // anyway.)
+    std::weak_ptr<OpenedDirectory> ownFor;
+    int ownFd = -1;
+    const auto closeOwn = qScopeGuard([&ownFd] {
+        if (ownFd >= 0)
+            ::close(ownFd);
+    });
     std::unique_lock locker(mutex);
     for (;;) {
         if (cancelled.load(std::memory_order_relaxed))
@@ -504,11 +576,24 @@ void DirectoryLister::Job::workerLoop()
         if (work) {
             addWorkersIfUseful();
             callStarts();
+            const bool slowNow = slow;
             locker.unlock();
             const QByteArray &path = directories.at(work->directoryIndex);
             DirectoryCalls::instance().enter(path, this);
             const detail::CallClock clock;
-            describe(*work, first, count);
+            int fd = work->directory->fd;
+            if (!slowNow) {
+                const bool same = !ownFor.owner_before(work->directory) && !work->directory.owner_before(ownFor);
+                if (!same) {
+                    if (ownFd >= 0)
+                        ::close(ownFd);
+                    ownFd = ::openat(fd, ".", O_PATH | O_DIRECTORY | O_CLOEXEC);
+                    ownFor = work->directory;
+                }
+                if (ownFd >= 0)
+                    fd = ownFd;
+            }
+            describe(*work, first, count, fd);
             const bool waited = detail::callsWaited(clock.cost(), count, SlowCallNs);
             DirectoryCalls::instance().leave(path, this);
             locker.lock();
@@ -529,10 +614,15 @@ void DirectoryLister::Job::workerLoop()
             reading = true;
             callStarts();
             const int resumesBefore = resumes;
+            std::vector<ListedEntry> records;
+            if (!spareRecords.empty()) {
+                records = std::move(spareRecords.back());
+                spareRecords.pop_back();
+            }
             locker.unlock();
             bool mustWait = false;
             qint64 heldSinceMs = -1;
-            std::shared_ptr<WorkBatch> batch = readNextBatch(mustWait, heldSinceMs);
+            std::shared_ptr<WorkBatch> batch = readNextBatch(mustWait, heldSinceMs, std::move(records));
             locker.lock();
             --callsInFlight;
             lastAnswerMs = steadyNowMs();
@@ -687,11 +777,24 @@ bool DirectoryLister::takeBatch(ListedBatch &out)
     out.directory = batch->directoryIndex;
     out.directoryEnd = batch->directoryEnd;
     out.error = batch->error;
-    out.entries.clear();
-    out.entries.reserve(std::size_t(batch->count));
-    for (int i = 0; i < batch->count; ++i) {
-        if (batch->found[std::size_t(i)])
-            out.entries.push_back(std::move(batch->records[std::size_t(i)]));
+    // The records change hands whole (those of vanished entries left out),
+    // and the vector `out` held goes back to the readers, emptied.
+    std::vector<ListedEntry> &records = batch->records;
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < std::size_t(batch->count); ++i) {
+        if (!batch->found[i])
+            continue;
+        if (kept != i)
+            records[kept] = std::move(records[i]);
+        ++kept;
+    }
+    records.resize(kept);
+    out.entries.swap(records);
+    records.clear();
+    if (records.capacity() >= std::size_t(BatchSize) && m_job) {
+        const std::lock_guard locker(m_job->mutex);
+        if (m_job->spareRecords.size() < MaxBatchesAhead)
+            m_job->spareRecords.push_back(std::move(records));
     }
     FolderStatus status = this->status(out.directory);
     status.count += qsizetype(out.entries.size());

@@ -181,8 +181,8 @@ bool parseDosAttributes(const char *value, qsizetype length, quint32 &word)
     return true;
 }
 
-bool describeAt(int dirFd, const char *name, QByteArrayView entryName, DosAttributeLookup lookup,
-                FindData &out, DosAttributeMemo *memo)
+bool describeEntryAt(int dirFd, const char *name, QByteArrayView entryName, DosAttributeLookup lookup,
+                     FindData &out, DosAttributeMemo *memo)
 {
     struct statx st;
     // A link is described by its target; a link whose target is missing (or
@@ -225,6 +225,14 @@ bool describeAt(int dirFd, const char *name, QByteArrayView entryName, DosAttrib
     // attribute word comes from.
     out.size = S_ISDIR(mode) ? 0 : st.stx_size;
     out.fileId = fileId;
+    return true;
+}
+
+bool describeAt(int dirFd, const char *name, QByteArrayView entryName, DosAttributeLookup lookup,
+                FindData &out, DosAttributeMemo *memo)
+{
+    if (!describeEntryAt(dirFd, name, entryName, lookup, out, memo))
+        return false;
     // Reuses the record's buffer when it is the only owner of it.
     out.name.resize(entryName.size());
     std::memcpy(out.name.data(), entryName.data(), size_t(entryName.size()));

@@ -38,6 +38,11 @@ inline bool isDotOrDotDot(QByteArrayView name)
 // listing of the directory and learns the ones read now.
 bool describeAt(int dirFd, const char *name, QByteArrayView entryName, DosAttributeLookup lookup,
                 FindData &out, DosAttributeMemo *memo = nullptr);
+// The same without the names: `out.name` and `out.shortName` are left as
+// they are, for a caller that keeps the names elsewhere (DirectoryLister
+// shares one block of names between the records of a batch).
+bool describeEntryAt(int dirFd, const char *name, QByteArrayView entryName, DosAttributeLookup lookup,
+                     FindData &out, DosAttributeMemo *memo = nullptr);
 
 // What an opened directory is for: reading its entries, or only naming
 // entries relative to it (which needs no read permission).

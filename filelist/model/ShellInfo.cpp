@@ -77,6 +77,31 @@ bool sameLetter(QChar a, QChar b)
     return a == b || folded(a) == folded(b);
 }
 
+// The characters of a text as a set of 64 bits, letter case ignored: one
+// bit for each folded ASCII letter and digit and for ".", the other
+// characters sharing the rest. A glob can match a name only if the set of
+// its plain characters is within the name's set: one comparison rules out
+// most globs for most names.
+quint64 characterBit(QChar c)
+{
+    const char16_t u = folded(c);
+    if (u >= u'a' && u <= u'z')
+        return quint64(1) << (u - u'a');
+    if (u >= u'0' && u <= u'9')
+        return quint64(1) << (26 + (u - u'0'));
+    if (u == u'.')
+        return quint64(1) << 36;
+    return quint64(1) << (37 + u % 27);
+}
+
+quint64 characterSet(QStringView text)
+{
+    quint64 set = 0;
+    for (const QChar c : text)
+        set |= characterBit(c);
+    return set;
+}
+
 // Whether `c` is in the bracket expression that starts at pattern[*pos]
 // ("[" already consumed); moves *pos past the closing "]". Letter case is
 // ignored. False with *pos = -1 when the expression is not closed.
@@ -251,14 +276,24 @@ public:
     {
         if (fileName.isEmpty())
             return false;
-        for (const Glob &glob : m_anyStart) {
-            if (glob.mightMatch(fileName))
+        const quint64 nameSet = characterSet(fileName);
+        for (const Glob &glob : m_anyStartAnyLast) {
+            if (glob.mightMatch(fileName, nameSet))
                 return false;
+        }
+        // Most such globs end in a letter of their own ("*~", "*,v"): only
+        // those that end as the name does are tried.
+        const auto byLast = m_anyStartByLastLetter.constFind(folded(fileName.back()));
+        if (byLast != m_anyStartByLastLetter.cend()) {
+            for (const Glob &glob : byLast.value()) {
+                if (glob.mightMatch(fileName, nameSet))
+                    return false;
+            }
         }
         const auto byFirst = m_byFirstLetter.constFind(folded(fileName.front()));
         if (byFirst != m_byFirstLetter.cend()) {
             for (const Glob &glob : byFirst.value()) {
-                if (glob.mightMatch(fileName))
+                if (glob.mightMatch(fileName, nameSet))
                     return false;
             }
         }
@@ -286,9 +321,14 @@ private:
         // plain characters: quick tests that rule most names out.
         QChar last;
         QString literalRun;
+        // characterSet() of the characters outside wildcards and brackets.
+        quint64 plainCharacters = 0;
 
-        bool mightMatch(QStringView name) const
+        // `nameSet` is characterSet(name).
+        bool mightMatch(QStringView name, quint64 nameSet) const
         {
+            if ((plainCharacters & ~nameSet) != 0)
+                return false;
             if (!last.isNull() && !sameLetter(name.back(), last))
                 return false;
             if (length >= 0)
@@ -322,6 +362,30 @@ private:
         return longest.toString();
     }
 
+    // characterSet() of the characters of `pattern` outside wildcards and
+    // brackets: every match holds them.
+    static quint64 plainCharacterSet(QStringView pattern)
+    {
+        quint64 set = 0;
+        for (qsizetype i = 0; i < pattern.size(); ++i) {
+            if (pattern[i] == u'[') {
+                // As inBracket() reads it: a "!" or "^" first, then a "]"
+                // right after the opening is a character of the set.
+                qsizetype first = i + 1;
+                if (first < pattern.size() && (pattern[first] == u'!' || pattern[first] == u'^'))
+                    ++first;
+                const qsizetype close = pattern.indexOf(u']', first + 1);
+                if (close < 0)
+                    return 0; // never closed: ask nothing of the name
+                i = close;
+                continue;
+            }
+            if (!isWildcard(pattern[i]))
+                set |= characterBit(pattern[i]);
+        }
+        return set;
+    }
+
     void addPattern(const QString &pattern)
     {
         if (pattern.isEmpty() || pattern.startsWith(QLatin1String("__NOGLOBS__")))
@@ -344,13 +408,19 @@ private:
         if (!isWildcard(pattern.back()) && pattern.back() != u']')
             glob.last = pattern.back();
         glob.literalRun = longestLiteralRun(pattern);
-        if (isWildcard(pattern.front()))
-            m_anyStart.append(glob);
+        glob.plainCharacters = plainCharacterSet(pattern);
+        if (isWildcard(pattern.front()) && glob.last.isNull())
+            m_anyStartAnyLast.append(glob);
+        else if (isWildcard(pattern.front()))
+            m_anyStartByLastLetter[folded(glob.last)].append(glob);
         else
             m_byFirstLetter[folded(pattern.front())].append(glob);
     }
 
-    QList<Glob> m_anyStart;
+    // Globs that start with a wildcard: by the folded last letter they
+    // insist on, and those whose last letter may be any.
+    QHash<char16_t, QList<Glob>> m_anyStartByLastLetter;
+    QList<Glob> m_anyStartAnyLast;
     QHash<char16_t, QList<Glob>> m_byFirstLetter;
     QHash<QString, QList<QString>> m_longSuffixesByLastExtension;
 };
