@@ -1,7 +1,7 @@
 #include "DirectoryFollower.h"
 
+#include "DirectoryEnumerator.h"
 #include "DirectoryWatcher.h"
-#include "FindData_p.h"
 #include "PathCodec.h"
 #include "ShortName.h"
 #include "SteadyClock_p.h"
@@ -15,15 +15,9 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstring>
 #include <mutex>
 #include <system_error>
 #include <thread>
-
-#include <dirent.h>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace platform {
 
@@ -132,31 +126,23 @@ void DirectoryFollower::Check::run()
     timer.start();
     FollowedChanges changes;
     int failure = 0;
-    const int fd = path.contains('\0') ? -1 : detail::openDirectory(path);
-    DIR *dir = fd >= 0 ? ::fdopendir(fd) : nullptr;
-    if (!dir) {
-        failure = fd < 0 ? (path.contains('\0') ? ENOENT : errno) : errno;
-        if (fd >= 0)
-            ::close(fd);
+    DirectoryEnumerator entries(path);
+    if (!entries.isOpen()) {
+        failure = entries.openError();
         // Whatever comes back is reported whole.
         print = DirectoryPrint();
         havePrint = false;
     } else {
-        struct statx self;
-        const bool known = ::statx(fd, "", AT_EMPTY_PATH | AT_STATX_DONT_SYNC, STATX_INO, &self) == 0;
-        const bool skipDots = known && detail::isRootDirectory(fd, self);
-        const auto lookup = detail::supportsDosAttributes(fd) ? detail::DosAttributeLookup::Read
-                                                              : detail::DosAttributeLookup::Skip;
+        // One thread a check, also on a mount that stops answering; short
+        // names only for the entries reported.
+        entries.setHelperThread(false);
+        entries.setShortNames(false);
         DirectoryPrint next;
         std::vector<char> seen(print.entries.size(), 0);
         changes.complete = !havePrint;
-        while (const dirent *entry = ::readdir(dir)) {
-            const QByteArrayView name(entry->d_name, qsizetype(std::strlen(entry->d_name)));
-            if (skipDots && detail::isDotOrDotDot(name))
-                continue;
-            FindData data;
-            if (!detail::describeAt(fd, entry->d_name, name, lookup, data))
-                continue; // vanished since it was read
+        FindData data;
+        while (entries.next(data)) {
+            const QByteArrayView name(data.name);
             EntryPrint entryPrint;
             entryPrint.nameHash = hashName(name);
             entryPrint.stateHash = hashState(data);
@@ -176,7 +162,6 @@ void DirectoryFollower::Check::run()
                 changes.described.push_back(std::move(listed));
             }
         }
-        ::closedir(dir);
         for (std::size_t i = 0; i < seen.size(); ++i) {
             if (!seen[i])
                 changes.gone.append(print.nameOf(print.entries[i]).toByteArray());
