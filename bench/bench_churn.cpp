@@ -12,7 +12,12 @@
 //          the view has painted (median), and the CPU time the GUI thread
 //          spent on the change meanwhile (median).
 //
-//   bench_churn [--files N] [--seconds S] [--only churn|single]
+//   bench_churn [--files N] [--seconds S] [--only churn|single] [--rows N] [--repeats R]
+//
+// Where the single change's time goes, at one size (--rows), counted by
+// callgrind for the changes alone:
+//   valgrind --tool=callgrind --instr-atstart=no --collect-atstart=no
+//            bench_churn --only single --rows 100000 --repeats 5
 
 #include "filelist/FileList.h"
 
@@ -30,6 +35,14 @@
 #include <cstring>
 #include <random>
 #include <vector>
+
+#if __has_include(<valgrind/callgrind.h>)
+#include <valgrind/callgrind.h>
+#else
+#define CALLGRIND_START_INSTRUMENTATION
+#define CALLGRIND_STOP_INSTRUMENTATION
+#define CALLGRIND_TOGGLE_COLLECT
+#endif
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -83,6 +96,15 @@ double median(std::vector<double> v)
 {
     std::sort(v.begin(), v.end());
     return v.empty() ? 0 : v[v.size() / 2];
+}
+
+// Runs the event loop for `ms` without spinning: it sleeps unless there is
+// work to do.
+void idle(int ms)
+{
+    QEventLoop wait;
+    QTimer::singleShot(ms, &wait, &QEventLoop::quit);
+    wait.exec();
 }
 
 void setUp(TFileList &list)
@@ -180,14 +202,14 @@ void runChurn(int files, int seconds)
     // The folder holds still now; its final names are read once, then the
     // clock runs until the rows are those names.
     const QSet<QByteArray> final = folderNames(dir);
+    // (The names are compared only once the counts agree: making them takes
+    // the GUI thread's time from the rows it waits for.)
+    const auto equalRows = [&] { return list.Items()->count() == final.size() && rowNames(list) == final; };
     QElapsedTimer settle;
     settle.start();
-    while (rowNames(list) != final && settle.elapsed() < 60000) {
-        QEventLoop wait;
-        QTimer::singleShot(20, &wait, &QEventLoop::quit);
-        wait.exec();
-    }
-    const bool equal = rowNames(list) == final;
+    while (!equalRows() && settle.elapsed() < 60000)
+        idle(20);
+    const bool equal = equalRows();
     std::printf("  longest event-loop gap during the churn: %lld ms\n", longest);
     std::printf("  time in gaps over 100 ms: %lld ms (%d gaps)\n", over100, gapsOver100);
     std::printf("  rows equal to the folder %s %lld ms after the churn ended (%lld entries)\n",
@@ -203,13 +225,14 @@ void runSingle(int files, int repeats)
     setUp(list);
     list.SetDirectory(temp.path());
     // Settled: the first listing's leftovers (freeing, painting) out of the way.
-    QElapsedTimer calm;
-    calm.start();
-    while (calm.elapsed() < 500)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    idle(500);
 
     std::vector<double> onScreen;
     std::vector<double> cpu;
+    // Under callgrind (--instr-atstart=no --collect-atstart=no) the changes
+    // alone are counted, not the listing.
+    CALLGRIND_START_INSTRUMENTATION;
+    CALLGRIND_TOGGLE_COLLECT;
     for (int i = 0; i < repeats; ++i) {
         const QString name = QStringLiteral("new%1").arg(i);
         const int before = list.Items()->count();
@@ -230,11 +253,13 @@ void runSingle(int files, int repeats)
         // The turn in which the view paints the new row.
         QCoreApplication::processEvents();
         onScreen.push_back(double(t.nsecsElapsed()) / 1e6);
+        // Whatever the change leaves for later turns (the delayed layout,
+        // timers) is its cost too: the event loop sleeps meanwhile.
+        idle(50);
         cpu.push_back(threadCpuMs() - cpu0);
-        calm.start();
-        while (calm.elapsed() < 50)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     }
+    CALLGRIND_TOGGLE_COLLECT;
+    CALLGRIND_STOP_INSTRUMENTATION;
     std::printf("single: %6d rows: one new file on screen after %.1f ms (median of %d), GUI thread CPU %.2f ms\n",
                 list.Items()->count(), median(onScreen), repeats, median(cpu));
     std::fflush(stdout);
@@ -254,6 +279,8 @@ int main(int argc, char *argv[])
     int files = 20000;
     int seconds = 20;
     QByteArray only;
+    int singleRows = 0; // both sizes
+    int repeats = 20;
     for (int i = 1; i + 1 < argc; ++i) {
         if (!std::strcmp(argv[i], "--files"))
             files = std::atoi(argv[i + 1]);
@@ -261,12 +288,20 @@ int main(int argc, char *argv[])
             seconds = std::atoi(argv[i + 1]);
         if (!std::strcmp(argv[i], "--only"))
             only = argv[i + 1];
+        if (!std::strcmp(argv[i], "--rows"))
+            singleRows = std::atoi(argv[i + 1]);
+        if (!std::strcmp(argv[i], "--repeats"))
+            repeats = std::atoi(argv[i + 1]);
     }
     if (only.isEmpty() || only == "churn")
         runChurn(files, seconds);
     if (only.isEmpty() || only == "single") {
-        runSingle(1000, 20);
-        runSingle(100000, 20);
+        if (singleRows > 0) {
+            runSingle(singleRows, repeats);
+        } else {
+            runSingle(1000, repeats);
+            runSingle(100000, repeats);
+        }
     }
     return 0;
 }

@@ -457,18 +457,22 @@ void TestFindData::rootHasNoDotEntries()
 
 void TestFindData::unopenableDirectory_data()
 {
+    // The error tells a folder that is gone (followed folders: ENOENT,
+    // ENOTDIR) from one that cannot be read.
     QTest::addColumn<QByteArray>("relative");
-    QTest::newRow("missing") << QByteArray("no-such-dir/");
-    QTest::newRow("a file") << QByteArray("file.txt");
-    QTest::newRow("a file with a slash") << QByteArray("file.txt/");
-    QTest::newRow("below a file") << QByteArray("file.txt/sub");
-    QTest::newRow("a fifo") << QByteArray("pipe");
-    QTest::newRow("a broken link") << QByteArray("dangling");
+    QTest::addColumn<int>("error");
+    QTest::newRow("missing") << QByteArray("no-such-dir/") << ENOENT;
+    QTest::newRow("a file") << QByteArray("file.txt") << ENOTDIR;
+    QTest::newRow("a file with a slash") << QByteArray("file.txt/") << ENOTDIR;
+    QTest::newRow("below a file") << QByteArray("file.txt/sub") << ENOTDIR;
+    QTest::newRow("a fifo") << QByteArray("pipe") << ENOTDIR;
+    QTest::newRow("a broken link") << QByteArray("dangling") << ENOENT;
 }
 
 void TestFindData::unopenableDirectory()
 {
     QFETCH(QByteArray, relative);
+    QFETCH(int, error);
     TestDir dir;
     QVERIFY(dir.createFile("file.txt"));
     QVERIFY(dir.createFifo("pipe"));
@@ -476,6 +480,7 @@ void TestFindData::unopenableDirectory()
 
     DirectoryEnumerator enumerator(dir.bytes() + relative);
     QVERIFY(!enumerator.isOpen());
+    QCOMPARE(enumerator.openError(), error);
     FindData data;
     QVERIFY(!enumerator.next(data));
     QVERIFY(!enumerator.next(data));

@@ -6,6 +6,7 @@
 #include "TestDir.h"
 #include "filelist/FileList.h"
 #include "filelist/core/DirectoryFollower.h"
+#include "filelist/core/DirectoryWatcher_p.h"
 #include "filelist/core/PathCodec.h"
 
 #include <QItemSelectionModel>
@@ -124,6 +125,7 @@ class TestLiveUpdates : public QObject
     Q_OBJECT
 private slots:
     void churnAtFullSpeed();
+    void readAgainAppliedOverManyTurns();
     void stormAppliedInSlices();
     void neighboursDeleted_data();
     void neighboursDeleted();
@@ -143,7 +145,8 @@ void TestLiveUpdates::churnAtFullSpeed()
 {
     // Another thread makes, renames and deletes files as fast as it can
     // while the list follows: at the end the rows are the folder's entries,
-    // and the event loop kept turning while the changes came.
+    // and the changes were applied over several turns of the event loop,
+    // with the loop turning in between, rather than in one piece.
     TestDir dir;
     for (int i = 0; i < 2000; ++i)
         QVERIFY(writeFile(dir.bytes() + "file" + QByteArray::number(i), i % 7));
@@ -170,15 +173,64 @@ void TestLiveUpdates::churnAtFullSpeed()
         }
         done = true;
     });
-    int turnsDuringChurn = 0;
+    // A turn of the event loop is a tick of a zero timer; the turns that
+    // changed rows are counted, however many row signals each gave.
+    int turnsChangingRows = 0;
+    bool changedThisTurn = false;
     QTimer ticker;
-    QObject::connect(&ticker, &QTimer::timeout, [&] { turnsDuringChurn += done ? 0 : 1; });
+    QObject::connect(&ticker, &QTimer::timeout, [&] { changedThisTurn = false; });
+    const auto rowsChanged = [&] {
+        if (!changedThisTurn)
+            ++turnsChangingRows;
+        changedThisTurn = true;
+    };
+    platform::ListItemModel *rows = l.list.Items();
+    QObject::connect(rows, &QAbstractItemModel::rowsInserted, rowsChanged);
+    QObject::connect(rows, &QAbstractItemModel::rowsRemoved, rowsChanged);
+    QObject::connect(rows, &QAbstractItemModel::rowsMoved, rowsChanged);
+    QObject::connect(rows, &QAbstractItemModel::dataChanged, rowsChanged);
     ticker.start(0);
     QTRY_VERIFY_WITH_TIMEOUT(done.load(), 120000);
     writer.join();
     QTRY_COMPARE_WITH_TIMEOUT(rowListing(l.list), folderListing(dir.bytes()), 30000);
     QVERIFY(rowsConsistent(l.list));
-    QVERIFY2(turnsDuringChurn > 1, qPrintable(QString::number(turnsDuringChurn)));
+    QVERIFY2(turnsChangingRows > 1, qPrintable(QString::number(turnsChangingRows)));
+}
+
+void TestLiveUpdates::readAgainAppliedOverManyTurns()
+{
+    // Notices lost (a queue of eight) make the list read its folder again
+    // whole, and every one of its 10,000 rows takes the details read: far
+    // more work than one slice holds, so the rows change over several turns
+    // of the event loop, with the loop turning in between.
+    platform::detail::setWatcherQueueLimit(8);
+    const auto undo = qScopeGuard([] { platform::detail::setWatcherQueueLimit(0); });
+    TestDir dir;
+    constexpr int files = 10000;
+    for (int i = 0; i < files; ++i)
+        QVERIFY(writeFile(dir.bytes() + "file" + QByteArray::number(i), 1));
+    LiveList l;
+    l.list.SetDirectory(dir.path());
+    QCOMPARE(l.list.Items()->count(), files);
+
+    int turnsChangingRows = 0;
+    bool changedThisTurn = false;
+    QSet<int> refreshed;
+    QTimer ticker;
+    QObject::connect(&ticker, &QTimer::timeout, [&] { changedThisTurn = false; });
+    QObject::connect(l.list.Items(), &QAbstractItemModel::dataChanged, [&](const QModelIndex &topLeft) {
+        refreshed.insert(topLeft.row());
+        if (!changedThisTurn)
+            ++turnsChangingRows;
+        changedThisTurn = true;
+    });
+    // More notices than the queue holds, made while the event loop waits.
+    for (int i = 0; i < 20; ++i)
+        QVERIFY(writeFile(dir.bytes() + "file" + QByteArray::number(i * 97), 2));
+    ticker.start(0);
+    QTRY_COMPARE_WITH_TIMEOUT(refreshed.size(), files, 30000);
+    QCOMPARE(rowListing(l.list), folderListing(dir.bytes()));
+    QVERIFY2(turnsChangingRows > 1, qPrintable(QString::number(turnsChangingRows)));
 }
 
 void TestLiveUpdates::stormAppliedInSlices()

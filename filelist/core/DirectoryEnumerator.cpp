@@ -9,6 +9,7 @@
 
 #include <array>
 #include <atomic>
+#include <cerrno>
 #include <condition_variable>
 #include <cstring>
 #include <deque>
@@ -86,6 +87,7 @@ struct DirectoryEnumerator::Private
 {
     DIR *dir = nullptr;
     int fd = -1;
+    int openError = 0;
     bool skipDotEntries = false;
     bool shortNames = true;
     bool decodedNames = false; // set by the first next() that asks for them
@@ -248,13 +250,18 @@ DirectoryEnumerator::DirectoryEnumerator(const QByteArray &directoryPath)
     : d(new Private)
 {
     // A NUL would end the path early and list another directory.
-    if (directoryPath.isEmpty() || directoryPath.contains('\0'))
+    if (directoryPath.isEmpty() || directoryPath.contains('\0')) {
+        d->openError = ENOENT;
         return;
+    }
     const int fd = detail::openDirectory(directoryPath);
-    if (fd < 0)
+    if (fd < 0) {
+        d->openError = errno;
         return;
+    }
     d->dir = ::fdopendir(fd);
     if (!d->dir) {
+        d->openError = errno;
         ::close(fd);
         return;
     }
@@ -280,6 +287,11 @@ DirectoryEnumerator::~DirectoryEnumerator()
 bool DirectoryEnumerator::isOpen() const
 {
     return d->dir != nullptr;
+}
+
+int DirectoryEnumerator::openError() const
+{
+    return d->openError;
 }
 
 bool DirectoryEnumerator::next(FindData &out)

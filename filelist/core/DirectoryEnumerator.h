@@ -37,6 +37,9 @@ public:
     DirectoryEnumerator &operator=(const DirectoryEnumerator &) = delete;
 
     bool isOpen() const;
+    // Why the directory could not be opened (an errno value: ENOENT,
+    // EACCES ...); 0 when it is open.
+    int openError() const;
 
     // Whether records carry their short (8.3) name; on by default. A caller
     // that shows no short names saves making one per entry. Set before the

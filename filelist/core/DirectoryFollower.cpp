@@ -1,12 +1,12 @@
 #include "DirectoryFollower.h"
 
+#include "DirectoryEnumerator.h"
 #include "DirectoryWatcher.h"
-#include "FindData_p.h"
 #include "PathCodec.h"
 #include "ShortName.h"
+#include "SteadyClock_p.h"
 
 #include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QEvent>
 #include <QHash>
@@ -15,16 +15,9 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <chrono>
-#include <cstring>
 #include <mutex>
 #include <system_error>
 #include <thread>
-
-#include <dirent.h>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace platform {
 
@@ -38,12 +31,10 @@ constexpr int CheckSpacing = 4;
 constexpr qint64 LongestCheckIntervalMs = 60'000;
 // A notice in a checked directory brings its next check this close.
 constexpr qint64 CheckSoonMs = 50;
+// Changed names described at a time; more wait for the next description.
+constexpr qsizetype NamesPerDescription = 4096;
 
-qint64 nowMs()
-{
-    using namespace std::chrono;
-    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
-}
+using detail::steadyNowMs;
 
 QEvent::Type checkDoneEventType()
 {
@@ -135,31 +126,23 @@ void DirectoryFollower::Check::run()
     timer.start();
     FollowedChanges changes;
     int failure = 0;
-    const int fd = path.contains('\0') ? -1 : detail::openDirectory(path);
-    DIR *dir = fd >= 0 ? ::fdopendir(fd) : nullptr;
-    if (!dir) {
-        failure = fd < 0 ? (path.contains('\0') ? ENOENT : errno) : errno;
-        if (fd >= 0)
-            ::close(fd);
+    DirectoryEnumerator entries(path);
+    if (!entries.isOpen()) {
+        failure = entries.openError();
         // Whatever comes back is reported whole.
         print = DirectoryPrint();
         havePrint = false;
     } else {
-        struct statx self;
-        const bool known = ::statx(fd, "", AT_EMPTY_PATH | AT_STATX_DONT_SYNC, STATX_INO, &self) == 0;
-        const bool skipDots = known && detail::isRootDirectory(fd, self);
-        const auto lookup = detail::supportsDosAttributes(fd) ? detail::DosAttributeLookup::Read
-                                                              : detail::DosAttributeLookup::Skip;
+        // One thread a check, also on a mount that stops answering; short
+        // names only for the entries reported.
+        entries.setHelperThread(false);
+        entries.setShortNames(false);
         DirectoryPrint next;
         std::vector<char> seen(print.entries.size(), 0);
         changes.complete = !havePrint;
-        while (const dirent *entry = ::readdir(dir)) {
-            const QByteArrayView name(entry->d_name, qsizetype(std::strlen(entry->d_name)));
-            if (skipDots && detail::isDotOrDotDot(name))
-                continue;
-            FindData data;
-            if (!detail::describeAt(fd, entry->d_name, name, lookup, data))
-                continue; // vanished since it was read
+        FindData data;
+        while (entries.next(data)) {
+            const QByteArrayView name(data.name);
             EntryPrint entryPrint;
             entryPrint.nameHash = hashName(name);
             entryPrint.stateHash = hashState(data);
@@ -179,7 +162,6 @@ void DirectoryFollower::Check::run()
                 changes.described.push_back(std::move(listed));
             }
         }
-        ::closedir(dir);
         for (std::size_t i = 0; i < seen.size(); ++i) {
             if (!seen[i])
                 changes.gone.append(print.nameOf(print.entries[i]).toByteArray());
@@ -247,6 +229,7 @@ void DirectoryFollower::stop()
     m_followed.clear();
     m_directories.clear();
     m_changes.clear();
+    m_lastIndexed = false;
     m_announced = false;
     m_checkTimer->stop();
 }
@@ -322,14 +305,14 @@ void DirectoryFollower::startChecks(int directory)
     followed.check->path = followed.path;
     followed.check->options = m_options;
     followed.check->receiver = this;
-    followed.nextCheckMs = nowMs();
+    followed.nextCheckMs = steadyNowMs();
     m_checkTimer->start();
     checkDue();
 }
 
 void DirectoryFollower::checkDue()
 {
-    const qint64 now = nowMs();
+    const qint64 now = steadyNowMs();
     for (int i = 0; i < int(m_followed.size()); ++i) {
         Followed &followed = *m_followed[std::size_t(i)];
         if (!followed.check)
@@ -385,7 +368,7 @@ void DirectoryFollower::takeCheckResults()
             error = followed.check->error;
             took = followed.check->tookMs;
         }
-        followed.nextCheckMs = nowMs() + std::clamp(took * CheckSpacing, qint64(CheckIntervalMs), LongestCheckIntervalMs);
+        followed.nextCheckMs = steadyNowMs() + std::clamp(took * CheckSpacing, qint64(CheckIntervalMs), LongestCheckIntervalMs);
         changes.directory = i;
         if (error == ENOENT || error == ENOTDIR) {
             if (followed.status.state != FolderState::Gone) {
@@ -415,7 +398,7 @@ void DirectoryFollower::namesChanged(int directory, const QList<QByteArray> &nam
     Followed &followed = *m_followed[std::size_t(directory)];
     if (followed.check) {
         // Changes made through this machine: the check tells them soon.
-        followed.nextCheckMs = std::min(followed.nextCheckMs, nowMs() + CheckSoonMs);
+        followed.nextCheckMs = std::min(followed.nextCheckMs, steadyNowMs() + CheckSoonMs);
         return;
     }
     for (const QByteArray &name : names)
@@ -435,7 +418,7 @@ void DirectoryFollower::readAgain()
     // it starts again.
     for (const std::unique_ptr<Followed> &followed : m_followed) {
         if (followed->check) {
-            followed->nextCheckMs = std::min(followed->nextCheckMs, nowMs() + CheckSoonMs);
+            followed->nextCheckMs = std::min(followed->nextCheckMs, steadyNowMs() + CheckSoonMs);
             continue;
         }
         followed->pending.clear();
@@ -475,7 +458,7 @@ void DirectoryFollower::directoryBack(int directory)
         return;
     Followed &followed = *m_followed[std::size_t(directory)];
     if (followed.check) {
-        followed.nextCheckMs = nowMs();
+        followed.nextCheckMs = steadyNowMs();
         return;
     }
     followed.pending.clear();
@@ -496,8 +479,14 @@ void DirectoryFollower::describeNext()
         if (m_followed[std::size_t(i)]->readWhole)
             next = i;
     }
+    // Changed names wait while the owner has not taken what was described
+    // of their folder before: they gather (each name once) instead of being
+    // described again and again while a storm lasts, and the follower keeps
+    // one description ahead of the owner.
     for (int i = 0; i < int(m_followed.size()) && next < 0; ++i) {
-        if (!m_followed[std::size_t(i)]->pending.isEmpty())
+        if (!m_followed[std::size_t(i)]->pending.isEmpty()
+            && std::none_of(m_changes.cbegin(), m_changes.cend(),
+                            [i](const FollowedChanges &queued) { return queued.directory == i; }))
             next = i;
     }
     if (next < 0)
@@ -512,9 +501,16 @@ void DirectoryFollower::describeNext()
         setStatus(next, FolderStatus{FolderState::Reading, 0, 0});
         m_describer->start({followed.path}, m_options);
     } else {
-        m_describedNames = QList<QByteArray>(followed.pending.cbegin(), followed.pending.cend());
-        followed.pending.clear();
-        m_describer->startEntries(followed.path, m_describedNames, m_options);
+        // A storm's names a part at a time, so that taking what was
+        // described stays a short piece of the owner's turn.
+        QList<QByteArray> names;
+        names.reserve(std::min(followed.pending.size(), qsizetype(NamesPerDescription)));
+        for (auto it = followed.pending.begin(); it != followed.pending.end() && names.size() < NamesPerDescription;) {
+            names.append(*it);
+            it = followed.pending.erase(it);
+        }
+        m_describedNames = QSet<QByteArray>(names.cbegin(), names.cend());
+        m_describer->startEntries(followed.path, names, m_options);
     }
 }
 
@@ -527,8 +523,11 @@ void DirectoryFollower::takeDescribed()
     int error = 0;
     while (m_describer->takeBatch(batch)) {
         error = batch.error;
-        for (ListedEntry &entry : batch.entries)
+        for (ListedEntry &entry : batch.entries) {
+            if (!m_describingWhole)
+                m_describedNames.remove(entry.data.name); // what is left went
             m_describedEntries.push_back(std::move(entry));
+        }
         if (m_describingWhole && error == 0)
             setStatus(directory, FolderStatus{FolderState::Reading, qsizetype(m_describedEntries.size()), 0});
     }
@@ -556,13 +555,8 @@ void DirectoryFollower::takeDescribed()
             return;
         }
     } else {
-        QSet<QByteArray> found;
-        for (const ListedEntry &entry : m_describedEntries)
-            found.insert(entry.data.name);
-        for (const QByteArray &name : std::as_const(m_describedNames)) {
-            if (!found.contains(name))
-                changes.gone.append(name);
-        }
+        changes.gone = QList<QByteArray>(m_describedNames.cbegin(), m_describedNames.cend());
+        m_describedNames.clear();
         changes.described = std::move(m_describedEntries);
     }
     m_describedEntries.clear();
@@ -578,25 +572,60 @@ void DirectoryFollower::push(FollowedChanges &&changes)
     if (changes.complete) {
         std::erase_if(m_changes, [&](const FollowedChanges &queued) { return queued.directory == changes.directory; });
         m_changes.push_back(std::move(changes));
+        m_lastIndexed = false;
     } else if (!m_changes.empty() && m_changes.back().directory == changes.directory) {
-        FollowedChanges &last = m_changes.back();
-        QSet<QByteArray> renewed;
-        for (const ListedEntry &entry : changes.described)
-            renewed.insert(entry.data.name);
-        for (const QByteArray &name : std::as_const(changes.gone))
-            renewed.insert(name);
-        std::erase_if(last.described, [&](const ListedEntry &entry) { return renewed.contains(entry.data.name); });
-        last.gone.removeIf([&](const QByteArray &name) { return renewed.contains(name); });
-        for (ListedEntry &entry : changes.described)
-            last.described.push_back(std::move(entry));
-        if (!last.complete)
-            last.gone.append(changes.gone);
+        joinLast(std::move(changes));
     } else {
         m_changes.push_back(std::move(changes));
+        m_lastIndexed = false;
     }
     if (!m_announced) {
         m_announced = true;
         emit changesReady();
+    }
+}
+
+void DirectoryFollower::joinLast(FollowedChanges &&changes)
+{
+    // At the cost of the newer changes: the last changes' names are found
+    // through an index (made at the first join), and what the newer ones
+    // renew is left there empty, to be dropped when the owner takes them.
+    FollowedChanges &last = m_changes.back();
+    if (!m_lastIndexed) {
+        m_lastDescribed.clear();
+        m_lastGone.clear();
+        for (qsizetype i = 0; i < qsizetype(last.described.size()); ++i) {
+            if (!last.described[size_t(i)].data.name.isEmpty())
+                m_lastDescribed.insert(last.described[size_t(i)].data.name, i);
+        }
+        for (qsizetype i = 0; i < last.gone.size(); ++i) {
+            if (!last.gone.at(i).isEmpty())
+                m_lastGone.insert(last.gone.at(i), i);
+        }
+        m_lastIndexed = true;
+    }
+    const auto renew = [&](const QByteArray &name) {
+        if (const auto described = m_lastDescribed.constFind(name); described != m_lastDescribed.constEnd()) {
+            last.described[size_t(*described)] = ListedEntry();
+            m_lastDescribed.erase(described);
+        }
+        if (const auto gone = m_lastGone.constFind(name); gone != m_lastGone.constEnd()) {
+            last.gone[*gone] = QByteArray();
+            m_lastGone.erase(gone);
+        }
+    };
+    for (const ListedEntry &entry : changes.described)
+        renew(entry.data.name);
+    for (const QByteArray &name : std::as_const(changes.gone)) {
+        renew(name);
+        if (!last.complete) {
+            m_lastGone.insert(name, last.gone.size());
+            last.gone.append(name);
+        }
+    }
+    for (ListedEntry &entry : changes.described) {
+        m_lastDescribed.insert(entry.data.name, qsizetype(last.described.size()));
+        last.described.push_back(std::move(entry));
     }
 }
 
@@ -607,6 +636,14 @@ bool DirectoryFollower::takeChanges(FollowedChanges &out)
         return false;
     out = std::move(m_changes.front());
     m_changes.pop_front();
+    if (m_changes.empty())
+        m_lastIndexed = false;
+    // Names that waited for these to be taken are described now.
+    if (m_describing < 0)
+        QTimer::singleShot(0, this, &DirectoryFollower::describeNext);
+    // What newer changes renewed went (see joinLast()).
+    std::erase_if(out.described, [](const ListedEntry &entry) { return entry.data.name.isEmpty(); });
+    out.gone.removeIf([](const QByteArray &name) { return name.isEmpty(); });
     return true;
 }
 

@@ -5,8 +5,10 @@
 #include "PlatformExport.h"
 
 #include <QByteArray>
+#include <QHash>
 #include <QList>
 #include <QObject>
+#include <QSet>
 
 #include <deque>
 #include <memory>
@@ -111,6 +113,7 @@ private:
     void checkDue();
     void takeCheckResults();
     void push(FollowedChanges &&changes);
+    void joinLast(FollowedChanges &&changes);
     void setStatus(int directory, const FolderStatus &status);
 
     QList<QByteArray> m_directories;
@@ -122,9 +125,14 @@ private:
     // What the describer is doing: names of a directory, or a whole one.
     int m_describing = -1;
     bool m_describingWhole = false;
-    QList<QByteArray> m_describedNames;
+    QSet<QByteArray> m_describedNames; // those not described (yet)
     std::vector<ListedEntry> m_describedEntries;
     std::deque<FollowedChanges> m_changes;
+    // The names of the last queued changes, by their place in them, while
+    // m_lastIndexed (see joinLast()).
+    QHash<QByteArray, qsizetype> m_lastDescribed;
+    QHash<QByteArray, qsizetype> m_lastGone;
+    bool m_lastIndexed = false;
     bool m_announced = false;
 };
 

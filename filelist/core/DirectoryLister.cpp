@@ -5,6 +5,7 @@
 #include "FindData_p.h"
 #include "PathCodec.h"
 #include "ShortName.h"
+#include "SteadyClock_p.h"
 
 #include <QCoreApplication>
 #include <QHash>
@@ -15,7 +16,6 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
-#include <chrono>
 #include <condition_variable>
 #include <cstring>
 #include <deque>
@@ -56,11 +56,7 @@ constexpr int FastClaim = 32;
 // How often the owner looks whether a call has been waiting too long.
 constexpr int AnswerCheckMs = 500;
 
-qint64 steadyNowMs()
-{
-    using namespace std::chrono;
-    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
-}
+using detail::steadyNowMs;
 
 // The event that announces batches: a plain QEvent of a type of its own, so
 // that only Qt's code, which the worker's posting synchronises with, makes

@@ -3,8 +3,8 @@
 #include "FileSystemKind_p.h"
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QEvent>
-#include <QFile>
 #include <QHash>
 #include <QSocketNotifier>
 #include <QTimer>
@@ -34,6 +34,10 @@ constexpr int QuietMs = 200;
 // second (so 1,000 a second gather for 20 ms), between these bounds.
 constexpr double NoticesPerGatherMs = 50;
 constexpr int MinGatherMs = 10;
+// Time spent reading the notice queue per turn of the event loop: a queue
+// that another process keeps filling is read a part at a time, the rest at
+// the next turn.
+constexpr int ReadingMsPerTurn = 3;
 
 QEvent::Type watchesReadyEventType()
 {
@@ -54,15 +58,6 @@ constexpr quint32 WatchedEvents = IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOV
 constexpr quint32 ParentEvents = IN_CREATE | IN_MOVED_TO | IN_DELETE_SELF | IN_MOVE_SELF | IN_ONLYDIR | IN_MASK_ADD;
 
 constexpr quint32 SelfGone = IN_DELETE_SELF | IN_MOVE_SELF | IN_UNMOUNT | IN_IGNORED;
-
-int kernelQueueLimit()
-{
-    QFile file(QStringLiteral("/proc/sys/fs/inotify/max_queued_events"));
-    if (!file.open(QIODevice::ReadOnly))
-        return 16384;
-    const int limit = file.readAll().trimmed().toInt();
-    return limit > 0 ? limit : 16384;
-}
 
 QByteArray withoutSlash(QByteArray path)
 {
@@ -138,7 +133,8 @@ struct DirectoryWatcher::Shared
     }
 
     // On a worker: watches directory `i`, or, where it is missing, its
-    // parent for its name. Returns whether anything is to be told.
+    // parent for its name, and records what became of it (news of a watch
+    // made again is posted to the receiver).
     void watchDirectory(int i, bool first);
     bool watchesReady = false; // every directory's watch was tried
     void post(QEvent::Type type)
@@ -241,8 +237,8 @@ void DirectoryWatcher::watch(const QList<QByteArray> &directories)
         m_shared = shared;
         return;
     }
-    const int limitForTests = queueLimitForTests.load(std::memory_order_relaxed);
-    m_queueLimit = limitForTests > 0 ? limitForTests : kernelQueueLimit();
+    m_queueLimit = queueLimitForTests.load(std::memory_order_relaxed);
+    m_unreadSinceEmpty = 0;
     m_shared = shared;
     m_ready = false;
     shared->receiver = this;
@@ -326,23 +322,34 @@ void DirectoryWatcher::readNotices()
     QList<int> toWatchAgain;
     int notices = 0;
     alignas(inotify_event) char buffer[16384];
-    for (;;) {
+    // The directories of the last notice's watch: notices come in runs of one watch.
+    int lastWd = -1;
+    QList<int> directories;
+    const QDeadlineTimer turn(ReadingMsPerTurn);
+    while (!turn.hasExpired()) {
         const ssize_t length = ::read(shared->fd, buffer, sizeof buffer);
-        if (length <= 0)
+        if (length <= 0) {
+            m_unreadSinceEmpty = 0;
             break;
+        }
         const std::lock_guard locker(shared->mutex);
+        lastWd = -1; // (workers may have added watches meanwhile)
         for (ssize_t at = 0; at + ssize_t(sizeof(inotify_event)) <= length;) {
             const auto *notice = reinterpret_cast<const inotify_event *>(buffer + at);
             at += ssize_t(sizeof(inotify_event)) + notice->len;
-            // Past the queue's size the kernel keeps no notice but the
-            // overflow itself.
-            if (++notices > m_queueLimit || (notice->mask & IN_Q_OVERFLOW)) {
+            ++notices;
+            // A queue a test made small: past its size the kernel would keep
+            // no notice but the overflow itself.
+            if ((m_queueLimit > 0 && ++m_unreadSinceEmpty > m_queueLimit) || (notice->mask & IN_Q_OVERFLOW)) {
                 m_overflowed = true;
                 continue;
             }
             const QByteArray name = notice->len ? QByteArray(notice->name) : QByteArray(); // NUL-padded
-            const QList<int> directories = shared->directoryOfWatch.values(notice->wd);
-            for (int directory : directories) {
+            if (notice->wd != lastWd) {
+                lastWd = notice->wd;
+                directories = shared->directoryOfWatch.values(notice->wd);
+            }
+            for (int directory : std::as_const(directories)) {
                 Shared::Watched &state = shared->watched[std::size_t(directory)];
                 if (notice->mask & SelfGone) {
                     if (!state.gone) {
@@ -355,18 +362,22 @@ void DirectoryWatcher::readNotices()
                     m_changed[directory].insert(name);
                 }
             }
-            if (notice->mask & SelfGone)
+            if (notice->mask & SelfGone) {
                 shared->directoryOfWatch.remove(notice->wd);
+                lastWd = -1;
+            }
             // A parent waiting for a gone directory's name.
-            const QList<int> waiting = shared->waitingInParent.values(notice->wd);
-            for (int directory : waiting) {
-                const bool parentGone = notice->mask & SelfGone;
-                const bool nameBack = (notice->mask & (IN_CREATE | IN_MOVED_TO)) && (notice->mask & IN_ISDIR)
-                    && name == lastComponent(shared->directories.at(directory));
-                if (parentGone || nameBack) {
-                    shared->waitingInParent.remove(notice->wd, directory);
-                    if (!toWatchAgain.contains(directory))
-                        toWatchAgain.append(directory);
+            if (!shared->waitingInParent.isEmpty()) {
+                const QList<int> waiting = shared->waitingInParent.values(notice->wd);
+                for (int directory : waiting) {
+                    const bool parentGone = notice->mask & SelfGone;
+                    const bool nameBack = (notice->mask & (IN_CREATE | IN_MOVED_TO)) && (notice->mask & IN_ISDIR)
+                        && name == lastComponent(shared->directories.at(directory));
+                    if (parentGone || nameBack) {
+                        shared->waitingInParent.remove(notice->wd, directory);
+                        if (!toWatchAgain.contains(directory))
+                            toWatchAgain.append(directory);
+                    }
                 }
             }
             // Moved away (or its parent went): its notices are no longer ours.

@@ -98,7 +98,10 @@ private:
     QSet<int> m_gone;
     bool m_overflowed = false;
     bool m_ready = true;
+    // A queue size a test gave (0: the kernel's, which tells of its own
+    // overflow), and the notices read since the queue was last found empty.
     int m_queueLimit = 0;
+    int m_unreadSinceEmpty = 0;
     // The rate of notices, for how long to gather them.
     QElapsedTimer m_sinceReport;
     int m_noticesSinceReport = 0;

@@ -373,6 +373,11 @@ QList<ListItem *> ListItemModel::rowsOfDirectory(const QString &directory)
     return rows;
 }
 
+QString ListItemModel::entryName(const ListItem *item) const
+{
+    return item->m_directory == 0 ? QString() : entryKeyOf(item).name;
+}
+
 void ListItemModel::setEntryFileId(ListItem *item, quint64 fileId)
 {
     if (!m_entriesIndexed || item->m_directory == 0)
@@ -613,6 +618,13 @@ void ListItemModel::setColumnWidth(int column, int width)
 {
     if (column >= 0 && column < m_columns.size())
         m_columns[column].width = width;
+}
+
+QModelIndex ListItemModel::index(int row, int column, const QModelIndex &parent) const
+{
+    if (row < 0 || column < 0 || row >= ListItemModel::rowCount(parent) || column >= ListItemModel::columnCount(parent))
+        return {};
+    return createIndex(row, column);
 }
 
 int ListItemModel::rowCount(const QModelIndex &parent) const

@@ -134,6 +134,9 @@ public:
     // Every row in the list that stands for an entry of `directory`, in no
     // particular order. One look at every row.
     QList<ListItem *> rowsOfDirectory(const QString &directory);
+    // The name of the row's entry in its directory (ListItem::setPath),
+    // without making its path; empty for a row without one.
+    QString entryName(const ListItem *item) const;
     // A number that tells the row's entry apart from others when its name
     // changes (FindData::fileId), kept in the index with the row until its
     // path changes; 0 unknown or not indexed.
@@ -162,6 +165,9 @@ public:
     bool isReadOnly() const { return m_readOnly; }
 
     // QAbstractItemModel
+    // The details view asks for every row's index whenever a row comes or
+    // goes (it lays its rows out again): O(1) without a virtual call.
+    QModelIndex index(int row, int column, const QModelIndex &parent = {}) const override;
     int rowCount(const QModelIndex &parent = {}) const override;
     int columnCount(const QModelIndex &parent = {}) const override;
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;

@@ -446,7 +446,8 @@ void TFileList::UpdateFileList()
             TFileListView::SetViewStyle(m_savedViewStyle);
             // Changes seen while the rows were read, applied now.
             QTimer::singleShot(0, this, [this] {
-                if (m_refreshDepth == 0 && !m_changesToApply.empty() && !m_applyTimer->isActive())
+                if (m_refreshDepth == 0 && !m_applyTimer->isActive()
+                    && (!m_changesToApply.empty() || m_follower->hasChanges()))
                     ApplyChangeSlice();
             });
         }
@@ -459,8 +460,7 @@ void TFileList::UpdateFileList()
 
     // Changes on disk seen meanwhile are applied once the re-read has ended;
     // those seen before are in the rows it reads.
-    m_changesToApply.clear();
-    m_applyTimer->stop();
+    DropFollowedChanges();
     // A copy: a handler that runs while this re-read yields may rewrite the list.
     const QStringList directories = m_directoryList.Entries();
     // Watched from before the directories are read, so that nothing that
@@ -654,27 +654,32 @@ platform::DirectoryLister::Options TFileList::UpdateOptions() const
 
 void TFileList::TakeFollowedChanges()
 {
-    // Taken at once, applied in slices once no re-read runs: a re-read's
-    // rows are older than the changes seen while it runs.
-    platform::FollowedChanges followed;
-    while (m_follower->takeChanges(followed)) {
-        EntryChanges changes;
-        changes.directory = followed.directory;
-        changes.described = std::move(followed.described);
-        changes.gone = std::move(followed.gone);
-        changes.complete = followed.complete;
-        QueueEntryChanges(std::move(changes));
+    // While earlier changes wait for their slices, newer ones stay with the
+    // follower, which joins those of a folder: a name changed many times in
+    // a storm is applied once, with its last state. Taken at once otherwise,
+    // and applied in slices once no re-read runs: a re-read's rows are older
+    // than the changes seen while it runs.
+    if (!m_changesToApply.empty())
+        return;
+    EntryChanges changes;
+    while (m_follower->takeChanges(changes.followed)) {
+        const platform::FollowedChanges &followed = changes.followed;
+        if (followed.described.empty() && followed.gone.isEmpty() && !followed.complete)
+            continue;
+        m_changesToApply.push_back(std::exchange(changes, EntryChanges()));
     }
+    // A single change shows at once; a storm goes on in later slices.
+    if (!m_changesToApply.empty() && !m_applying && !m_applyTimer->isActive())
+        ApplyChangeSlice();
 }
 
-void TFileList::QueueEntryChanges(EntryChanges changes)
+void TFileList::DropFollowedChanges()
 {
-    if (changes.described.empty() && changes.gone.isEmpty() && !changes.complete)
-        return;
-    m_changesToApply.push_back(std::move(changes));
-    // A single change shows at once; a storm goes on in later slices.
-    if (!m_applying && !m_applyTimer->isActive())
-        ApplyChangeSlice();
+    m_changesToApply.clear();
+    m_applyTimer->stop();
+    platform::FollowedChanges seenBefore;
+    while (m_follower->takeChanges(seenBefore)) {
+    }
 }
 
 void TFileList::ApplyChangeSlice()
@@ -685,72 +690,90 @@ void TFileList::ApplyChangeSlice()
     const auto done = qScopeGuard([this] { m_applying = false; });
     const QDeadlineTimer slice(ApplySliceMs);
     const quint64 generation = m_refreshGeneration;
-    while (!m_changesToApply.empty()) {
+    for (;;) {
+        if (m_changesToApply.empty()) {
+            TakeFollowedChanges(); // (queued only: this is the slice)
+            if (m_changesToApply.empty())
+                break;
+        }
         EntryChanges &changes = m_changesToApply.front();
-        if (changes.directory < 0 || changes.directory >= m_watchedDirectories.size()
+        const int directory = changes.followed.directory;
+        if (directory < 0 || directory >= m_watchedDirectories.size()
             || m_directoryList.Entries() != m_watchedDirectories) {
             m_changesToApply.pop_front();
             continue;
         }
+        // Steps of about a millisecond whatever a change costs, so that the
+        // slice ends close to its deadline; working changes out and applying
+        // them cost differently, so each has its own step.
+        int &perStep = changes.prepared ? m_changesPerStep : m_preparedPerStep;
         QElapsedTimer step;
         step.start();
-        if (!ApplyEntryChanges(changes, m_changesPerStep) || generation != m_refreshGeneration)
+        if (!ApplyEntryChanges(changes, perStep) || generation != m_refreshGeneration)
             return; // a handler read the list again: these changes are in its rows
-        // Steps of about a millisecond whatever a change costs, so that the
-        // slice ends close to its deadline.
         const qint64 spent = std::max<qint64>(step.nsecsElapsed(), 1);
-        const qint64 fitting = qint64(m_changesPerStep) * StepNs / spent;
-        m_changesPerStep = int(std::clamp<qint64>((m_changesPerStep + fitting) / 2, 1, 1024));
-        if (changes.nextGone >= changes.gone.size() && changes.nextDescribed >= qsizetype(changes.described.size()))
+        const qint64 fitting = qint64(perStep) * StepNs / spent;
+        perStep = int(std::clamp<qint64>((perStep + fitting) / 2, 1, 1024));
+        if (changes.prepared && changes.nextGone >= changes.followed.gone.size()
+            && changes.nextDescribed >= qsizetype(changes.followed.described.size()))
             m_changesToApply.pop_front();
         if (slice.hasExpired())
             break;
     }
-    if (!m_changesToApply.empty())
+    if (!m_changesToApply.empty() || m_follower->hasChanges())
         m_applyTimer->start();
 }
 
-void TFileList::PrepareEntryChanges(EntryChanges &changes)
+bool TFileList::PrepareEntryChanges(EntryChanges &changes, int limit)
 {
-    changes.prepared = true;
-    const QString &dir = m_watchedDirectories.at(changes.directory);
-    if (changes.complete) {
+    const platform::FollowedChanges &followed = changes.followed;
+    const QString &dir = m_watchedDirectories.at(followed.directory);
+    if (followed.complete && !changes.goneListed) {
         // Every row of the directory whose entry was not described goes, in
-        // the same pass as the others.
+        // the same pass as the others. One look at the directory's rows.
+        changes.goneListed = true;
         QSet<QString> present;
-        present.reserve(qsizetype(changes.described.size()));
-        for (const platform::ListedEntry &listed : changes.described)
+        present.reserve(qsizetype(followed.described.size()));
+        for (const platform::ListedEntry &listed : followed.described)
             present.insert(listed.decodedName);
         for (const TListItem *row : Items()->rowsOfDirectory(dir)) {
-            const QString name = row->filePath().mid(dir.size());
+            const QString name = Items()->entryName(row);
             if (!present.contains(name))
-                changes.gone.append(platform::encodePath(name));
+                changes.followed.gone.append(platform::encodePath(name));
         }
+        return false;
     }
     // An entry that went under one name and came under another in the same
     // changes, with the same file number, was renamed: its row takes the new
-    // name and keeps its selection.
-    QHash<quint64, QByteArray> goneByFileId;
-    for (const QByteArray &name : std::as_const(changes.gone)) {
+    // name and keeps its selection. The gone names' rows first, then the
+    // described entries, each in steps.
+    int taken = 0;
+    for (; taken < limit && changes.nextGoneLookedAt < followed.gone.size(); ++taken) {
+        const QByteArray &name = followed.gone.at(changes.nextGoneLookedAt++);
         for (const TListItem *row : Items()->rowsOfEntry(dir, platform::decodePath(name))) {
             if (const quint64 id = Items()->entryFileId(row))
-                goneByFileId.insert(id, name);
+                changes.goneByFileId.insert(id, name);
         }
     }
-    if (goneByFileId.isEmpty())
-        return;
-    QSet<QByteArray> renamed;
-    for (const platform::ListedEntry &listed : changes.described) {
-        const auto old = goneByFileId.constFind(listed.data.fileId);
-        if (listed.data.fileId == 0 || old == goneByFileId.constEnd()
-            || !Items()->rowsOfEntry(dir, listed.decodedName).isEmpty())
-            continue;
-        changes.renamedFrom.insert(listed.data.name, *old);
-        renamed.insert(*old);
-        goneByFileId.erase(old);
+    if (changes.nextGoneLookedAt < followed.gone.size())
+        return false;
+    if (!changes.goneByFileId.isEmpty()) {
+        for (; taken < limit && changes.nextDescribedLookedAt < qsizetype(followed.described.size()); ++taken) {
+            const platform::ListedEntry &listed = followed.described[size_t(changes.nextDescribedLookedAt++)];
+            const auto old = changes.goneByFileId.constFind(listed.data.fileId);
+            if (listed.data.fileId == 0 || old == changes.goneByFileId.constEnd()
+                || !Items()->rowsOfEntry(dir, listed.decodedName).isEmpty())
+                continue;
+            changes.renamedFrom.insert(listed.data.name, *old);
+            changes.renamedOld.insert(*old);
+            changes.goneByFileId.erase(old);
+        }
+        if (changes.nextDescribedLookedAt < qsizetype(followed.described.size()))
+            return false;
     }
-    if (!renamed.isEmpty())
-        changes.gone.removeIf([&renamed](const QByteArray &name) { return renamed.contains(name); });
+    changes.prepared = true;
+    changes.goneByFileId = {};
+    return true;
 }
 
 int TFileList::CompareRows(const TListItem *a, const TListItem *b) const
@@ -778,9 +801,12 @@ void TFileList::NoteRowsInOrder()
 bool TFileList::ApplyEntryChanges(EntryChanges &changes, int limit)
 {
     const quint64 generation = m_refreshGeneration;
-    if (!changes.prepared)
-        PrepareEntryChanges(changes);
-    const QString dir = m_watchedDirectories.at(changes.directory);
+    if (!changes.prepared) {
+        PrepareEntryChanges(changes, limit);
+        return true; // a step of its own
+    }
+    const platform::FollowedChanges &followed = changes.followed;
+    const QString dir = m_watchedDirectories.at(followed.directory);
     const QStringList masks = m_maskList;
     const bool everyName = TakesEveryName(masks);
     // Sorted rows stay sorted: each changed or new row is placed by a binary
@@ -791,10 +817,13 @@ bool TFileList::ApplyEntryChanges(EntryChanges &changes, int limit)
     std::vector<TListItem *> refilled;
     std::vector<const platform::ListedEntry *> arriving;
     int taken = 0;
-    for (; taken < limit && changes.nextGone < changes.gone.size(); ++taken)
-        leaving += Items()->rowsOfEntry(dir, platform::decodePath(changes.gone.at(changes.nextGone++)));
-    for (; taken < limit && changes.nextDescribed < qsizetype(changes.described.size()); ++taken) {
-        const platform::ListedEntry &listed = changes.described[size_t(changes.nextDescribed++)];
+    for (; taken < limit && changes.nextGone < followed.gone.size(); ++taken) {
+        const QByteArray &name = followed.gone.at(changes.nextGone++);
+        if (!changes.renamedOld.contains(name)) // (its row goes on under the new name)
+            leaving += Items()->rowsOfEntry(dir, platform::decodePath(name));
+    }
+    for (; taken < limit && changes.nextDescribed < qsizetype(followed.described.size()); ++taken) {
+        const platform::ListedEntry &listed = followed.described[size_t(changes.nextDescribed++)];
         const QString &name = listed.decodedName;
         QList<TListItem *> rows = Items()->rowsOfEntry(dir, name);
         const auto renamed = changes.renamedFrom.constFind(listed.data.name);

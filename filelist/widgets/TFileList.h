@@ -6,6 +6,7 @@
 #include "TFileListView.h"
 #include "filelist/core/TPatternList.h"
 #include "filelist/core/FindData.h"
+#include "filelist/core/DirectoryFollower.h"
 #include "filelist/core/DirectoryLister.h"
 
 #include <QElapsedTimer>
@@ -20,9 +21,6 @@
 
 class QEventLoop;
 class QTimer;
-namespace platform {
-class DirectoryFollower;
-}
 
 class TFileList;
 
@@ -203,23 +201,31 @@ private:
     // ApplyEntryChanges).
     struct EntryChanges
     {
-        int directory = -1; // in m_watchedDirectories
-        std::vector<platform::ListedEntry> described; // made or changed
-        QList<QByteArray> gone; // no longer in the directory
-        bool complete = false; // `described` is all there is: every other row goes
-        // Worked out when the slices reach it: entries described under a new
-        // name whose row is one of the gone names (renamed).
+        // directory (in m_watchedDirectories), entries described anew, names
+        // gone, and whether the described entries are all there is.
+        platform::FollowedChanges followed;
+        // Worked out in steps before the changes are applied: the rows that
+        // a complete change leaves out go, and entries described under a new
+        // name whose row is one of the gone names were renamed.
+        bool goneListed = false;
         bool prepared = false;
+        qsizetype nextGoneLookedAt = 0;
+        qsizetype nextDescribedLookedAt = 0;
+        QHash<quint64, QByteArray> goneByFileId; // file number -> gone name
         QHash<QByteArray, QByteArray> renamedFrom; // new name -> old name
+        QSet<QByteArray> renamedOld; // the old names of renamedFrom
         qsizetype nextGone = 0;
         qsizetype nextDescribed = 0;
     };
     void WatchDirectories(const QStringList &directories);
     platform::DirectoryLister::Options UpdateOptions() const;
     void TakeFollowedChanges();
-    void QueueEntryChanges(EntryChanges changes);
+    // Forgets the changes seen so far (a re-read reads them).
+    void DropFollowedChanges();
     void ApplyChangeSlice();
-    void PrepareEntryChanges(EntryChanges &changes);
+    // Works out up to `limit` entries of what the changes need before they
+    // are applied (see EntryChanges); true once all is worked out.
+    bool PrepareEntryChanges(EntryChanges &changes, int limit);
     // Applies up to `limit` of the queued changes of `changes`; false when a
     // handler read the list again meanwhile.
     bool ApplyEntryChanges(EntryChanges &changes, int limit);
@@ -287,7 +293,10 @@ private:
     std::deque<EntryChanges> m_changesToApply;
     QTimer *m_applyTimer = nullptr;
     bool m_applying = false;
-    int m_changesPerStep = 16; // adapts so that a step takes about a millisecond
+    // Changes applied, and entries worked out, per step: they adapt so
+    // that a step takes about a millisecond.
+    int m_changesPerStep = 16;
+    int m_preparedPerStep = 64;
     // What the rows' order was last known to be right for.
     struct RowOrder
     {
