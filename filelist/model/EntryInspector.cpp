@@ -182,14 +182,6 @@ EntryDetails EntryInspector::inspect(const Request &request)
         return details;
     }
     const char *path = request.path.constData();
-    if (request.kind == Kind::Directory) {
-        const int fd = ::open(path, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        if (fd < 0)
-            details.error = errno;
-        else
-            ::close(fd);
-        return details;
-    }
     struct stat own{};
     if (::lstat(path, &own) != 0) {
         details.error = errno;

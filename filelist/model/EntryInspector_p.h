@@ -20,20 +20,19 @@ struct EntryDetails
     QString owner;
     QString group;
     QString linkTarget; // decoded losslessly; empty unless a link
-    int error = 0;      // errno of a directory check
+    int error = 0;      // errno of the entry's look-up
 };
 
 // Looks entries up on a worker thread: ownership, permissions, a link's
-// target, a file's MIME type by its content, why a directory cannot be
-// opened. The owner (the GUI thread) never waits: requests are queued, one
-// detached worker takes them in order and results are announced by a posted
-// event. A worker held by a dead mount is abandoned with the inspector; it
+// target, a file's MIME type by its content. The owner (the GUI thread)
+// never waits: requests are queued, one detached worker takes them in order
+// and results are announced by a posted event. A worker held by a dead mount is abandoned with the inspector; it
 // touches only the shared job when it returns.
 class EntryInspector : public QObject
 {
     Q_OBJECT
 public:
-    enum class Kind { Entry, EntryAndContent, Directory };
+    enum class Kind { Entry, EntryAndContent };
     struct Request
     {
         quint64 ticket = 0;
