@@ -155,6 +155,7 @@ private slots:
     void removedAndMadeAgain();
     void refusedWatchesChecked();
     void mountWithoutNoticesChecked();
+    void longCheckThatAnswers();
     void ownerGoneWhileWorkersRun();
 };
 
@@ -327,6 +328,33 @@ void TestFollower::mountWithoutNoticesChecked()
     QVERIFY(dir.createFile("source/b", "grown on the server"));
     QTRY_COMPARE_WITH_TIMEOUT(copy.entries(), onDisk(mount.bytes()), 15000);
     QCOMPARE(copy.entries().size(), 2);
+}
+
+void TestFollower::longCheckThatAnswers()
+{
+    // Every call on this mount answers in 100 ms, so a check of its dozen
+    // entries takes seconds: a slow folder, not one that stopped answering.
+    TestDir dir;
+    QVERIFY(dir.createDir("source"));
+    QVERIFY(dir.createDir("mnt"));
+    for (int i = 0; i < 12; ++i)
+        QVERIFY(dir.createFile("source/f" + QByteArray::number(i), "1"));
+    SlowMount mount(dir.path() + "source", dir.path() + "mnt", 100);
+    SLOWMOUNT_OR_SKIP(mount);
+    DirectoryFollower follower;
+    Copy copy;
+    QVERIFY(copy.listAndFollow(follower, mount.bytes()));
+    QVERIFY(follower.isChecked(0));
+    QList<FolderState> states;
+    connect(&follower, &DirectoryFollower::folderStateChanged, this,
+            [&] { states << follower.status(0).state; });
+    QVERIFY(dir.createFile("source/made on the server", "123"));
+    follower.readAgain(); // the next check at once, not after the long interval a slow check earns
+    // The names on the server (a look through the mount would take seconds).
+    const QList<QByteArray> names = onDisk(dir.bytes() + "source/").keys();
+    QTRY_COMPARE_WITH_TIMEOUT(copy.entries().keys(), names, 30000);
+    QVERIFY2(!states.contains(FolderState::NotAnswering), "a check that kept answering was told as not answering");
+    QCOMPARE(follower.status(0).state, FolderState::Listed);
 }
 
 void TestFollower::ownerGoneWhileWorkersRun()

@@ -14,6 +14,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <mutex>
 #include <system_error>
@@ -110,7 +111,10 @@ struct DirectoryFollower::Check
     std::mutex mutex;
     QObject *receiver = nullptr; // null once nobody follows the directory
     bool running = false;
-    qint64 startedMs = 0;
+    // When the worker last heard from the file system: set as a check starts
+    // and after each entry, so a long check of a slow but answering folder
+    // is not taken for one that stopped answering.
+    std::atomic<qint64> answeredMs{0};
     bool resultReady = false;
     FollowedChanges result;
     int error = 0;
@@ -142,6 +146,7 @@ void DirectoryFollower::Check::run()
         changes.complete = !havePrint;
         FindData data;
         while (entries.next(data)) {
+            answeredMs.store(steadyNowMs(), std::memory_order_relaxed);
             const QByteArrayView name(data.name);
             EntryPrint entryPrint;
             entryPrint.nameHash = hashName(name);
@@ -190,6 +195,15 @@ struct DirectoryFollower::Followed
     bool readWhole = false;
     std::shared_ptr<Check> check; // set while the directory is checked
     qint64 nextCheckMs = 0;
+    // A check was asked for since the one under way started: it may have
+    // read the folder before the change, so another follows it soon.
+    bool checkAgainSoon = false;
+
+    void checkSoon(qint64 now)
+    {
+        nextCheckMs = std::min(nextCheckMs, now + CheckSoonMs);
+        checkAgainSoon = true;
+    }
 };
 
 DirectoryFollower::DirectoryFollower(QObject *parent)
@@ -321,16 +335,21 @@ void DirectoryFollower::checkDue()
         std::unique_lock locker(check->mutex);
         if (check->running) {
             // One check at a time per directory: a stuck one holds one thread.
-            if (now - check->startedMs >= DirectoryLister::NotAnsweringMs) {
-                locker.unlock();
+            // Not answering is told from the call under way, not from the
+            // whole check, which may be long on a slow mount.
+            const bool stalled = now - check->answeredMs.load(std::memory_order_relaxed) >= DirectoryLister::NotAnsweringMs;
+            locker.unlock();
+            if (stalled)
                 setStatus(i, FolderStatus{FolderState::NotAnswering, 0, 0});
-            }
+            else if (followed.status.state == FolderState::NotAnswering)
+                setStatus(i, FolderStatus{FolderState::Listed, 0, 0});
             continue;
         }
         if (check->resultReady || now < followed.nextCheckMs)
             continue;
         check->running = true;
-        check->startedMs = now;
+        check->answeredMs.store(now, std::memory_order_relaxed);
+        followed.checkAgainSoon = false;
         locker.unlock();
         try {
             std::thread([check] { check->run(); }).detach();
@@ -368,7 +387,10 @@ void DirectoryFollower::takeCheckResults()
             error = followed.check->error;
             took = followed.check->tookMs;
         }
-        followed.nextCheckMs = steadyNowMs() + std::clamp(took * CheckSpacing, qint64(CheckIntervalMs), LongestCheckIntervalMs);
+        const qint64 now = steadyNowMs();
+        followed.nextCheckMs = followed.checkAgainSoon
+            ? now + CheckSoonMs
+            : now + std::clamp(took * CheckSpacing, qint64(CheckIntervalMs), LongestCheckIntervalMs);
         changes.directory = i;
         if (error == ENOENT || error == ENOTDIR) {
             if (followed.status.state != FolderState::Gone) {
@@ -398,7 +420,7 @@ void DirectoryFollower::namesChanged(int directory, const QList<QByteArray> &nam
     Followed &followed = *m_followed[std::size_t(directory)];
     if (followed.check) {
         // Changes made through this machine: the check tells them soon.
-        followed.nextCheckMs = std::min(followed.nextCheckMs, steadyNowMs() + CheckSoonMs);
+        followed.checkSoon(steadyNowMs());
         return;
     }
     for (const QByteArray &name : names)
@@ -418,7 +440,7 @@ void DirectoryFollower::readAgain()
     // it starts again.
     for (const std::unique_ptr<Followed> &followed : m_followed) {
         if (followed->check) {
-            followed->nextCheckMs = std::min(followed->nextCheckMs, steadyNowMs() + CheckSoonMs);
+            followed->checkSoon(steadyNowMs());
             continue;
         }
         followed->pending.clear();
