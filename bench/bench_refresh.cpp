@@ -202,10 +202,11 @@ double timeFileSystemModel(const QString &dir)
     return ms;
 }
 
-// The floor of a listing that makes its calls one after another: readdir
-// and statx (following links) of every entry, on one thread. Its processor
-// time goes to `cpu`.
-double timeStatLoop(const QString &dir, double *cpu = nullptr)
+// A listing that makes its calls one after another, on one thread: readdir
+// and statx (following links) of every entry, the floor; with
+// `dosAttributes`, also the DOS attribute look-up of every entry, as the list
+// makes it. Its processor time goes to `cpu`.
+double timeLoop(const QString &dir, bool dosAttributes, double *cpu = nullptr)
 {
     const double cpuStart = cpuMs(CLOCK_THREAD_CPUTIME_ID);
     QElapsedTimer t;
@@ -219,6 +220,11 @@ double timeStatLoop(const QString &dir, double *cpu = nullptr)
             struct statx st;
             if (::statx(fd, entry->d_name, AT_STATX_DONT_SYNC, STATX_BASIC_STATS | STATX_BTIME, &st) == 0)
                 sink += long(st.stx_size);
+            if (dosAttributes) {
+                char value[64];
+                const QByteArray full = path + '/' + entry->d_name;
+                sink += ::getxattr(full.constData(), "user.DOSATTRIB", value, sizeof value);
+            }
         }
         ::closedir(d);
     }
@@ -228,32 +234,6 @@ double timeStatLoop(const QString &dir, double *cpu = nullptr)
     if (cpu)
         *cpu = cpuMs(CLOCK_THREAD_CPUTIME_ID) - cpuStart;
     return ms;
-}
-
-// What a listing that makes its calls one after another costs: readdir,
-// statx (following links) and the DOS attribute look-up of every entry.
-double timeSerialLoop(const QString &dir)
-{
-    QElapsedTimer t;
-    t.start();
-    const QByteArray path = QFile::encodeName(dir);
-    DIR *d = ::opendir(path.constData());
-    long sink = 0;
-    if (d) {
-        const int fd = ::dirfd(d);
-        while (const dirent *entry = ::readdir(d)) {
-            struct statx st;
-            if (::statx(fd, entry->d_name, AT_STATX_DONT_SYNC, STATX_BASIC_STATS | STATX_BTIME, &st) == 0)
-                sink += long(st.stx_size);
-            char value[64];
-            const QByteArray full = path + '/' + entry->d_name;
-            sink += ::getxattr(full.constData(), "user.DOSATTRIB", value, sizeof value);
-        }
-        ::closedir(d);
-    }
-    if (sink == 42)
-        std::puts("");
-    return t.nsecsElapsed() / 1e6;
 }
 
 // Records the event-loop turns: a 1 ms timer fires at the first turn after
@@ -384,7 +364,7 @@ int main(int argc, char *argv[])
         const double revisit = timeFileList(list, dir);
         platform::detail::DosAttributeMemo::forgetAll();
         const double listing = timeFileList(list, dir);
-        const double serial = timeSerialLoop(dir);
+        const double serial = timeLoop(dir, /*dosAttributes=*/true);
         std::printf("serial readdir+statx+getxattr loop: %8.1f ms\n", serial);
         std::printf("first visit (TFileList):            %8.1f ms\n", firstVisit);
         std::printf("re-visit (TFileList):               %8.1f ms\n", revisit);
@@ -439,13 +419,13 @@ int main(int argc, char *argv[])
         first.push_back(timeFileList(*list, dir));
         QCoreApplication::processEvents();
         double loopCpu = 0;
-        statLoop.push_back(timeStatLoop(dir, &loopCpu));
+        statLoop.push_back(timeLoop(dir, /*dosAttributes=*/false, &loopCpu));
         statLoopCpu.push_back(loopCpu);
         if (onlyFileList)
             continue;
         platform::detail::DosAttributeMemo::forgetAll();
         core.push_back(timeCoreListing(dir));
-        serial.push_back(timeSerialLoop(dir));
+        serial.push_back(timeLoop(dir, /*dosAttributes=*/true));
         ls.push_back(timeLs(dir));
         if (withFileSystemModel && i < 3)
             fsm.push_back(timeFileSystemModel(dir));

@@ -220,6 +220,20 @@ wait_for_text() {
     done
 }
 
+# open_row LETTER: selects the row whose name starts with LETTER by typing
+# it, presses Enter and waits up to 10 s for the stand-in default
+# application to write down what it was given.
+open_row() {
+    xdotool key "$1"
+    settle 0.4
+    xdotool key Return
+    tries=100
+    while [ ! -f "$E2E_OPENED" ] && [ "$tries" -gt 0 ]; do
+        sleep 0.1
+        tries=$((tries - 1))
+    done
+}
+
 # Enter on a folder row lists that folder. A click on the empty part of the
 # list gives it the focus; typing the name's first letter selects the row
 # (one letter each time, each the start of one name only: the letters of a
@@ -250,14 +264,7 @@ printf 'new\n' >"$(dirname "$PWD")/Freshly.txt"
 wait_for_text 6 'Freshly.txt' "a file made in the listed folder did not show in the list"
 
 # --- Enter on a file row opens it in the default application --------------
-xdotool key R
-settle 0.4
-xdotool key Return
-tries=100
-while [ ! -f "$E2E_OPENED" ] && [ "$tries" -gt 0 ]; do
-    sleep 0.1
-    tries=$((tries - 1))
-done
+open_row R
 [ -f "$E2E_OPENED" ] || fail "Enter on README.txt started no default application"
 opened=$(cat "$E2E_OPENED")
 [ "$opened" = "$(dirname "$PWD")/README.txt" ] || fail "the default application was given \"$opened\""
@@ -332,14 +339,7 @@ echo "e2e_xvfb: a folder given on the command line is listed at start"
 xdotool windowfocus "$window" 2>/dev/null
 settle 0.3
 rm -f "$E2E_OPENED"
-xdotool key N
-settle 0.4
-xdotool key Return
-tries=100
-while [ ! -f "$E2E_OPENED" ] && [ "$tries" -gt 0 ]; do
-    sleep 0.1
-    tries=$((tries - 1))
-done
+open_row N
 [ "$(cat "$E2E_OPENED" 2>/dev/null)" = "$PWD/Notes.txt" ] ||
     fail "typing a name right after the start did not reach the list"
 echo "e2e_xvfb: typing right after the start selects a row in the list"
