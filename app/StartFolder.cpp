@@ -17,8 +17,6 @@ StartFolder::StartFolder(TBrovia *window, QObject *parent)
 {
 }
 
-StartFolder::~StartFolder() = default;
-
 void StartFolder::start(const QStringList &arguments)
 {
     if (arguments.isEmpty()) {

@@ -22,7 +22,6 @@ class StartFolder : public QObject
     Q_OBJECT
 public:
     explicit StartFolder(TBrovia *window, QObject *parent = nullptr);
-    ~StartFolder() override;
 
     // Starts with `arguments` (the positional arguments of the command
     // line). With an argument, the keyboard focus goes to the list at once,
