@@ -106,7 +106,7 @@ void TestFileList::buildColumns()
     list.show();
 
     QCOMPARE(list.ColumnCount(), captions.size());
-    DetailsView *view = list.ReportView();
+    platform::DetailsView *view = list.ReportView();
     for (int i = 0; i < captions.size(); ++i) {
         QCOMPARE(list.Column(i).caption, captions[i]);
         QCOMPARE(list.Column(i).width, widths[i]);
