@@ -5,8 +5,8 @@
 //          files in the folder as fast as it can for 20 s. Reports the
 //          longest gap between event-loop turns while the changes come (a
 //          1 ms timer records the turns), the time spent in gaps over
-//          100 ms, and the time from the churn's end until the rows equal
-//          the folder.
+//          100 ms, how often the view painted meanwhile, and the time from
+//          the churn's end until the rows equal the folder.
 //  single  one file made in a quiet listed folder of 1,000 and of 100,000
 //          files, 20 times each: the time until its row is in the list and
 //          the view has painted (median), and the CPU time the GUI thread
@@ -21,6 +21,7 @@
 
 #include "filelist/FileList.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -154,6 +155,22 @@ void churn(const QByteArray &dir, int files, int seconds)
     }
 }
 
+// Counts the paint events of the widget it filters.
+class PaintCounter : public QObject
+{
+public:
+    explicit PaintCounter(int *count) : m_count(count) {}
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint)
+            ++*m_count;
+        return false;
+    }
+
+private:
+    int *m_count;
+};
+
 void runChurn(int files, int seconds)
 {
     QTemporaryDir temp;
@@ -172,6 +189,11 @@ void runChurn(int files, int seconds)
                 {QStringLiteral("--child"), QFile::decodeName(dir), QString::number(files), QString::number(seconds)});
     if (!child.waitForStarted())
         return;
+
+    // How often the view paints while the rows keep changing.
+    int paints = 0;
+    PaintCounter counter(&paints);
+    list.CurrentView()->viewport()->installEventFilter(&counter);
 
     QElapsedTimer clock;
     clock.start();
@@ -199,6 +221,8 @@ void runChurn(int files, int seconds)
     while (churning)
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     ticker.stop();
+    const int paintsDuringChurn = paints;
+    const qint64 churnMs = clock.elapsed();
     // The folder holds still now; its final names are read once, then the
     // clock runs until the rows are those names.
     const QSet<QByteArray> final = folderNames(dir);
@@ -212,6 +236,8 @@ void runChurn(int files, int seconds)
     const bool equal = equalRows();
     std::printf("  longest event-loop gap during the churn: %lld ms\n", longest);
     std::printf("  time in gaps over 100 ms: %lld ms (%d gaps)\n", over100, gapsOver100);
+    std::printf("  paints of the view during the churn: %d (%.1f a second)\n", paintsDuringChurn,
+                paintsDuringChurn * 1000.0 / double(std::max<qint64>(churnMs, 1)));
     std::printf("  rows equal to the folder %s %lld ms after the churn ended (%lld entries)\n",
                 equal ? "after" : "NOT EVEN", settle.elapsed(), qint64(final.size()));
 }

@@ -5,6 +5,7 @@
 #include <QAbstractItemView>
 #include <QBasicTimer>
 #include <QElapsedTimer>
+#include <QPersistentModelIndex>
 
 class QHeaderView;
 
@@ -70,6 +71,7 @@ protected:
 
     void paintEvent(QPaintEvent *event) override;
     void timerEvent(QTimerEvent *event) override;
+    bool viewportEvent(QEvent *event) override;
     void changeEvent(QEvent *event) override;
 
 private:
@@ -97,7 +99,9 @@ private:
     mutable int m_rowHeight = 0; // 0: to be measured again
     bool m_inGeometryUpdate = false;
     QBasicTimer m_repaintTimer;
+    bool m_repaintRequested = false; // asked for, not painted yet
     QElapsedTimer m_sinceRowsRepaint;
+    QPersistentModelIndex m_hovered; // the caption cell of the row under the mouse
 };
 
 } // namespace platform
