@@ -255,6 +255,11 @@ void runSingle(int files, int repeats)
 
     std::vector<double> onScreen;
     std::vector<double> cpu;
+    // Whether the view painted in the turn after the row came.
+    int paints = 0;
+    int paintedInTime = 0;
+    PaintCounter counter(&paints);
+    list.CurrentView()->viewport()->installEventFilter(&counter);
     // Under callgrind (--instr-atstart=no --collect-atstart=no) the changes
     // alone are counted, not the listing.
     CALLGRIND_START_INSTRUMENTATION;
@@ -262,6 +267,7 @@ void runSingle(int files, int repeats)
     for (int i = 0; i < repeats; ++i) {
         const QString name = QStringLiteral("new%1").arg(i);
         const int before = list.Items()->count();
+        const int paintsBefore = paints;
         QElapsedTimer t;
         const double cpu0 = threadCpuMs();
         t.start();
@@ -276,8 +282,14 @@ void runSingle(int files, int repeats)
         if (list.Items()->count() == before)
             wait.exec();
         QObject::disconnect(inserted);
-        // The turn in which the view paints the new row.
+        // On screen once the view has painted: the turn it paints in, or
+        // the ones it waits for (a view may lay its rows out in a later
+        // turn first).
         QCoreApplication::processEvents();
+        if (paints > paintsBefore)
+            ++paintedInTime;
+        while (paints == paintsBefore && t.elapsed() < 1000)
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
         onScreen.push_back(double(t.nsecsElapsed()) / 1e6);
         // Whatever the change leaves for later turns (the delayed layout,
         // timers) is its cost too: the event loop sleeps meanwhile.
@@ -286,8 +298,9 @@ void runSingle(int files, int repeats)
     }
     CALLGRIND_TOGGLE_COLLECT;
     CALLGRIND_STOP_INSTRUMENTATION;
-    std::printf("single: %6d rows: one new file on screen after %.1f ms (median of %d), GUI thread CPU %.2f ms\n",
-                list.Items()->count(), median(onScreen), repeats, median(cpu));
+    std::printf("single: %6d rows: one new file on screen after %.1f ms (median of %d), GUI thread CPU %.2f ms"
+                " (painted in the row's turn: %d of %d)\n",
+                list.Items()->count(), median(onScreen), repeats, median(cpu), paintedInTime, repeats);
     std::fflush(stdout);
 }
 

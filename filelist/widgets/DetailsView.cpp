@@ -77,7 +77,7 @@ void DetailsView::setModel(QAbstractItemModel *newModel)
                 return;
             if (start == 0)
                 m_rowHeight = 0;
-            rowsChanged();
+            rowsChanged(start);
         });
     }
     updateGeometries();
@@ -148,11 +148,6 @@ int DetailsView::rowAtY(int y) const
         return -1;
     const int row = contentY / rowHeight();
     return row < rowCount() ? row : -1;
-}
-
-int DetailsView::rowsPerPage() const
-{
-    return std::max(1, viewport()->height() / rowHeight());
 }
 
 QRect DetailsView::visualRect(const QModelIndex &index) const
@@ -406,13 +401,21 @@ void DetailsView::rowsInserted(const QModelIndex &parent, int start, int end)
         return;
     if (start == 0)
         m_rowHeight = 0;
-    rowsChanged();
+    rowsChanged(start);
 }
 
-void DetailsView::rowsChanged()
+void DetailsView::rowsChanged(int first)
 {
     updateScrollBars();
-    scheduleRowsRepaint();
+    // Rows that come or go below the screen move nothing on it (a scroll
+    // they cause repaints by itself).
+    if (first <= lastShownRow())
+        scheduleRowsRepaint();
+}
+
+int DetailsView::lastShownRow() const
+{
+    return topRow() + viewport()->height() / rowHeight() + 1;
 }
 
 void DetailsView::dataChanged(const QModelIndex &topLeft, const QModelIndex &bottomRight, const QList<int> &roles)
@@ -425,9 +428,7 @@ void DetailsView::dataChanged(const QModelIndex &topLeft, const QModelIndex &bot
         QAbstractItemView::dataChanged(topLeft, bottomRight, roles);
     if (topLeft.row() == 0)
         m_rowHeight = 0;
-    const int first = topRow();
-    const int last = first + rowsPerPage() + 1;
-    if (bottomRight.row() >= first && topLeft.row() <= last)
+    if (bottomRight.row() >= topRow() && topLeft.row() <= lastShownRow())
         scheduleRowsRepaint();
 }
 

@@ -81,12 +81,14 @@ private:
     int rowAtY(int y) const;
     // The top of row `row` in viewport coordinates.
     int rowY(int row) const;
-    // The first row shown at the top of the viewport, and how many rows fit
-    // whole in it.
+    // The first row shown at the top of the viewport.
     int topRow() const;
-    int rowsPerPage() const;
     void updateScrollBars();
-    void rowsChanged();
+    // Rows from `first` on were inserted or removed.
+    void rowsChanged(int first);
+    // The last row the viewport shows, if only in part (or would show, below
+    // the last row).
+    int lastShownRow() const;
     // One repaint for the changes of rows so far: now after a quiet while,
     // else once the interval since the last one is over.
     void scheduleRowsRepaint();
