@@ -13,9 +13,12 @@
 // a readdir+statx+getxattr loop.
 //
 //   bench_refresh [--files N] [--dir PATH]     (default 100000, a temp dir)
-//   bench_refresh --dir PATH --mount           a directory on a slow mount:
-//       a first visit with its gaps, a re-visit and a first listing again,
-//       against the serial loop, nothing else
+//   bench_refresh --dir PATH --mount [--fresh-dir PATH2]
+//       a directory on a slow mount: a first visit with its gaps, a re-visit
+//       and a first listing again, against the serial loop; with PATH2, the
+//       same directory on another mount that has not been visited yet, a
+//       loop of 32 threads over it (the first visit's fair comparison: on a
+//       fresh mount every name costs the file system a look-up)
 
 #include "filelist/FileList.h"
 #include "filelist/core/DosAttributeMemo_p.h"
@@ -31,6 +34,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <optional>
 #include <cstring>
@@ -39,6 +43,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -236,6 +241,45 @@ double timeLoop(const QString &dir, bool dosAttributes, double *cpu = nullptr)
     return ms;
 }
 
+// The names of a directory read one after another, then their statx and
+// DOS attribute look-ups made by `threads` threads, each taking the next
+// name not yet taken: what a listing could do with that many threads and no
+// other work.
+double timeParallelLoop(const QString &dir, int threads)
+{
+    QElapsedTimer t;
+    t.start();
+    const QByteArray path = QFile::encodeName(dir);
+    DIR *d = ::opendir(path.constData());
+    if (!d)
+        return 0;
+    std::vector<QByteArray> names;
+    while (const dirent *entry = ::readdir(d))
+        names.emplace_back(entry->d_name);
+    std::atomic<size_t> next{0};
+    std::atomic<long> sink{0};
+    const int fd = ::dirfd(d);
+    std::vector<std::thread> pool;
+    for (int i = 0; i < threads; ++i) {
+        pool.emplace_back([&] {
+            for (size_t n = next++; n < names.size(); n = next++) {
+                struct statx st;
+                if (::statx(fd, names[n].constData(), AT_STATX_DONT_SYNC, STATX_BASIC_STATS | STATX_BTIME, &st) == 0)
+                    sink += long(st.stx_size);
+                char value[64];
+                const QByteArray full = path + '/' + names[n];
+                sink += ::getxattr(full.constData(), "user.DOSATTRIB", value, sizeof value);
+            }
+        });
+    }
+    for (std::thread &thread : pool)
+        thread.join();
+    ::closedir(d);
+    if (sink == 42)
+        std::puts("");
+    return t.nsecsElapsed() / 1e6;
+}
+
 // Records the event-loop turns: a 1 ms timer fires at the first turn after
 // each millisecond, so a gap between its calls longer than that is a time
 // the window could not answer.
@@ -326,6 +370,7 @@ int main(int argc, char *argv[])
     QApplication app(argc, argv);
     int files = 100000;
     QString dir;
+    QString freshDir; // the same directory on a mount not visited yet
     bool onlyFileList = false; // for profiling: no ls, no QFileSystemModel
     bool mount = false;        // a slow mount: one listing, its gaps, the serial loop
     for (int i = 1; i < argc; ++i) {
@@ -337,6 +382,8 @@ int main(int argc, char *argv[])
             files = std::atoi(argv[i + 1]);
         if (!std::strcmp(argv[i], "--dir"))
             dir = QString::fromLocal8Bit(argv[i + 1]);
+        if (!std::strcmp(argv[i], "--fresh-dir"))
+            freshDir = QString::fromLocal8Bit(argv[i + 1]);
     }
     std::optional<QTemporaryDir> temp; // only when no directory is given
     if (dir.isEmpty()) {
@@ -372,6 +419,11 @@ int main(int argc, char *argv[])
         std::printf("ratio first visit / serial loop: %.3f\n", firstVisit / serial);
         std::printf("ratio re-visit / serial loop: %.3f\n", revisit / serial);
         std::printf("ratio first listing / serial loop: %.3f\n", listing / serial);
+        if (!freshDir.isEmpty()) {
+            const double parallel = timeParallelLoop(freshDir, 32);
+            std::printf("32-thread loop, another fresh mount: %8.1f ms\n", parallel);
+            std::printf("ratio first visit / 32-thread loop on a fresh mount: %.3f\n", firstVisit / parallel);
+        }
         return 0;
     }
 

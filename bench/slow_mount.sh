@@ -3,7 +3,8 @@
 # slow pass-through file system), for each delay per call, against a serial
 # readdir+statx+getxattr loop over the same mount: bench_refresh --mount
 # prints both, the ratio, the longest event-loop gap and the time spent in
-# gaps over 100 ms.
+# gaps over 100 ms. A second mount of the same folder, not visited before,
+# gets a loop of 32 threads, the first visit's comparison.
 #
 #   bench/slow_mount.sh [FILES] [DELAY_MS...]     default 2000 files, 0 5 20 ms
 set -e
@@ -15,8 +16,8 @@ bench="$root/build/bench/bench_refresh"
 [ -x "$bench" ] || { echo "build bench_refresh first (cmake --build build)" >&2; exit 2; }
 
 work=$(mktemp -d)
-trap '"$root/scripts/slowfs.sh" unmount "$work/mnt" >/dev/null 2>&1 || true; rm -rf "$work"' EXIT
-mkdir "$work/source" "$work/mnt"
+trap 'for m in mnt fresh; do "$root/scripts/slowfs.sh" unmount "$work/$m" >/dev/null 2>&1 || true; done; rm -rf "$work"' EXIT
+mkdir "$work/source" "$work/mnt" "$work/fresh"
 i=0
 while [ "$i" -lt "$files" ]; do
     : >"$work/source/file_$i.txt"
@@ -25,7 +26,9 @@ done
 
 for delay in $delays; do
     "$root/scripts/slowfs.sh" mount "$work/source" "$work/mnt" "$delay" >/dev/null
+    "$root/scripts/slowfs.sh" mount "$work/source" "$work/fresh" "$delay" >/dev/null
     echo "== $files files, $delay ms a call"
-    QT_QPA_PLATFORM=offscreen "$bench" --mount --dir "$work/mnt"
+    QT_QPA_PLATFORM=offscreen "$bench" --mount --dir "$work/mnt" --fresh-dir "$work/fresh"
     "$root/scripts/slowfs.sh" unmount "$work/mnt" >/dev/null
+    "$root/scripts/slowfs.sh" unmount "$work/fresh" >/dev/null
 done
