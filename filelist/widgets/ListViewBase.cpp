@@ -179,7 +179,7 @@ ListViewBase::ListViewBase(QWidget *parent)
     , m_model(new ListItemModel(this))
     , m_stack(new QStackedLayout(this))
     , m_listView(new QListView(this))
-    , m_treeView(new DetailsView(this))
+    , m_detailsView(new DetailsView(this))
     , m_drag(std::make_unique<ListViewDrag>(this))
 {
     m_stack->setContentsMargins(0, 0, 0, 0);
@@ -191,11 +191,11 @@ ListViewBase::ListViewBase(QWidget *parent)
     m_listView->setBatchSize(2000);
     m_listView->setSelectionMode(QAbstractItemView::SingleSelection);
 
-    m_treeView->setModel(m_model);
-    m_treeView->setItemDelegate(new ListViewDelegate(this, m_treeView));
-    m_treeView->setSelectionMode(QAbstractItemView::SingleSelection);
-    m_treeView->setIconSize(QSize(SystemImageList::SmallIconSize, SystemImageList::SmallIconSize));
-    QHeaderView *header = m_treeView->header();
+    m_detailsView->setModel(m_model);
+    m_detailsView->setItemDelegate(new ListViewDelegate(this, m_detailsView));
+    m_detailsView->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_detailsView->setIconSize(QSize(SystemImageList::SmallIconSize, SystemImageList::SmallIconSize));
+    QHeaderView *header = m_detailsView->header();
     header->setSectionsClickable(true);
     header->setStretchLastSection(false);
     header->setMinimumSectionSize(0); // a column of width 0 exists but is not seen
@@ -210,12 +210,12 @@ ListViewBase::ListViewBase(QWidget *parent)
 
     // One selection for both views: switching styles keeps it.
     QItemSelectionModel *listSelection = m_listView->selectionModel();
-    QItemSelectionModel *treeSelection = m_treeView->selectionModel();
+    QItemSelectionModel *detailsSelection = m_detailsView->selectionModel();
     auto *selection = new QItemSelectionModel(m_model, this);
     m_listView->setSelectionModel(selection);
-    m_treeView->setSelectionModel(selection);
+    m_detailsView->setSelectionModel(selection);
     delete listSelection;
-    delete treeSelection;
+    delete detailsSelection;
     connect(selection, &QItemSelectionModel::selectionChanged, this, &ListViewBase::selectionChanged);
 
     // Header sections appear only once the model announces its columns
@@ -288,7 +288,7 @@ ListViewBase::~ListViewBase()
     m_model->setInsertHook({});
     m_model->setDeleteHook({});
     // The views go before the model they show.
-    delete m_treeView;
+    delete m_detailsView;
     delete m_listView;
 }
 
@@ -305,7 +305,7 @@ void ListViewBase::SetViewStyle(TViewStyle style)
 
 std::array<QAbstractItemView *, 2> ListViewBase::views() const
 {
-    return {m_listView, m_treeView};
+    return {m_listView, m_detailsView};
 }
 
 void ListViewBase::applyViewStyle()
@@ -364,7 +364,7 @@ void ListViewBase::applyViewStyle()
 QAbstractItemView *ListViewBase::CurrentView() const
 {
     if (m_viewStyle == vsReport)
-        return m_treeView;
+        return m_detailsView;
     return m_listView;
 }
 
@@ -380,7 +380,7 @@ void ListViewBase::SetReadOnly(bool readOnly)
         ? QAbstractItemView::NoEditTriggers
         : QAbstractItemView::EditKeyPressed | QAbstractItemView::SelectedClicked;
     m_listView->setEditTriggers(triggers);
-    m_treeView->setEditTriggers(triggers);
+    m_detailsView->setEditTriggers(triggers);
 }
 
 void ListViewBase::ClearColumns()
@@ -408,7 +408,7 @@ const ListColumn &ListViewBase::Column(int position) const
 
 void ListViewBase::applyColumnWidths()
 {
-    QHeaderView *header = m_treeView->header();
+    QHeaderView *header = m_detailsView->header();
     const QList<ListColumn> &columns = m_model->columns();
     const int shown = std::min(int(columns.size()), header->count());
     for (int column = 0; column < shown; ++column) {
@@ -429,7 +429,7 @@ void ListViewBase::applySortIndicator()
 {
     // The header's sections come and go with the model's columns: the arrow
     // is set again whenever they do, on a section that exists.
-    QHeaderView *header = m_treeView->header();
+    QHeaderView *header = m_detailsView->header();
     const bool shown = m_sortIndicatorColumn >= 0 && m_sortIndicatorColumn < header->count();
     header->setSortIndicatorShown(shown);
     header->setSortIndicator(shown ? m_sortIndicatorColumn : -1, m_sortIndicatorOrder);
@@ -441,14 +441,14 @@ double ListViewBase::ColumnWidthScale() const
     // five pixels wide; with a larger font the columns grow with it, so that
     // captions, ten-digit sizes and dates still fit.
     constexpr double LayoutDigitWidth = 5.0;
-    return std::max(1.0, m_treeView->fontMetrics().horizontalAdvance(QLatin1Char('0')) / LayoutDigitWidth);
+    return std::max(1.0, m_detailsView->fontMetrics().horizontalAdvance(QLatin1Char('0')) / LayoutDigitWidth);
 }
 
 void ListViewBase::BeginUpdate()
 {
     if (!m_model->isUpdating()) {
         m_listView->setUpdatesEnabled(false);
-        m_treeView->setUpdatesEnabled(false);
+        m_detailsView->setUpdatesEnabled(false);
     }
     m_model->beginUpdate();
 }
@@ -460,7 +460,7 @@ void ListViewBase::EndUpdate()
     m_model->endUpdate();
     if (!m_model->isUpdating()) {
         m_listView->setUpdatesEnabled(true);
-        m_treeView->setUpdatesEnabled(true);
+        m_detailsView->setUpdatesEnabled(true);
     }
 }
 
@@ -492,7 +492,7 @@ void ListViewBase::applyDropAcceptance()
 {
     const bool accept = m_fileDropsEnabled || m_drag->acceptDrags;
     m_listView->viewport()->setAcceptDrops(accept);
-    m_treeView->viewport()->setAcceptDrops(accept);
+    m_detailsView->viewport()->setAcceptDrops(accept);
 }
 
 void ListViewBase::FilesDropped(const QStringList &, const QPoint &)
@@ -730,7 +730,7 @@ void ListViewBase::applySelectionMode()
 {
     const auto mode = m_multiSelect ? QAbstractItemView::ExtendedSelection : QAbstractItemView::SingleSelection;
     m_listView->setSelectionMode(mode);
-    m_treeView->setSelectionMode(mode);
+    m_detailsView->setSelectionMode(mode);
     if (!m_multiSelect && SelCount() > 1) {
         QItemSelectionModel *selection = m_listView->selectionModel();
         const QModelIndex current = selection->currentIndex();
@@ -776,7 +776,7 @@ void ListViewBase::applySelectionColours()
         }
     }
     m_listView->setPalette(colours);
-    m_treeView->setPalette(colours);
+    m_detailsView->setPalette(colours);
 }
 
 void ListViewBase::changeEvent(QEvent *event)
@@ -791,18 +791,18 @@ void ListViewBase::changeEvent(QEvent *event)
 
 bool ListViewBase::ShowColumnHeaders() const
 {
-    return !m_treeView->isHeaderHidden();
+    return !m_detailsView->isHeaderHidden();
 }
 
 void ListViewBase::SetShowColumnHeaders(bool show)
 {
-    m_treeView->setHeaderHidden(!show);
+    m_detailsView->setHeaderHidden(!show);
 }
 
 void ListViewBase::SetColumnClick(bool enabled)
 {
     m_columnClick = enabled;
-    m_treeView->header()->setSectionsClickable(enabled);
+    m_detailsView->header()->setSectionsClickable(enabled);
 }
 
 void ListViewBase::SetSortType(TSortType sortType)

@@ -346,7 +346,7 @@ public:
     // The view that currently shows the rows, and the two inner views.
     QAbstractItemView *CurrentView() const;
     QListView *IconView() const { return m_listView; }
-    DetailsView *ReportView() const { return m_treeView; }
+    DetailsView *ReportView() const { return m_detailsView; }
 
     // The end-of-loading step: the owner calls it once it has set the
     // properties (Qt has no such notification of its own).
@@ -414,7 +414,7 @@ private:
     ListItemModel *m_model;
     QStackedLayout *m_stack;
     QListView *m_listView;
-    DetailsView *m_treeView;
+    DetailsView *m_detailsView;
     TViewStyle m_viewStyle = vsIcon;
     TSortType m_sortType = stNone;
     int m_sortIndicatorColumn = -1;
