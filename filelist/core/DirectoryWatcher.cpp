@@ -216,6 +216,7 @@ void DirectoryWatcher::stop()
     m_ready = true;
     m_directories.clear();
     m_changed.clear();
+    m_changedSinceReport.clear();
     m_gone.clear();
     m_overflowed = false;
     m_reportTimer->stop();
@@ -360,6 +361,7 @@ void DirectoryWatcher::readNotices()
                     }
                 } else if (!name.isEmpty() && !state.gone) {
                     m_changed[directory].insert(name);
+                    m_changedSinceReport.insert(directory);
                 }
             }
             if (notice->mask & SelfGone) {
@@ -397,9 +399,39 @@ void DirectoryWatcher::readNotices()
     scheduleReport();
 }
 
+bool DirectoryWatcher::hasChangedNames(int directory) const
+{
+    const auto names = m_changed.constFind(directory);
+    return names != m_changed.constEnd() && !names->isEmpty();
+}
+
+QList<QByteArray> DirectoryWatcher::takeChangedNames(int directory, qsizetype most)
+{
+    QList<QByteArray> taken;
+    const auto names = m_changed.find(directory);
+    if (names == m_changed.end())
+        return taken;
+    if (names->size() <= most) {
+        taken = QList<QByteArray>(names->cbegin(), names->cend());
+        m_changed.erase(names);
+        return taken;
+    }
+    taken.reserve(most);
+    for (auto it = names->begin(); it != names->end() && taken.size() < most;) {
+        taken.append(*it);
+        it = names->erase(it);
+    }
+    return taken;
+}
+
+void DirectoryWatcher::dropChangedNames(int directory)
+{
+    m_changed.remove(directory);
+}
+
 void DirectoryWatcher::scheduleReport()
 {
-    if (m_reportTimer->isActive() || (!m_overflowed && m_changed.isEmpty() && m_gone.isEmpty()))
+    if (m_reportTimer->isActive() || (!m_overflowed && m_changedSinceReport.isEmpty() && m_gone.isEmpty()))
         return;
     const qint64 sinceReport = m_sinceReport.isValid() ? m_sinceReport.elapsed() : QuietMs;
     if (sinceReport >= QuietMs) {
@@ -422,14 +454,19 @@ void DirectoryWatcher::report()
     m_sinceReport.start();
 
     const QSet<int> gone = std::exchange(m_gone, {});
-    const QHash<int, QSet<QByteArray>> changed = std::exchange(m_changed, {});
+    const QSet<int> changed = std::exchange(m_changedSinceReport, {});
     const bool lostNotices = std::exchange(m_overflowed, false);
+    // Names of a directory that went, or of any after lost notices, are
+    // moot: everything there is read again.
+    for (int directory : gone)
+        m_changed.remove(directory);
     if (lostNotices) {
+        m_changed.clear();
         emit overflowed();
     } else {
-        for (auto it = changed.constBegin(); it != changed.constEnd(); ++it) {
-            if (!gone.contains(it.key()))
-                emit entriesChanged(it.key(), QList<QByteArray>(it.value().cbegin(), it.value().cend()));
+        for (int directory : changed) {
+            if (m_changed.contains(directory))
+                emit entriesChanged(directory);
         }
     }
     for (int directory : gone)
