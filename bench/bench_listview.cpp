@@ -21,7 +21,7 @@
 #include <QApplication>
 #include <QListView>
 #include <QMimeDatabase>
-#include <QTreeView>
+#include "filelist/widgets/DetailsView.h"
 
 #include <benchmark/benchmark.h>
 

@@ -11,7 +11,7 @@
 
 #include <QHeaderView>
 #include <QMimeData>
-#include <QTreeView>
+#include "filelist/widgets/DetailsView.h"
 #include <QUrl>
 #include <QtTest>
 
@@ -106,7 +106,7 @@ void TestFileList::buildColumns()
     list.show();
 
     QCOMPARE(list.ColumnCount(), captions.size());
-    QTreeView *view = list.ReportView();
+    platform::DetailsView *view = list.ReportView();
     for (int i = 0; i < captions.size(); ++i) {
         QCOMPARE(list.Column(i).caption, captions[i]);
         QCOMPARE(list.Column(i).width, widths[i]);

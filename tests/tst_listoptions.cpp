@@ -15,7 +15,7 @@
 #include <QListView>
 #include <QToolTip>
 #include <QTranslator>
-#include <QTreeView>
+#include "filelist/widgets/DetailsView.h"
 #include <QtTest>
 
 #if defined(__GLIBC__)

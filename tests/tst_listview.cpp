@@ -24,7 +24,7 @@
 #include <QStyleFactory>
 #include <QStyleOptionViewItem>
 #include <QSignalSpy>
-#include <QTreeView>
+#include "filelist/widgets/DetailsView.h"
 #include <QtTest>
 
 #include <memory>
@@ -445,7 +445,8 @@ void TestListView::viewStylesShowTheSameRows()
         QVERIFY(view.IconView()->isWrapping());
     } else {
         QVERIFY(!view.ReportView()->isHeaderHidden());
-        QVERIFY(!view.ReportView()->rootIsDecorated());
+        // Captions begin at the left edge: no room for tree branches.
+        QCOMPARE(view.ReportView()->visualRect(view.Items()->index(0, 0)).left(), 0);
     }
 
     // Every row is laid out where the view finds it again.

@@ -15,7 +15,7 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QSignalSpy>
-#include <QTreeView>
+#include "filelist/widgets/DetailsView.h"
 #include <QVBoxLayout>
 #include <QtTest>
 

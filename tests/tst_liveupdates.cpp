@@ -11,7 +11,7 @@
 
 #include <QItemSelectionModel>
 #include <QTimer>
-#include <QTreeView>
+#include "filelist/widgets/DetailsView.h"
 #include <QtTest>
 
 #include <atomic>

@@ -47,7 +47,7 @@
 #include <QToolBar>
 #include <QScrollBar>
 #include <QToolButton>
-#include <QTreeView>
+#include "filelist/widgets/DetailsView.h"
 #include <QUrl>
 #include <QtTest>
 
@@ -2048,7 +2048,7 @@ void tst_MainWindow::defaultColumnsFitTheirTexts()
     selectInTree(tmp.path() + QStringLiteral("D/"));
     QCOMPARE(list()->Items()->count(), 3);
 
-    const QTreeView *view = list()->ReportView();
+    const platform::DetailsView *view = list()->ReportView();
     const QHeaderView *header = view->header();
     const QFontMetrics headerFont = header->fontMetrics();
     const QFontMetrics cellFont = view->fontMetrics();

@@ -15,7 +15,7 @@
 #include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTimer>
-#include <QTreeView>
+#include "filelist/widgets/DetailsView.h"
 #include <QtTest>
 
 #include <functional>

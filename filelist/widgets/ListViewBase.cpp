@@ -1,5 +1,6 @@
 #include "ListViewBase.h"
 
+#include "DetailsView.h"
 #include "filelist/core/FileDrop.h"
 #include "ListViewDrag_p.h"
 #include "filelist/model/SystemImageList.h"
@@ -26,7 +27,6 @@
 #include <QStackedLayout>
 #include <QStyledItemDelegate>
 #include <QTextLayout>
-#include <QTreeView>
 
 #include <algorithm>
 
@@ -179,7 +179,7 @@ ListViewBase::ListViewBase(QWidget *parent)
     , m_model(new ListItemModel(this))
     , m_stack(new QStackedLayout(this))
     , m_listView(new QListView(this))
-    , m_treeView(new QTreeView(this))
+    , m_treeView(new DetailsView(this))
     , m_drag(std::make_unique<ListViewDrag>(this))
 {
     m_stack->setContentsMargins(0, 0, 0, 0);
@@ -193,11 +193,6 @@ ListViewBase::ListViewBase(QWidget *parent)
 
     m_treeView->setModel(m_model);
     m_treeView->setItemDelegate(new ListViewDelegate(this, m_treeView));
-    m_treeView->setRootIsDecorated(false);
-    m_treeView->setUniformRowHeights(true);
-    m_treeView->setItemsExpandable(false);
-    m_treeView->setExpandsOnDoubleClick(false);
-    m_treeView->setAllColumnsShowFocus(true);
     m_treeView->setSelectionMode(QAbstractItemView::SingleSelection);
     m_treeView->setIconSize(QSize(SystemImageList::SmallIconSize, SystemImageList::SmallIconSize));
     QHeaderView *header = m_treeView->header();

@@ -24,7 +24,6 @@ class QListView;
 class QMenu;
 class QMimeData;
 class QStackedLayout;
-class QTreeView;
 
 namespace platform {
 
@@ -66,12 +65,14 @@ Q_ENUM_NS(TBorderStyle)
 enum TIconArrangement { iaTop, iaLeft };
 Q_ENUM_NS(TIconArrangement)
 
+class DetailsView;
 class ListViewDelegate;
 class ListViewDrag;
 
 // The list-view base: one widget that shows the rows of its ListItemModel in
 // four view styles. Large icons, small icons and list are one QListView in
-// different modes; the details view is a QTreeView with a header. Both views
+// different modes; the details view is a DetailsView (rows of one height
+// under a header, laid out by arithmetic, nothing kept per row). Both views
 // share the model and the selection, so switching styles keeps the rows and
 // the selection and costs no re-read.
 //
@@ -345,7 +346,7 @@ public:
     // The view that currently shows the rows, and the two inner views.
     QAbstractItemView *CurrentView() const;
     QListView *IconView() const { return m_listView; }
-    QTreeView *ReportView() const { return m_treeView; }
+    DetailsView *ReportView() const { return m_treeView; }
 
     // The end-of-loading step: the owner calls it once it has set the
     // properties (Qt has no such notification of its own).
@@ -413,7 +414,7 @@ private:
     ListItemModel *m_model;
     QStackedLayout *m_stack;
     QListView *m_listView;
-    QTreeView *m_treeView;
+    DetailsView *m_treeView;
     TViewStyle m_viewStyle = vsIcon;
     TSortType m_sortType = stNone;
     int m_sortIndicatorColumn = -1;

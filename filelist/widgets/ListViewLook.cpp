@@ -5,7 +5,6 @@
 #include "ListViewDrag_p.h"
 
 #include <QListView>
-#include <QTreeView>
 #include <QVariant>
 
 #include <algorithm>

@@ -9,6 +9,7 @@
 #include "filelist/model/Sorting.h"
 #include "filelist/core/DirectoryLister.h"
 #include "filelist/core/DirectoryFollower.h"
+#include "DetailsView.h"
 #include "FreeMemory_p.h"
 #include "filelist/core/PathCodec.h"
 #include "filelist/model/ShellInfo.h"
@@ -22,7 +23,6 @@
 #include <QPointer>
 #include <QHeaderView>
 #include <QStyle>
-#include <QTreeView>
 #include <QScopeGuard>
 #include <QTimer>
 
@@ -317,7 +317,7 @@ int TFileList::FittingColumnWidth(TFileInfo info, const TColumnDef &def) const
     // format or caption: a column starts wide enough for its caption (with
     // the header's margins and sort arrow) and its sample text (with a
     // cell's margins) in the details view's own font.
-    const QTreeView *view = ReportView();
+    const platform::DetailsView *view = ReportView();
     const QHeaderView *header = view->header();
     const QStyle *style = view->style();
     const int headerMargin = style->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header);
