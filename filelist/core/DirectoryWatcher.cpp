@@ -360,7 +360,12 @@ void DirectoryWatcher::readNotices()
                         toWatchAgain.append(directory);
                     }
                 } else if (!name.isEmpty() && !state.gone) {
-                    m_changed[directory].insert(name);
+                    ChangedNames &changed = m_changed[directory];
+                    qsizetype &place = changed.place[name];
+                    if (!changed.waiting(place, name)) {
+                        changed.order.append(name);
+                        place = changed.order.size();
+                    }
                     m_changedSinceReport.insert(directory);
                 }
             }
@@ -401,25 +406,36 @@ void DirectoryWatcher::readNotices()
 
 bool DirectoryWatcher::hasChangedNames(int directory) const
 {
-    const auto names = m_changed.constFind(directory);
-    return names != m_changed.constEnd() && !names->isEmpty();
+    const auto changed = m_changed.constFind(directory);
+    return changed != m_changed.constEnd() && changed->first < changed->order.size();
 }
 
 QList<QByteArray> DirectoryWatcher::takeChangedNames(int directory, qsizetype most)
 {
-    QList<QByteArray> taken;
-    const auto names = m_changed.find(directory);
-    if (names == m_changed.end())
-        return taken;
-    if (names->size() <= most) {
-        taken = QList<QByteArray>(names->cbegin(), names->cend());
-        m_changed.erase(names);
+    const auto found = m_changed.find(directory);
+    if (found == m_changed.end())
+        return {};
+    ChangedNames &changed = *found;
+    QList<QByteArray> &order = changed.order;
+    const qsizetype count = std::min(most, order.size() - changed.first);
+    if (changed.first == 0 && count == order.size()) {
+        QList<QByteArray> taken = std::move(order);
+        m_changed.erase(found);
         return taken;
     }
-    taken.reserve(most);
-    for (auto it = names->begin(); it != names->end() && taken.size() < most;) {
-        taken.append(*it);
-        it = names->erase(it);
+    const auto from = order.begin() + changed.first;
+    QList<QByteArray> taken(std::make_move_iterator(from), std::make_move_iterator(from + count));
+    changed.first += count;
+    if (changed.first == order.size()) {
+        m_changed.erase(found);
+    } else if (changed.first >= 4096 && changed.first >= order.size() / 2) {
+        // The taken names' room goes once they are at least as many as those
+        // still waiting, whose places move down with them: a look-up a name
+        // that waits, paid for by the names taken.
+        order.remove(0, changed.first);
+        changed.first = 0;
+        for (qsizetype i = 0; i < order.size(); ++i)
+            changed.place[order.at(i)] = i + 1;
     }
     return taken;
 }

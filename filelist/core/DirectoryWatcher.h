@@ -104,7 +104,21 @@ private:
     QSocketNotifier *m_notifier = nullptr;
     QTimer *m_reportTimer;
     QList<QByteArray> m_directories;
-    QHash<int, QSet<QByteArray>> m_changed; // by directory number, until taken
+    // The changed names of a directory that wait to be taken, each once, in
+    // the order they came: order[first] on, taken a part at a time without
+    // a look-up each. A name's place is one past its index in `order` (0
+    // for none); a name taken and changed again comes once more.
+    struct ChangedNames
+    {
+        QHash<QByteArray, qsizetype> place;
+        QList<QByteArray> order;
+        qsizetype first = 0;
+        bool waiting(qsizetype placed, const QByteArray &name) const
+        {
+            return placed > first && placed <= order.size() && order.at(placed - 1) == name;
+        }
+    };
+    QHash<int, ChangedNames> m_changed; // by directory number
     QSet<int> m_changedSinceReport;
     QSet<int> m_gone;
     bool m_overflowed = false;
