@@ -4,10 +4,12 @@
 
 #include "TestDir.h"
 #include "filelist/FileList.h"
+#include "filelist/core/PathCodec.h"
 #include "filelist/model/ShellInfo.h"
 #include "filelist/model/SystemImageList.h"
 
 #include <QMimeDatabase>
+#include <QScopeGuard>
 
 #include <QHeaderView>
 #include <QMimeData>
@@ -32,6 +34,9 @@ private slots:
     void dropWithoutHandlerOrWhenRefused();
     void entryKindsShowTheirTypes_data();
     void entryKindsShowTheirTypes();
+    void listedRowsTypedAsTheirNames_data();
+    void listedRowsTypedAsTheirNames();
+    void timeTextsFollowZoneBetweenListings();
 };
 
 void TestFileList::setBits()
@@ -320,6 +325,106 @@ void TestFileList::entryKindsShowTheirTypes()
     } else {
         QCOMPARE(row->imageIndex(), icons.linkedIconIndex(byName));
         QVERIFY(row->imageIndex() != byName);
+    }
+}
+
+void TestFileList::listedRowsTypedAsTheirNames_data()
+{
+    QTest::addColumn<QByteArray>("name");
+    QTest::addColumn<QByteArray>("neighbour"); // listed in the same folder, typed by the same worker
+    QTest::addColumn<QString>("expected");     // the Type column; "" for what the MIME database says
+
+    QTest::newRow("plain") << QByteArray("a.txt") << QByteArray("b.txt") << QString();
+    QTest::newRow("capitals") << QByteArray("NOTES.TXT") << QByteArray("notes.txt") << QString();
+    QTest::newRow("many dots") << QByteArray("a.tar.gz") << QByteArray("b.gz") << QString();
+    QTest::newRow("last of many dots") << QByteArray("b.gz") << QByteArray("a.tar.gz") << QString();
+    QTest::newRow("many dots, capitals") << QByteArray("A.TAR.GZ") << QByteArray("b.gz") << QString();
+    QTest::newRow("letter case of the ending") << QByteArray("b.C") << QByteArray("a.c") << QString();
+    QTest::newRow("whole name") << QByteArray("Makefile") << QByteArray("makefile.txt") << QString();
+    QTest::newRow("version after the ending") << QByteArray("libz.so.1") << QByteArray("a.1") << QString();
+    QTest::newRow("no extension") << QByteArray("plainname") << QByteArray("other") << "File";
+    QTest::newRow("hidden") << QByteArray(".qqqzzz") << QByteArray("a.qqqzzz") << "File";
+    QTest::newRow("unknown extension") << QByteArray("a.qqqzzz") << QByteArray(".qqqzzz") << "QQQZZZ file";
+    QTest::newRow("not UTF-8") << QByteArray("caf\xe9.txt") << QByteArray("cafe.txt") << QString();
+    QTest::newRow("not UTF-8, no extension") << QByteArray("\xff\xfe") << QByteArray("plain") << "File";
+    QTest::newRow("not UTF-8 extension") << QByteArray("a.\xe9x") << QByteArray("b.txt") << QString();
+}
+
+void TestFileList::listedRowsTypedAsTheirNames()
+{
+    QFETCH(QByteArray, name);
+    QFETCH(QByteArray, neighbour);
+    QFETCH(QString, expected);
+
+    // The listing's workers type the names; a row shows what the name's
+    // own look-up on this thread gives.
+    const QString decoded = platform::decodePath(name);
+    if (expected.isEmpty()) {
+        const QMimeType type = QMimeDatabase().mimeTypeForFile(decoded, QMimeDatabase::MatchExtension);
+        expected = type.isDefault() ? QStringLiteral("File") : type.comment();
+    }
+    if (expected == QLatin1String("File") && decoded.contains(u'.') && !decoded.startsWith(u'.'))
+        expected = platform::displayText(decoded.section(u'.', -1)).toUpper() + QStringLiteral(" file");
+    TestDir dir;
+    QVERIFY(dir.createFile(name));
+    QVERIFY(dir.createFile(neighbour));
+
+    TFileList list;
+    list.SetFileTypes(TFileTypes{ftAll});
+    list.SetViewColumns(TFileInfos{fiName, fiSize, fiType});
+    list.Loaded();
+    list.SetViewStyle(vsReport);
+    list.SetDirectory(dir.path());
+    TListItem *row = nullptr;
+    for (int i = 0; i < list.Items()->count(); ++i)
+        if (list.Items()->at(i)->caption() == platform::displayText(decoded))
+            row = list.Items()->at(i);
+    QVERIFY(row);
+    QCOMPARE(row->subItem(1), expected);
+    QCOMPARE(row->subItem(1), platform::typeNameForFileName(decoded));
+    QCOMPARE(row->imageIndex(), platform::fileNameShellInfo(decoded).iconIndex);
+}
+
+void TestFileList::timeTextsFollowZoneBetweenListings()
+{
+    if (QLocale::system().name() != QLatin1String("C"))
+        QSKIP("expects the C locale (LC_ALL=C.UTF-8, as CTest runs it)");
+    const bool hadZone = qEnvironmentVariableIsSet("TZ");
+    const QByteArray oldZone = qgetenv("TZ");
+    const auto restoreZone = qScopeGuard([&] {
+        if (hadZone)
+            qputenv("TZ", oldZone);
+        else
+            qunsetenv("TZ");
+    });
+    TestDir dir;
+    QVERIFY(dir.createFile("a.txt"));
+    const qint64 summer = QDateTime(QDate(2021, 7, 1), QTime(10, 0), Qt::UTC).toSecsSinceEpoch();
+    QVERIFY(dir.setTimes("a.txt", summer, summer));
+
+    TFileList list;
+    list.SetViewColumns(TFileInfos{fiName, fiSize, fiModified});
+    list.Loaded();
+    list.SetViewStyle(vsReport);
+    // The zone changes between two listings (no call of tzset() here): each
+    // listing's texts are in the zone TZ names when it runs.
+    const struct
+    {
+        const char *zone;
+        const char *text;
+    } listings[] = {{"UTC", "1 Jul 2021  10:00"}, {"Europe/Rome", "1 Jul 2021  12:00"}, {"UTC", "1 Jul 2021  10:00"}};
+    for (const auto &listing : listings) {
+        qputenv("TZ", listing.zone);
+        if (list.Directory() == dir.path())
+            list.UpdateFileList();
+        else
+            list.SetDirectory(dir.path());
+        TListItem *row = nullptr;
+        for (int i = 0; i < list.Items()->count(); ++i)
+            if (list.Items()->at(i)->caption() == QLatin1String("a.txt"))
+                row = list.Items()->at(i);
+        QVERIFY(row);
+        QCOMPARE(row->subItem(1), QString::fromLatin1(listing.text));
     }
 }
 

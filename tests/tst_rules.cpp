@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <ctime>
 #include <limits>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -121,6 +122,8 @@ private slots:
     void formatFileTimeUsesOffsetOfItsDate_data();
     void formatFileTimeUsesOffsetOfItsDate();
     void formatFileTimeOffsetWithSeconds();
+    void formatFileTimeInRuns_data();
+    void formatFileTimeInRuns();
     void dosExtension_data();
     void dosExtension();
 
@@ -294,6 +297,52 @@ void tst_Rules::formatFileTimeOffsetWithSeconds()
     QCOMPARE(FormatFileTime(utcTime(1850, 2, 20, 12, 0, 0)), QString("20 Feb 1850  12:49"));
     QCOMPARE(FormatFileTime(utcTime(1850, 2, 20, 12, 0, 30)), QString("20 Feb 1850  12:50"));
     QCOMPARE(FormatFileTime(utcTime(1850, 2, 20, 12, 0, 0)), QString("20 Feb 1850  12:49"));
+}
+
+void tst_Rules::formatFileTimeInRuns_data()
+{
+    QTest::addColumn<QString>("step"); // what happens after the first text, in the UTC zone
+    QTest::addColumn<QString>("text"); // of the same instant once TZ names Rome
+
+    // A run of rows looks at the zone once; what may have set TZ since
+    // (an event loop turn, a handler), and the end of the run, make the next
+    // text look again.
+    QTest::newRow("no run") << "none" << "1 Jul 2021  12:00";
+    QTest::newRow("after zoneMayHaveChanged") << "told" << "1 Jul 2021  12:00";
+    QTest::newRow("in a new run after the last one ended") << "new run" << "1 Jul 2021  12:00";
+    QTest::newRow("in a run, nothing told") << "kept" << "1 Jul 2021  10:00";
+    QTest::newRow("inner run ended, outer goes on") << "inner ended" << "1 Jul 2021  10:00";
+}
+
+void tst_Rules::formatFileTimeInRuns()
+{
+    if (QLocale::system().name() != QLatin1String("C"))
+        QSKIP("expects the C locale (LC_ALL=C.UTF-8, as CTest runs it)");
+    QFETCH(QString, step);
+    QFETCH(QString, text);
+
+    // Formatted in UTC first: its text is remembered for that zone, and only
+    // a look at the zone forgets it.
+    const platform::FileTime time = utcTime(2021, 7, 1, 10, 0, 0);
+    TimeZoneGuard utc("UTC");
+    std::optional<FileTimeRun> run;
+    if (step != QLatin1String("none"))
+        run.emplace();
+    if (step == QLatin1String("inner ended")) {
+        const FileTimeRun inner;
+        QCOMPARE(FormatFileTime(time), QString("1 Jul 2021  10:00"));
+    } else {
+        QCOMPARE(FormatFileTime(time), QString("1 Jul 2021  10:00"));
+    }
+    TimeZoneGuard rome("Europe/Rome");
+    if (step == QLatin1String("told"))
+        FileTimeRun::zoneMayHaveChanged();
+    if (step == QLatin1String("new run"))
+        run.emplace(); // the old one ends first
+    QCOMPARE(FormatFileTime(time), text);
+    run.reset();
+    // Once no run holds it, the zone is Rome's whatever happened before.
+    QCOMPARE(FormatFileTime(time), QString("1 Jul 2021  12:00"));
 }
 
 void tst_Rules::dosExtension_data()

@@ -164,6 +164,8 @@ void DirectoryFollower::Check::run()
                     data.shortName = makeShortName(name);
                 listed.decodedName = decodePath(name);
                 listed.data = std::move(data);
+                if (options.nameType)
+                    listed.nameType = options.nameType(listed.decodedName, listed.data);
                 changes.described.push_back(std::move(listed));
             }
         }

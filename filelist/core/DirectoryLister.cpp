@@ -538,6 +538,7 @@ void DirectoryLister::Job::describe(WorkBatch &batch, int first, int count, int 
         if (options.shortNames)
             record.data.shortName = makeShortName(entryName);
         record.decodedName = batch.decodedName(i, entryName);
+        record.nameType = options.nameType ? options.nameType(record.decodedName, record.data) : -1;
         batch.found[std::size_t(i)] = 1;
     }
 }

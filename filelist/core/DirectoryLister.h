@@ -22,6 +22,9 @@ struct ListedEntry
 {
     FindData data;
     QString decodedName;
+    // What Options::nameType gave for the entry, on the worker; -1 without
+    // one.
+    int nameType = -1;
 };
 
 // A run of described entries of one directory, in the directory's own order.
@@ -65,6 +68,11 @@ public:
     struct Options
     {
         bool shortNames = true; // records carry their 8.3 name
+        // Called on the workers for every entry described, with its decoded
+        // name: what the owner would otherwise work out from the name on
+        // its own thread for every row (the model's type of a name), kept
+        // in ListedEntry::nameType. Must be safe to call from any thread.
+        int (*nameType)(QStringView decodedName, const FindData &data) = nullptr;
     };
 
     explicit DirectoryLister(QObject *parent = nullptr);

@@ -104,6 +104,15 @@ QString withoutSeconds(const QString &format)
     return result.trimmed();
 }
 
+// The runs of rows open on this thread (FileTimeRun), and whether the zone
+// has been looked at since the outermost began or zoneMayHaveChanged().
+struct ZoneRuns
+{
+    int depth = 0;
+    bool zoneLooked = false;
+};
+thread_local ZoneRuns zoneRuns;
+
 // Formats file times, remembering the texts already made: a refresh formats
 // three times for each of up to a hundred thousand rows, and many files share
 // the same minute. Texts are returned as shared copies, so rows of the same
@@ -120,7 +129,10 @@ public:
 
     QString text(qint64 seconds)
     {
-        forgetOnZoneChange();
+        if (zoneRuns.depth == 0 || !zoneRuns.zoneLooked) {
+            forgetOnZoneChange();
+            zoneRuns.zoneLooked = zoneRuns.depth > 0;
+        }
 
         // The text shows no seconds, so one text serves a whole minute, as
         // long as the zone's offset is a whole number of minutes (it is for
@@ -228,6 +240,22 @@ QString FormatFileTime(const platform::FileTime &FileTime)
         return QString();
     thread_local FileTimeTexts texts;
     return texts.text(FileTime.seconds);
+}
+
+FileTimeRun::FileTimeRun()
+{
+    ++zoneRuns.depth;
+}
+
+FileTimeRun::~FileTimeRun()
+{
+    if (--zoneRuns.depth == 0)
+        zoneRuns.zoneLooked = false;
+}
+
+void FileTimeRun::zoneMayHaveChanged()
+{
+    zoneRuns.zoneLooked = false;
 }
 
 QString DosExtension(const QString &DosName)

@@ -17,6 +17,24 @@ FILELIST_EXPORT QString FormatAttributes(quint32 Attributes);
 // system locale's short formats; the zero time gives the empty text.
 FILELIST_EXPORT QString FormatFileTime(const platform::FileTime &FileTime);
 
+// The rows of a listing made in one go. FormatFileTime looks at the time zone
+// (TZ, and /etc/localtime at most once a second) before every text, as a
+// program may set TZ and format at once; while an object of this class lives,
+// FormatFileTime on its thread looks once, at its first text, and takes the
+// zone it found for the texts after it. zoneMayHaveChanged() makes the next
+// text look again: after anything that may have set TZ (an event loop turn,
+// a handler). Objects may nest.
+class FILELIST_EXPORT FileTimeRun
+{
+public:
+    FileTimeRun();
+    ~FileTimeRun();
+    FileTimeRun(const FileTimeRun &) = delete;
+    FileTimeRun &operator=(const FileTimeRun &) = delete;
+
+    static void zoneMayHaveChanged();
+};
+
 // The extension of a short name: from its last "." to the end, or empty when
 // the last ".", "/" or ":" found from the end is not a ".".
 FILELIST_EXPORT QString DosExtension(const QString &DosName);

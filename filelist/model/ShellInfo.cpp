@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <array>
+#include <mutex>
 #include <optional>
 #include <utility>
+#include <vector>
 
 #include "IconThemeIndex.h"
 #include "filelist/core/PathCodec.h"
@@ -425,6 +427,231 @@ private:
     QHash<QString, QList<QString>> m_longSuffixesByLastExtension;
 };
 
+// The MIME type a file name suggests, picked the way QMimeDatabase's
+// mimeTypeForFile() picks among types that claim a name equally: the first
+// by name, so the choice is the same on every listing. Empty when no glob
+// knows the name.
+QString mimeNameForFileName(const QMimeDatabase &database, QStringView fileName)
+{
+    const QList<QMimeType> matches = database.mimeTypesForFileName(fileName.toString());
+    QString best;
+    for (const QMimeType &type : matches) {
+        const QString name = type.name();
+        if (best.isEmpty() || name < best)
+            best = name;
+    }
+    return best;
+}
+
+// What a type number stands for: a MIME type, or a name no glob knows, with
+// the type name made from its extension.
+struct NameType
+{
+    QString mimeName; // empty for an unknown type
+    QString unknownTypeName;
+};
+
+// The types of file names as numbers, for any thread: the listing's workers
+// type the names they read, and the GUI thread turns a number into a type
+// name and an icon once per type (ShellTypeCache). Looking a name up in the
+// MIME database costs microseconds, too much for a directory of 100,000
+// files; nearly every name's type is decided by its ending alone, so names
+// with the same exact ending share one look-up, and the few names that
+// other globs may match (MimeGlobIndex) are looked up one by one.
+//
+// The glob index is made once and only read afterwards; the tables of
+// endings and names are shared under a lock, and each thread keeps the
+// endings it looked up last, found by comparing a few short texts: a
+// directory holds few kinds of files, so a name costs no lock.
+class NameTypes
+{
+public:
+    // Never destroyed: a worker of an abandoned listing may still type a
+    // name after the statics are gone.
+    static NameTypes &instance()
+    {
+        static auto *types = new NameTypes;
+        return *types;
+    }
+
+    int typeOf(QStringView fileName)
+    {
+        const qsizetype dot = fileName.lastIndexOf(u'.');
+        // A name that starts with its only "." has no extension but is still
+        // seen by the "*.ext" globs; one ending in "." has none either: such
+        // rare names are looked up one by one.
+        if (dot == 0 || dot == fileName.size() - 1 || !globs().onlyPlainSuffixesCanMatch(fileName))
+            return nameByName(fileName);
+        if (dot < 0) {
+            // Every glob that could match a name without a "." has been
+            // ruled out: the type is unknown.
+            return m_noExtension;
+        }
+        // Only plain suffixes can match, and those the name ends with are
+        // all endings of the longest one: names with the same exact ending
+        // (".txt", or ".tar.gz" where such a suffix matches) share a type.
+        // The ending is kept in its letter case: "*.C" and "*.c" differ.
+        const QStringView extension = fileName.sliced(dot);
+        RecentEndings &recent = recentEndings;
+        RecentEnding *entry = recent.find(extension);
+        if (!entry)
+            entry = &recent.add(extension, ending(extension));
+        qsizetype longest = 0;
+        for (const QString &suffix : std::as_const(entry->longSuffixes)) {
+            if (suffix.size() > longest && fileName.endsWith(suffix, Qt::CaseInsensitive))
+                longest = suffix.size();
+        }
+        if (longest > 0) {
+            // Rare: a many-dot ending has a table of its own.
+            const QString longEnding = fileName.last(longest).toString();
+            const std::lock_guard locker(m_mutex);
+            const auto known = m_byLongEnding.constFind(longEnding);
+            if (known != m_byLongEnding.cend())
+                return known.value();
+            return m_byLongEnding.insert(longEnding, databaseLookUpLocked(fileName)).value();
+        }
+        if (entry->type < 0)
+            entry->type = endingType(extension, fileName);
+        return entry->type;
+    }
+
+    // The type of a name without an extension that no glob matches.
+    int noExtension() const { return m_noExtension; }
+
+    NameType type(int number)
+    {
+        const std::lock_guard locker(m_mutex);
+        if (number < 0 || std::size_t(number) >= m_types.size())
+            return NameType{QString(), QStringLiteral("File")};
+        return m_types[std::size_t(number)];
+    }
+
+private:
+    NameTypes()
+    {
+        const std::lock_guard locker(m_mutex);
+        m_noExtension = numberLocked(NameType{QString(), QStringLiteral("File")});
+    }
+
+    // Read at the first file name typed, not at start-up: the folder
+    // information taken at start needs no globs. Any thread may be first.
+    const MimeGlobIndex &globs()
+    {
+        static const MimeGlobIndex index{QMimeDatabase()};
+        return index;
+    }
+
+    struct Ending
+    {
+        QList<QString> longSuffixes;
+        int type = -1; // of names that end in no longer suffix; -1 until needed
+    };
+    struct RecentEnding
+    {
+        QString text;
+        QList<QString> longSuffixes;
+        int type = -1;
+    };
+    // The endings this thread looked up last, reused in turn.
+    struct RecentEndings
+    {
+        std::array<RecentEnding, 8> entries;
+        std::size_t next = 0;
+        RecentEnding *find(QStringView ending)
+        {
+            for (RecentEnding &entry : entries) {
+                if (!entry.text.isEmpty() && entry.text == ending)
+                    return &entry;
+            }
+            return nullptr;
+        }
+        RecentEnding &add(QStringView ending, const Ending &known)
+        {
+            RecentEnding &entry = entries[next];
+            next = (next + 1) % entries.size();
+            entry.text.resize(0); // keeps the buffer
+            entry.text.append(ending);
+            entry.longSuffixes = known.longSuffixes;
+            entry.type = known.type;
+            return entry;
+        }
+    };
+    static thread_local RecentEndings recentEndings;
+
+    Ending ending(QStringView extension)
+    {
+        const QString key = extension.toString();
+        const std::lock_guard locker(m_mutex);
+        auto found = m_byExtension.constFind(key);
+        if (found == m_byExtension.cend())
+            found = m_byExtension.insert(key, Ending{globs().longSuffixesEndingIn(extension.sliced(1)), -1});
+        return found.value();
+    }
+
+    // The type of the names that end in `extension` and in no longer
+    // suffix, learnt from the first such name, `fileName`.
+    int endingType(QStringView extension, QStringView fileName)
+    {
+        const QString key = extension.toString();
+        const std::lock_guard locker(m_mutex);
+        Ending &known = m_byExtension[key];
+        if (known.type < 0)
+            known.type = databaseLookUpLocked(fileName);
+        return known.type;
+    }
+
+    // Names that must be looked up one by one are remembered by their whole
+    // name, so listing the same directory again (or the Makefile of every
+    // directory of a search) asks the database once. The table is bounded.
+    int nameByName(QStringView fileName)
+    {
+        const QString name = fileName.toString();
+        const std::lock_guard locker(m_mutex);
+        const auto known = m_byName.constFind(name);
+        if (known != m_byName.cend())
+            return known.value();
+        if (m_byName.size() >= MaxNamesRemembered)
+            m_byName.clear();
+        return m_byName.insert(name, databaseLookUpLocked(fileName)).value();
+    }
+
+    int databaseLookUpLocked(QStringView fileName)
+    {
+        const QString mimeName = mimeNameForFileName(m_database, fileName);
+        if (!mimeName.isEmpty())
+            return numberLocked(NameType{mimeName, QString()});
+        // No glob knows the name: the generic icon, a name made from the
+        // extension.
+        return numberLocked(NameType{QString(), unknownTypeName(fileName)});
+    }
+
+    int numberLocked(const NameType &type)
+    {
+        // An unknown type is told by its type name, which no MIME type's
+        // name can be ("/" separates a MIME type's two parts).
+        const QString key = type.mimeName.isEmpty() ? type.unknownTypeName : type.mimeName;
+        const auto known = m_numbers.constFind(key);
+        if (known != m_numbers.cend())
+            return known.value();
+        const int number = int(m_types.size());
+        m_types.push_back(type);
+        m_numbers.insert(key, number);
+        return number;
+    }
+
+    static constexpr qsizetype MaxNamesRemembered = 20000;
+    QMimeDatabase m_database; // thread-safe: Qt's database has its own lock
+    std::mutex m_mutex;
+    QHash<QString, Ending> m_byExtension;
+    QHash<QString, int> m_byLongEnding;
+    QHash<QString, int> m_byName;
+    std::vector<NameType> m_types;
+    QHash<QString, int> m_numbers; // by MIME type name, or unknown type name
+    int m_noExtension = -1;
+};
+
+thread_local NameTypes::RecentEndings NameTypes::recentEndings;
+
 } // namespace
 
 QString kindMimeType(FileKind kind)
@@ -537,14 +764,35 @@ public:
     {
         // The file list asks twice in a row for the same name (icon, then
         // the Type column): the second time costs a comparison.
-        if (m_lastValid && fileName == m_lastName)
-            return m_last;
-        m_lastValid = false;
+        if (m_lastType >= 0 && fileName == m_lastName)
+            return ofType(m_lastType);
+        m_lastType = -1;
         m_lastName.resize(0); // keeps the buffer: no allocation per name
         m_lastName.append(fileName);
-        m_last = uncachedLookUp(fileName);
-        m_lastValid = true;
-        return m_last;
+        m_lastType = NameTypes::instance().typeOf(fileName);
+        return ofType(m_lastType);
+    }
+
+    // Type name and icon of the type number `type` (fileNameType()): taken
+    // once per type.
+    const TypeInfo &ofType(int type)
+    {
+        if (type < 0)
+            type = NameTypes::instance().noExtension();
+        if (std::size_t(type) >= m_byNumber.size())
+            m_byNumber.resize(std::size_t(type) + 1);
+        std::optional<TypeInfo> &info = m_byNumber[std::size_t(type)];
+        if (!info) {
+            const NameType named = NameTypes::instance().type(type);
+            if (named.mimeName.isEmpty()) {
+                TypeInfo unknown = unknownType();
+                unknown.typeName = named.unknownTypeName;
+                info = unknown;
+            } else {
+                info = infoOf(m_database.mimeTypeForName(named.mimeName));
+            }
+        }
+        return *info;
     }
 
     // Type name and icon of a kind of entry that is neither a file nor a
@@ -579,104 +827,11 @@ public:
 private:
     ShellTypeCache() = default;
 
-    TypeInfo uncachedLookUp(QStringView fileName)
-    {
-        const qsizetype dot = fileName.lastIndexOf(u'.');
-        // A name that starts with its only "." has no extension but is still
-        // seen by the "*.ext" globs; one ending in "." has none either: such
-        // rare names are looked up one by one.
-        if (dot == 0 || dot == fileName.size() - 1 || !globs().onlyPlainSuffixesCanMatch(fileName))
-            return nameByNameLookUp(fileName);
-        if (dot < 0) {
-            // Every glob that could match a name without a "." has been
-            // ruled out: the type is unknown.
-            TypeInfo unknown = unknownType();
-            unknown.typeName = unknownTypeName(fileName);
-            return unknown;
-        }
-        // Only plain suffixes can match, and those the name ends with are
-        // all endings of the longest one: names with the same exact ending
-        // (".txt", or ".tar.gz" where such a suffix matches) share a type.
-        // The ending is kept in its letter case: "*.C" and "*.c" differ.
-        const QStringView extension = fileName.sliced(dot);
-        Ending *entry = recentEnding(extension);
-        if (!entry) {
-            m_key.resize(0);
-            m_key.append(extension);
-            auto found = m_byExtension.find(m_key);
-            if (found == m_byExtension.end()) {
-                found = m_byExtension.insert(m_key, Ending{globs().longSuffixesEndingIn(extension.sliced(1)), {}, false});
-                m_recent = {}; // the table may have moved its entries
-            }
-            entry = &found.value();
-            m_recent[m_recentNext] = {m_key, entry};
-            m_recentNext = (m_recentNext + 1) % m_recent.size();
-        }
-        qsizetype longest = 0;
-        for (const QString &suffix : std::as_const(entry->longSuffixes)) {
-            if (suffix.size() > longest && fileName.endsWith(suffix, Qt::CaseInsensitive))
-                longest = suffix.size();
-        }
-        if (longest > 0) {
-            // Rare: a many-dot ending has a table of its own.
-            const QString ending = fileName.last(longest).toString();
-            auto known = m_byLongEnding.constFind(ending);
-            if (known == m_byLongEnding.cend())
-                known = m_byLongEnding.insert(ending, databaseLookUp(fileName));
-            return known.value();
-        }
-        if (!entry->known) {
-            entry->info = databaseLookUp(fileName);
-            entry->known = true;
-        }
-        return entry->info;
-    }
-
-    // Names that must be looked up one by one are remembered by their whole
-    // name, so listing the same directory again (or the Makefile of every
-    // directory of a search) asks the database once. The table is bounded.
-    TypeInfo nameByNameLookUp(QStringView fileName)
-    {
-        const QString name = fileName.toString();
-        const auto known = m_byName.constFind(name);
-        if (known != m_byName.cend())
-            return known.value();
-        if (m_byName.size() >= MaxNamesRemembered)
-            m_byName.clear();
-        return m_byName.insert(name, databaseLookUp(fileName)).value();
-    }
-
-    TypeInfo databaseLookUp(QStringView fileName)
-    {
-        const QList<QMimeType> matches = m_database.mimeTypesForFileName(fileName.toString());
-        if (matches.isEmpty()) {
-            // No glob knows the name: the generic icon, a name made from
-            // the extension.
-            TypeInfo unknown = unknownType();
-            unknown.typeName = unknownTypeName(fileName);
-            return unknown;
-        }
-        return infoOf(preferred(matches));
-    }
-
     const TypeInfo &unknownType()
     {
         if (m_unknown.iconIndex < 0)
             m_unknown = infoOf(m_database.mimeTypeForName(QStringLiteral("application/octet-stream")));
         return m_unknown;
-    }
-
-    // Where several types claim a name equally, the first by name is taken,
-    // as QMimeDatabase::mimeTypeForFile() does, so the choice is the same on
-    // every listing.
-    static const QMimeType &preferred(const QList<QMimeType> &matches)
-    {
-        const QMimeType *best = &matches.first();
-        for (const QMimeType &type : matches) {
-            if (type.name() < best->name())
-                best = &type;
-        }
-        return *best;
     }
 
     const TypeInfo &infoOf(const QMimeType &type)
@@ -693,47 +848,14 @@ private:
     }
 
     QMimeDatabase m_database;
-    // Read at the first file name looked up, not at start-up: the folder
-    // information taken at start needs no globs.
-    const MimeGlobIndex &globs()
-    {
-        if (!m_globs)
-            m_globs.emplace(m_database);
-        return *m_globs;
-    }
-    std::optional<MimeGlobIndex> m_globs;
     QHash<QString, TypeInfo> m_byMimeName;
-    // Names ending in one extension (".txt") share the type of the first
-    // such name, unless they end in a longer suffix of the database.
-    struct Ending
-    {
-        QList<QString> longSuffixes;
-        TypeInfo info;
-        bool known = false;
-    };
-    QHash<QString, Ending> m_byExtension;
-    // The endings looked up last, found by comparing a few short texts
-    // rather than by hashing: a directory holds few kinds of files.
-    std::array<std::pair<QString, Ending *>, 8> m_recent{};
-    std::size_t m_recentNext = 0;
-    Ending *recentEnding(QStringView ending) const
-    {
-        for (const auto &[text, entry] : m_recent) {
-            if (entry && text == ending)
-                return entry;
-        }
-        return nullptr;
-    }
-    QHash<QString, TypeInfo> m_byLongEnding;
-    static constexpr qsizetype MaxNamesRemembered = 20000;
-    QHash<QString, TypeInfo> m_byName;
-    QString m_key; // reused, so a look-up allocates nothing
+    // By type number: a vector, since the numbers are few and dense.
+    std::vector<std::optional<TypeInfo>> m_byNumber;
     TypeInfo m_unknown;
     TypeInfo m_directory;
     std::array<TypeInfo, size_t(FileKind::CharacterDevice) + 1> m_special{};
     QString m_lastName;
-    TypeInfo m_last;
-    bool m_lastValid = false;
+    int m_lastType = -1; // of m_lastName; -1 while none
 };
 
 // What a listing shows of an entry with the display name `displayName`, of
@@ -770,6 +892,32 @@ ShellFileInfo directoryShellInfo(const QString &path)
     if (name != u"/")
         name = fileNamePart(name);
     return shellInfoOf(displayText(name), ShellTypeCache::instance().directory());
+}
+
+int fileNameType(QStringView fileName)
+{
+    return NameTypes::instance().typeOf(fileName);
+}
+
+int entryNameType(QStringView decodedName, const FindData &data)
+{
+    if (data.isDirectory() || isSpecialKind(data.kind))
+        return -1;
+    return NameTypes::instance().typeOf(decodedName);
+}
+
+ShellFileInfo fileTypeShellInfo(const QString &fileName, int type)
+{
+    if (type < 0)
+        return fileNameShellInfo(fileName);
+    return shellInfoOf(displayText(fileName), ShellTypeCache::instance().ofType(type));
+}
+
+QString entryTypeNameOfType(const QString &fileName, int nameType, const FindData &data)
+{
+    if (nameType < 0 || data.isDirectory() || isSpecialKind(data.kind))
+        return entryTypeName(fileName, data);
+    return ShellTypeCache::instance().ofType(nameType).typeName;
 }
 
 QString typeNameForFileName(const QString &fileName)

@@ -27,6 +27,21 @@ PLATFORM_EXPORT ShellFileInfo fileShellInfo(const QString &path);
 // the name's text where the two are the same.
 PLATFORM_EXPORT ShellFileInfo fileNameShellInfo(const QString &fileName);
 
+// The type a file name suggests, as a number that stands for the same type
+// for the whole run of the program. Unlike the other look-ups here, any
+// thread may call it: a listing's workers type the names they read, and the
+// GUI thread makes a row of the number (fileTypeShellInfo,
+// entryTypeNameOfType) at the cost of an index per row. The name is a
+// decoded name (PathCodec.h), without its directory.
+PLATFORM_EXPORT int fileNameType(QStringView fileName);
+// fileNameType() of an entry's name, for DirectoryLister::Options::nameType:
+// -1 for a folder and for the kinds whose type is their kind's (a FIFO, a
+// socket, a device, a link that leads nowhere).
+PLATFORM_EXPORT int entryNameType(QStringView decodedName, const FindData &data);
+// fileNameShellInfo() of `fileName`, whose type fileNameType() gave as
+// `type`; a type of -1 is looked up from the name.
+PLATFORM_EXPORT ShellFileInfo fileTypeShellInfo(const QString &fileName, int type);
+
 // Shell information of a directory: the folder icon and the directory type
 // name, the same for every directory. `path` supplies the display name.
 PLATFORM_EXPORT ShellFileInfo directoryShellInfo(const QString &path);
@@ -48,6 +63,10 @@ PLATFORM_EXPORT QString kindMimeType(FileKind kind);
 // file, also through a link, the type its name suggests. Decided from the
 // record and the name: nothing is opened or read.
 PLATFORM_EXPORT QString entryTypeName(const QString &fileName, const FindData &data);
+
+// entryTypeName() where entryNameType() gave `nameType` for the entry (-1:
+// looked up from the name).
+PLATFORM_EXPORT QString entryTypeNameOfType(const QString &fileName, int nameType, const FindData &data);
 
 // The icon of the entry described by `data`, given `nameIconIndex`, the icon
 // its name (or the folder) gave it: the icon of its kind for the kinds above,

@@ -496,6 +496,7 @@ bool TFileList::ReadDirectories(const QStringList &directories, quint64 generati
     const TFileInfos columns = RowColumns();
     platform::DirectoryLister::Options options;
     options.shortNames = OnFileAdd || IsColumnShown(columns, fiDosName) || IsColumnShown(columns, fiDosExt);
+    options.nameType = platform::entryNameType; // the workers type the names
     // With live updates, the directories are read once their watches are in
     // place, so that no change made meanwhile goes unseen.
     while (m_liveUpdates && !m_follower->isReady()) {
@@ -577,17 +578,18 @@ bool TFileList::IsListed(const platform::FindData &entry, const QString &name, c
     return MatchPatterns(name, masks, /*ExactMatch=*/true, /*CaseSensitive=*/false);
 }
 
-TListItem *TFileList::MakeRow(const QString &Dir, const platform::FindData &entry, const QString &name)
+TListItem *TFileList::MakeRow(const QString &Dir, const platform::FindData &entry, const QString &name, int nameType)
 {
     // A folder row gets its caption after its details, as the row maker
     // gives every folder the same placeholder; a file row keeps the display
     // name the base row maker gives it, made from the name alone (not the
-    // path Dir + name, which would cost a path per row).
-    TListItem *item = entry.isDirectory() ? AddFolder(Dir + name) : AddFileNamed(name);
+    // path Dir + name, which would cost a path per row) and the type the
+    // worker found for the name.
+    TListItem *item = entry.isDirectory() ? AddFolder(Dir + name) : AddFileNamed(name, nameType);
     item->setPath(Dir, name);
     if (m_liveUpdates)
         Items()->setEntryFileId(item, entry.fileId); // how its rename is known
-    FillDetails(item, Dir, entry);
+    FillRowDetails(item, Dir, entry, nameType);
     return item;
 }
 
@@ -597,6 +599,8 @@ bool TFileList::ScanEntries(const QString &Dir, std::vector<platform::ListedEntr
     const bool everyName = TakesEveryName(masks); // no name needs matching
     // A handler that runs an event loop of its own may see the list deleted.
     const QPointer<TFileList> alive(this);
+    // The rows' time texts look at the time zone once, not once a text.
+    const FileTimeRun timeRun;
     for (platform::ListedEntry &listed : entries) {
         const platform::FindData &entry = listed.data;
         m_decodedNameBytes = entry.name;
@@ -605,7 +609,7 @@ bool TFileList::ScanEntries(const QString &Dir, std::vector<platform::ListedEntr
         // caption is set.
         const QString name = m_decodedName;
         if (IsListed(entry, name, masks, everyName)) {
-            TListItem *item = MakeRow(Dir, entry, name);
+            TListItem *item = MakeRow(Dir, entry, name, listed.nameType);
             if (!alive || generation != m_refreshGeneration)
                 return false; // a handler started a newer listing; this row is gone
             if (entry.isDirectory())
@@ -652,6 +656,7 @@ platform::DirectoryLister::Options TFileList::UpdateOptions() const
     platform::DirectoryLister::Options options;
     const TFileInfos columns = RowColumns();
     options.shortNames = OnFileAdd || IsColumnShown(columns, fiDosName) || IsColumnShown(columns, fiDosExt);
+    options.nameType = platform::entryNameType;
     return options;
 }
 
@@ -893,13 +898,13 @@ void TFileList::RefillRow(TListItem *row, const QString &dir, const platform::Li
     const platform::FindData &entry = listed.data;
     const QString &name = listed.decodedName;
     const platform::ShellFileInfo shell = entry.isDirectory() ? platform::FolderShellInfo()
-                                                              : platform::fileNameShellInfo(name);
+                                                              : platform::fileTypeShellInfo(name, listed.nameType);
     row->setImageIndex(shell.iconIndex);
     row->setCaption(entry.isDirectory() ? platform::displayText(name) : shell.displayName);
     row->setPath(dir, name);
     Items()->setEntryFileId(row, entry.fileId);
     row->clearSubItems();
-    FillDetails(row, dir, entry);
+    FillRowDetails(row, dir, entry, listed.nameType);
 }
 
 bool TFileList::InsertChangedEntry(const QString &dir, const platform::ListedEntry &listed, quint64 generation)
@@ -914,13 +919,13 @@ bool TFileList::InsertChangedEntry(const QString &dir, const platform::ListedEnt
         item->setCaption(platform::displayText(name));
         item->setImageIndex(platform::FolderShellInfo().iconIndex);
     } else {
-        const platform::ShellFileInfo shell = platform::fileNameShellInfo(name);
+        const platform::ShellFileInfo shell = platform::fileTypeShellInfo(name, listed.nameType);
         item->setCaption(shell.displayName);
         item->setImageIndex(shell.iconIndex);
     }
     item->setPath(dir, name);
     Items()->setEntryFileId(item, entry.fileId);
-    FillTexts(item, dir, entry);
+    FillTexts(item, dir, entry, listed.nameType);
     RowPlacement placement(*Items(), [this](const TListItem *a, const TListItem *b) { return CompareRows(a, b); });
     Items()->insert(ordered ? placement.insertPosition(item) : Items()->count(), item);
     if (ordered)
@@ -972,6 +977,7 @@ bool TFileList::YieldToEventLoop(quint64 generation, bool always)
         QCoreApplication::processEvents();
         if (!alive)
             return false; // deleted meanwhile: nothing of it may be touched
+        FileTimeRun::zoneMayHaveChanged(); // what ran may have set TZ
         m_sinceYield.start();
     }
     return generation == m_refreshGeneration;
@@ -1019,7 +1025,12 @@ const QString &TFileList::DisplayedPath(const QString &path)
 
 void TFileList::FillDetails(TListItem *Item, const QString &Path, const platform::FindData &FindData)
 {
-    FillTexts(Item, Path, FindData);
+    FillRowDetails(Item, Path, FindData, -1);
+}
+
+void TFileList::FillRowDetails(TListItem *Item, const QString &Path, const platform::FindData &FindData, int NameType)
+{
+    FillTexts(Item, Path, FindData, NameType);
     if (OnFileAdd)
         RaiseFileAdd(Item, Path, FindData);
 }
@@ -1032,9 +1043,10 @@ void TFileList::RaiseFileAdd(TListItem *Item, const QString &Path, const platfor
         OnFileAdd(this, Item, Path, FindData);
     } catch (...) {
     }
+    FileTimeRun::zoneMayHaveChanged(); // the handler may have set TZ
 }
 
-void TFileList::FillTexts(TListItem *Item, const QString &Path, const platform::FindData &FindData)
+void TFileList::FillTexts(TListItem *Item, const QString &Path, const platform::FindData &FindData, int NameType)
 {
     const TFileInfos columns = RowColumns();
     const auto shown = [columns](TFileInfo info) { return IsColumnShown(columns, info); };
@@ -1048,7 +1060,8 @@ void TFileList::FillTexts(TListItem *Item, const QString &Path, const platform::
     StoreSortValues(Item, FindData);
     Item->appendSubItem(FormatFileSize(FindData.size, FindData.attributes));
     if (shown(fiType))
-        Item->appendSubItem(platform::entryTypeName(DecodedName(FindData.name), FindData));
+        Item->appendSubItem(NameType >= 0 ? platform::entryTypeNameOfType(QString(), NameType, FindData)
+                                          : platform::entryTypeName(DecodedName(FindData.name), FindData));
     if (shown(fiModified))
         Item->appendSubItem(FormatFileTime(FindData.lastWriteTime));
     if (shown(fiCreated))

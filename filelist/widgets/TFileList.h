@@ -178,8 +178,11 @@ protected:
     void ColClick(int column) override;
 
 private:
-    // FillDetails without OnFileAdd.
-    void FillTexts(TListItem *Item, const QString &Path, const platform::FindData &FindData);
+    // FillDetails for an entry whose type of name entryNameType() gave
+    // (-1: looked up from the name here).
+    void FillRowDetails(TListItem *Item, const QString &Path, const platform::FindData &FindData, int NameType);
+    // FillRowDetails without OnFileAdd.
+    void FillTexts(TListItem *Item, const QString &Path, const platform::FindData &FindData, int NameType = -1);
     // Calls OnFileAdd (assigned); its exception stops here.
     void RaiseFileAdd(TListItem *Item, const QString &Path, const platform::FindData &FindData);
 
@@ -194,7 +197,7 @@ private:
     // masks take every name.
     bool IsListed(const platform::FindData &entry, const QString &name, const QStringList &masks, bool everyName);
     // A new row for the entry `name` of Dir, with its details.
-    TListItem *MakeRow(const QString &Dir, const platform::FindData &entry, const QString &name);
+    TListItem *MakeRow(const QString &Dir, const platform::FindData &entry, const QString &name, int nameType);
     // Live updates: the watched directories' changed entries are described
     // on workers, a directory at a time, and applied to the rows in slices
     // of a few milliseconds, each change at its own cost (see

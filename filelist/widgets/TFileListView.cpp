@@ -66,6 +66,11 @@ TListItem *TFileListView::AddFileNamed(const QString &FileName)
     return AddShellRow(platform::fileNameShellInfo(FileName));
 }
 
+TListItem *TFileListView::AddFileNamed(const QString &FileName, int NameType)
+{
+    return AddShellRow(platform::fileTypeShellInfo(FileName, NameType));
+}
+
 TListItem *TFileListView::AddShellRow(const platform::ShellFileInfo &Info)
 {
     TListItem *item = Items()->add();

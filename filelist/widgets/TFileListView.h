@@ -87,6 +87,9 @@ protected:
     // The row AddFile() makes, from the file's name alone (no directory):
     // the name is all that decides the row's caption and icon.
     TListItem *AddFileNamed(const QString &FileName);
+    // The same for a name whose type platform::fileNameType() gave as
+    // NameType (on a listing's worker): no look-up of the name here.
+    TListItem *AddFileNamed(const QString &FileName, int NameType);
 
 signals:
     // The Qt form of OnFileDrop, raised right after it.
