@@ -5,8 +5,8 @@
 //          files in the folder as fast as it can for 20 s. Reports the
 //          longest gap between event-loop turns while the changes come (a
 //          1 ms timer records the turns), the time spent in gaps over
-//          100 ms, and the time from the churn's end until the rows equal
-//          the folder.
+//          100 ms, how often the view painted meanwhile, and the time from
+//          the churn's end until the rows equal the folder.
 //  single  one file made in a quiet listed folder of 1,000 and of 100,000
 //          files, 20 times each: the time until its row is in the list and
 //          the view has painted (median), and the CPU time the GUI thread
@@ -21,6 +21,7 @@
 
 #include "filelist/FileList.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -154,6 +155,22 @@ void churn(const QByteArray &dir, int files, int seconds)
     }
 }
 
+// Counts the paint events of the widget it filters.
+class PaintCounter : public QObject
+{
+public:
+    explicit PaintCounter(int *count) : m_count(count) {}
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint)
+            ++*m_count;
+        return false;
+    }
+
+private:
+    int *m_count;
+};
+
 void runChurn(int files, int seconds)
 {
     QTemporaryDir temp;
@@ -172,6 +189,11 @@ void runChurn(int files, int seconds)
                 {QStringLiteral("--child"), QFile::decodeName(dir), QString::number(files), QString::number(seconds)});
     if (!child.waitForStarted())
         return;
+
+    // How often the view paints while the rows keep changing.
+    int paints = 0;
+    PaintCounter counter(&paints);
+    list.CurrentView()->viewport()->installEventFilter(&counter);
 
     QElapsedTimer clock;
     clock.start();
@@ -199,6 +221,8 @@ void runChurn(int files, int seconds)
     while (churning)
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     ticker.stop();
+    const int paintsDuringChurn = paints;
+    const qint64 churnMs = clock.elapsed();
     // The folder holds still now; its final names are read once, then the
     // clock runs until the rows are those names.
     const QSet<QByteArray> final = folderNames(dir);
@@ -212,6 +236,8 @@ void runChurn(int files, int seconds)
     const bool equal = equalRows();
     std::printf("  longest event-loop gap during the churn: %lld ms\n", longest);
     std::printf("  time in gaps over 100 ms: %lld ms (%d gaps)\n", over100, gapsOver100);
+    std::printf("  paints of the view during the churn: %d (%.1f a second)\n", paintsDuringChurn,
+                paintsDuringChurn * 1000.0 / double(std::max<qint64>(churnMs, 1)));
     std::printf("  rows equal to the folder %s %lld ms after the churn ended (%lld entries)\n",
                 equal ? "after" : "NOT EVEN", settle.elapsed(), qint64(final.size()));
 }
@@ -229,6 +255,11 @@ void runSingle(int files, int repeats)
 
     std::vector<double> onScreen;
     std::vector<double> cpu;
+    // Whether the view painted in the turn after the row came.
+    int paints = 0;
+    int paintedInTime = 0;
+    PaintCounter counter(&paints);
+    list.CurrentView()->viewport()->installEventFilter(&counter);
     // Under callgrind (--instr-atstart=no --collect-atstart=no) the changes
     // alone are counted, not the listing.
     CALLGRIND_START_INSTRUMENTATION;
@@ -236,6 +267,7 @@ void runSingle(int files, int repeats)
     for (int i = 0; i < repeats; ++i) {
         const QString name = QStringLiteral("new%1").arg(i);
         const int before = list.Items()->count();
+        const int paintsBefore = paints;
         QElapsedTimer t;
         const double cpu0 = threadCpuMs();
         t.start();
@@ -250,8 +282,14 @@ void runSingle(int files, int repeats)
         if (list.Items()->count() == before)
             wait.exec();
         QObject::disconnect(inserted);
-        // The turn in which the view paints the new row.
+        // On screen once the view has painted: the turn it paints in, or
+        // the ones it waits for (a view may lay its rows out in a later
+        // turn first).
         QCoreApplication::processEvents();
+        if (paints > paintsBefore)
+            ++paintedInTime;
+        while (paints == paintsBefore && t.elapsed() < 1000)
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
         onScreen.push_back(double(t.nsecsElapsed()) / 1e6);
         // Whatever the change leaves for later turns (the delayed layout,
         // timers) is its cost too: the event loop sleeps meanwhile.
@@ -260,8 +298,9 @@ void runSingle(int files, int repeats)
     }
     CALLGRIND_TOGGLE_COLLECT;
     CALLGRIND_STOP_INSTRUMENTATION;
-    std::printf("single: %6d rows: one new file on screen after %.1f ms (median of %d), GUI thread CPU %.2f ms\n",
-                list.Items()->count(), median(onScreen), repeats, median(cpu));
+    std::printf("single: %6d rows: one new file on screen after %.1f ms (median of %d), GUI thread CPU %.2f ms"
+                " (painted in the row's turn: %d of %d)\n",
+                list.Items()->count(), median(onScreen), repeats, median(cpu), paintedInTime, repeats);
     std::fflush(stdout);
 }
 

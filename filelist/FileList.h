@@ -8,6 +8,7 @@
 #include "filelist/core/FileListTypes.h"
 #include "filelist/core/MaskMatch.h"
 #include "filelist/model/Sorting.h"
+#include "filelist/widgets/DetailsView.h"
 #include "filelist/widgets/TFileList.h"
 #include "filelist/widgets/TFileListView.h"
 #include "filelist/core/TPatternList.h"

@@ -451,10 +451,14 @@ void TestDetailsView::changesArePainted()
         QCoreApplication::processEvents();
     }
     QTRY_COMPARE(paintedTop, QStringLiteral("storm 19"));
-    // A changed row off screen paints nothing.
+    // A row changed, added or removed below the screen paints nothing.
     QTest::qWait(DetailsView::RepaintInterval + 20);
     paints = 0;
     model->at(model->count() - 1)->setCaption(QStringLiteral("changed below"));
+    ListItem *below = model->create();
+    Fixture::setTexts(below, QStringLiteral("added below"));
+    model->insert(model->count() - 5, below);
+    model->remove(model->count() - 2);
     QCoreApplication::processEvents();
     QTest::qWait(DetailsView::RepaintInterval + 20);
     QCOMPARE(paints, 0);

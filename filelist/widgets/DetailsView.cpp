@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QHeaderView>
+#include <QHoverEvent>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QScrollBar>
@@ -35,7 +36,10 @@ DetailsView::DetailsView(QWidget *parent)
         updateEditorGeometries();
         viewport()->update();
     });
-    connect(m_header, &QHeaderView::sectionCountChanged, this, [this] { updateGeometries(); });
+    connect(m_header, &QHeaderView::sectionCountChanged, this, [this] {
+        updateGeometries();
+        viewport()->update();
+    });
     connect(m_header, &QHeaderView::geometriesChanged, this, [this] { updateGeometries(); });
     connect(this, &QAbstractItemView::iconSizeChanged, this, [this] {
         m_rowHeight = 0;
@@ -73,7 +77,7 @@ void DetailsView::setModel(QAbstractItemModel *newModel)
                 return;
             if (start == 0)
                 m_rowHeight = 0;
-            rowsChanged();
+            rowsChanged(start);
         });
     }
     updateGeometries();
@@ -144,11 +148,6 @@ int DetailsView::rowAtY(int y) const
         return -1;
     const int row = contentY / rowHeight();
     return row < rowCount() ? row : -1;
-}
-
-int DetailsView::rowsPerPage() const
-{
-    return std::max(1, viewport()->height() / rowHeight());
 }
 
 QRect DetailsView::visualRect(const QModelIndex &index) const
@@ -402,13 +401,21 @@ void DetailsView::rowsInserted(const QModelIndex &parent, int start, int end)
         return;
     if (start == 0)
         m_rowHeight = 0;
-    rowsChanged();
+    rowsChanged(start);
 }
 
-void DetailsView::rowsChanged()
+void DetailsView::rowsChanged(int first)
 {
     updateScrollBars();
-    scheduleRowsRepaint();
+    // Rows that come or go below the screen move nothing on it (a scroll
+    // they cause repaints by itself).
+    if (first <= lastShownRow())
+        scheduleRowsRepaint();
+}
+
+int DetailsView::lastShownRow() const
+{
+    return topRow() + viewport()->height() / rowHeight() + 1;
 }
 
 void DetailsView::dataChanged(const QModelIndex &topLeft, const QModelIndex &bottomRight, const QList<int> &roles)
@@ -421,9 +428,7 @@ void DetailsView::dataChanged(const QModelIndex &topLeft, const QModelIndex &bot
         QAbstractItemView::dataChanged(topLeft, bottomRight, roles);
     if (topLeft.row() == 0)
         m_rowHeight = 0;
-    const int first = topRow();
-    const int last = first + rowsPerPage() + 1;
-    if (bottomRight.row() >= first && topLeft.row() <= last)
+    if (bottomRight.row() >= topRow() && topLeft.row() <= lastShownRow())
         scheduleRowsRepaint();
 }
 
@@ -444,8 +449,10 @@ void DetailsView::updateRow(int row)
 
 void DetailsView::scheduleRowsRepaint()
 {
-    if (m_repaintTimer.isActive())
-        return; // one is coming
+    if (m_repaintTimer.isActive() || m_repaintRequested)
+        return; // a repaint is coming, and it paints the rows as they are then
+    if (!isVisible())
+        return; // painted whole when shown
     const qint64 since = m_sinceRowsRepaint.isValid() ? m_sinceRowsRepaint.elapsed() : RepaintInterval;
     if (since >= RepaintInterval) {
         repaintRows();
@@ -458,6 +465,7 @@ void DetailsView::repaintRows()
 {
     m_repaintTimer.stop();
     m_sinceRowsRepaint.start();
+    m_repaintRequested = true;
     viewport()->update();
 }
 
@@ -468,6 +476,34 @@ void DetailsView::timerEvent(QTimerEvent *event)
         return;
     }
     QAbstractItemView::timerEvent(event);
+}
+
+bool DetailsView::viewportEvent(QEvent *event)
+{
+    switch (event->type()) {
+    case QEvent::HoverEnter:
+    case QEvent::HoverMove:
+    case QEvent::HoverLeave: {
+        // Styles that show the row under the mouse show the whole row.
+        QModelIndex hovered;
+        if (event->type() != QEvent::HoverLeave) {
+            hovered = indexAt(static_cast<QHoverEvent *>(event)->position().toPoint());
+            if (hovered.isValid())
+                hovered = hovered.sibling(hovered.row(), 0);
+        }
+        if (hovered != m_hovered) {
+            if (m_hovered.isValid())
+                updateRow(m_hovered.row());
+            m_hovered = hovered;
+            if (hovered.isValid())
+                updateRow(hovered.row());
+        }
+        break;
+    }
+    default:
+        break;
+    }
+    return QAbstractItemView::viewportEvent(event);
 }
 
 void DetailsView::changeEvent(QEvent *event)
@@ -481,6 +517,7 @@ void DetailsView::changeEvent(QEvent *event)
 
 void DetailsView::paintEvent(QPaintEvent *event)
 {
+    m_repaintRequested = false;
     QPainter painter(viewport());
     const int rows = rowCount();
     const int columns = m_header->count();
@@ -523,6 +560,7 @@ void DetailsView::drawRow(QPainter *painter, const QStyleOptionViewItem &base, i
     const QModelIndex current = currentIndex();
     const bool focused = hasFocus() && current.isValid() && current.row() == row;
     const bool alternate = alternatingRowColors() && (row & 1);
+    const bool hovered = m_hovered.isValid() && m_hovered.row() == row;
     const int columns = m_header->count();
     // Where the row begins and ends, for styles that draw a selection across
     // a row as one piece.
@@ -551,6 +589,10 @@ void DetailsView::drawRow(QPainter *painter, const QStyleOptionViewItem &base, i
         option.rect = QRect(m_header->sectionViewportPosition(column), y, width, rowHeight());
         if (selectionModel() && selectionModel()->isSelected(index))
             option.state |= QStyle::State_Selected;
+        if (hovered)
+            option.state |= QStyle::State_MouseOver;
+        else
+            option.state &= ~QStyle::State_MouseOver;
         if (firstShown == lastShown)
             option.viewItemPosition = QStyleOptionViewItem::OnlyOne;
         else if (visual == firstShown)

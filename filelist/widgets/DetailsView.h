@@ -5,6 +5,7 @@
 #include <QAbstractItemView>
 #include <QBasicTimer>
 #include <QElapsedTimer>
+#include <QPersistentModelIndex>
 
 class QHeaderView;
 
@@ -70,6 +71,7 @@ protected:
 
     void paintEvent(QPaintEvent *event) override;
     void timerEvent(QTimerEvent *event) override;
+    bool viewportEvent(QEvent *event) override;
     void changeEvent(QEvent *event) override;
 
 private:
@@ -79,12 +81,14 @@ private:
     int rowAtY(int y) const;
     // The top of row `row` in viewport coordinates.
     int rowY(int row) const;
-    // The first row shown at the top of the viewport, and how many rows fit
-    // whole in it.
+    // The first row shown at the top of the viewport.
     int topRow() const;
-    int rowsPerPage() const;
     void updateScrollBars();
-    void rowsChanged();
+    // Rows from `first` on were inserted or removed.
+    void rowsChanged(int first);
+    // The last row the viewport shows, if only in part (or would show, below
+    // the last row).
+    int lastShownRow() const;
     // One repaint for the changes of rows so far: now after a quiet while,
     // else once the interval since the last one is over.
     void scheduleRowsRepaint();
@@ -97,7 +101,9 @@ private:
     mutable int m_rowHeight = 0; // 0: to be measured again
     bool m_inGeometryUpdate = false;
     QBasicTimer m_repaintTimer;
+    bool m_repaintRequested = false; // asked for, not painted yet
     QElapsedTimer m_sinceRowsRepaint;
+    QPersistentModelIndex m_hovered; // the caption cell of the row under the mouse
 };
 
 } // namespace platform
