@@ -339,6 +339,8 @@ void TestFileList::listedRowsTypedAsTheirNames_data()
     QTest::newRow("many dots") << QByteArray("a.tar.gz") << QByteArray("b.gz") << QString();
     QTest::newRow("last of many dots") << QByteArray("b.gz") << QByteArray("a.tar.gz") << QString();
     QTest::newRow("many dots, capitals") << QByteArray("A.TAR.GZ") << QByteArray("b.gz") << QString();
+    QTest::newRow("another many-dot ending") << QByteArray("b.pdf.gz") << QByteArray("a.tar.gz") << QString();
+    QTest::newRow("many dots beside another") << QByteArray("a.tar.gz") << QByteArray("b.pdf.gz") << QString();
     QTest::newRow("letter case of the ending") << QByteArray("b.C") << QByteArray("a.c") << QString();
     QTest::newRow("whole name") << QByteArray("Makefile") << QByteArray("makefile.txt") << QString();
     QTest::newRow("version after the ending") << QByteArray("libz.so.1") << QByteArray("a.1") << QString();

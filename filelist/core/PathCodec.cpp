@@ -164,16 +164,6 @@ QString displayText(QStringView decodedPath)
 
 QString displayText(const QString &decodedPath)
 {
-    // Every row's caption passes here: the common text without a unit in
-    // the escapes' range is told by one pass without branches (which the
-    // compiler does many units at a time); only a text with one is looked
-    // at closely.
-    const auto *units = reinterpret_cast<const char16_t *>(decodedPath.utf16());
-    bool inRange = false;
-    for (qsizetype i = 0; i < decodedPath.size(); ++i)
-        inRange |= char16_t(units[i] - FirstEscape) <= char16_t(LastEscape - FirstEscape);
-    if (!inRange)
-        return decodedPath;
     for (qsizetype i = 0; i < decodedPath.size(); ++i) {
         if (isEscape(decodedPath, i))
             return displayText(QStringView(decodedPath));

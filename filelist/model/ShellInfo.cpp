@@ -502,13 +502,25 @@ public:
                 longest = suffix.size();
         }
         if (longest > 0) {
-            // Rare: a many-dot ending has a table of its own.
-            const QString longEnding = fileName.last(longest).toString();
-            const std::lock_guard locker(m_mutex);
-            const auto known = m_byLongEnding.constFind(longEnding);
-            if (known != m_byLongEnding.cend())
-                return known.value();
-            return m_byLongEnding.insert(longEnding, databaseLookUpLocked(fileName)).value();
+            // A many-dot ending has a table of its own; the thread keeps the
+            // last one met with this ending, so that a folder of ".tar.gz"
+            // files takes no lock and makes no text per name.
+            const QStringView longEnding = fileName.last(longest);
+            if (entry->longType >= 0 && entry->longEnding == longEnding)
+                return entry->longType;
+            const QString key = longEnding.toString();
+            int type;
+            {
+                const std::lock_guard locker(m_mutex);
+                auto known = m_byLongEnding.constFind(key);
+                if (known == m_byLongEnding.cend())
+                    known = m_byLongEnding.insert(key, databaseLookUpLocked(fileName));
+                type = known.value();
+            }
+            entry->longEnding.resize(0); // keeps the buffer
+            entry->longEnding.append(longEnding);
+            entry->longType = type;
+            return type;
         }
         if (entry->type < 0)
             entry->type = endingType(extension, fileName);
@@ -551,6 +563,10 @@ private:
         QString text;
         QList<QString> longSuffixes;
         int type = -1;
+        // The many-dot ending met last among names with this ending, and
+        // its type (-1: none yet).
+        QString longEnding;
+        int longType = -1;
     };
     // The endings this thread looked up last, reused in turn.
     struct RecentEndings
@@ -573,6 +589,7 @@ private:
             entry.text.append(ending);
             entry.longSuffixes = known.longSuffixes;
             entry.type = known.type;
+            entry.longType = -1;
             return entry;
         }
     };
