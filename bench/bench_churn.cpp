@@ -6,13 +6,20 @@
 //          longest gap between event-loop turns while the changes come (a
 //          1 ms timer records the turns), the time spent in gaps over
 //          100 ms, how often the view painted meanwhile, and the time from
-//          the churn's end until the rows equal the folder.
+//          the churn's end until the rows equal the folder. The gaps follow
+//          the machine's load (a GUI thread given a third of a core takes
+//          three times as long over a turn), so the longest turn is also
+//          given in the GUI thread's processor time, which does not.
 //  single  one file made in a quiet listed folder of 1,000 and of 100,000
 //          files, 20 times each: the time until its row is in the list and
 //          the view has painted (median), and the CPU time the GUI thread
 //          spent on the change meanwhile (median).
 //
-//   bench_churn [--files N] [--seconds S] [--only churn|single] [--rows N] [--repeats R]
+//   bench_churn [--files N] [--seconds S] [--only churn|single] [--rows N] [--repeats R] [--turns]
+//
+// With --turns the churn also prints what the longest turns (in processor
+// time) were made of: every event the application delivers outside another
+// one, by receiver and event type.
 //
 // Where the single change's time goes, at one size (--rows), counted by
 // callgrind for the changes alone:
@@ -33,6 +40,8 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <map>
+#include <string>
 #include <cstring>
 #include <random>
 #include <vector>
@@ -120,6 +129,75 @@ void setUp(TFileList &list)
     list.show();
 }
 
+// The application of the benchmark: with turn recording on, it times every
+// event it delivers outside another one, in the GUI thread's processor time,
+// filed under its receiver and type (a timer's or a notifier's receiver by
+// its parent, the object that asked for it); the ticker closes each turn.
+class TurnApplication : public QApplication
+{
+public:
+    using QApplication::QApplication;
+
+    struct Turn
+    {
+        double cpu = 0;
+        std::map<std::string, double> parts;
+    };
+
+    void setRecording(bool on) { m_recording = on; }
+    // Ends the current turn: kept if it is among the longest.
+    void endTurn(double cpu)
+    {
+        if (!m_recording)
+            return;
+        m_turn.cpu = cpu;
+        m_longest.push_back(std::move(m_turn));
+        std::sort(m_longest.begin(), m_longest.end(), [](const Turn &a, const Turn &b) { return a.cpu > b.cpu; });
+        if (m_longest.size() > 5)
+            m_longest.pop_back();
+        m_turn = {};
+    }
+    void printLongest() const
+    {
+        for (const Turn &turn : m_longest) {
+            std::printf("  turn of %.1f ms:", turn.cpu);
+            std::vector<std::pair<double, std::string>> parts;
+            for (const auto &[name, ms] : turn.parts)
+                parts.emplace_back(ms, name);
+            std::sort(parts.rbegin(), parts.rend());
+            for (size_t i = 0; i < parts.size() && i < 5; ++i)
+                std::printf(" %s %.1f;", parts[i].second.c_str(), parts[i].first);
+            std::printf("\n");
+        }
+    }
+
+    bool notify(QObject *receiver, QEvent *event) override
+    {
+        if (!m_recording || m_depth > 0) {
+            ++m_depth;
+            const bool done = QApplication::notify(receiver, event);
+            --m_depth;
+            return done;
+        }
+        const double start = threadCpuMs();
+        std::string name = receiver->metaObject()->className();
+        if (receiver->parent() && (event->type() == QEvent::Timer || event->type() == QEvent::SockAct))
+            name = std::string(receiver->parent()->metaObject()->className()) + "/" + name;
+        name += ":" + std::to_string(int(event->type()));
+        ++m_depth;
+        const bool done = QApplication::notify(receiver, event);
+        --m_depth;
+        m_turn.parts[name] += threadCpuMs() - start;
+        return done;
+    }
+
+private:
+    bool m_recording = false;
+    int m_depth = 0;
+    Turn m_turn;
+    std::vector<Turn> m_longest;
+};
+
 // The child: changes the folder at full speed until `seconds` have passed.
 void churn(const QByteArray &dir, int files, int seconds)
 {
@@ -171,8 +249,9 @@ private:
     int *m_count;
 };
 
-void runChurn(int files, int seconds)
+void runChurn(int files, int seconds, bool turns)
 {
+    auto *app = static_cast<TurnApplication *>(QCoreApplication::instance());
     QTemporaryDir temp;
     const QByteArray dir = QFile::encodeName(temp.path()) + '/';
     makeFiles(dir, files, "file");
@@ -201,13 +280,20 @@ void runChurn(int files, int seconds)
     qint64 longest = 0;
     qint64 over100 = 0;
     int gapsOver100 = 0;
+    double lastCpu = threadCpuMs();
+    double longestCpu = 0;
+    int cpuOver16 = 0;
     bool churning = true;
     QTimer ticker;
     QObject::connect(&ticker, &QTimer::timeout, [&] {
         const qint64 now = clock.elapsed();
+        const double nowCpu = threadCpuMs();
         if (churning) {
             const qint64 gap = now - last;
             longest = std::max(longest, gap);
+            longestCpu = std::max(longestCpu, nowCpu - lastCpu);
+            cpuOver16 += nowCpu - lastCpu > 16;
+            app->endTurn(nowCpu - lastCpu);
             if (gap > 100) {
                 over100 += gap;
                 ++gapsOver100;
@@ -216,11 +302,14 @@ void runChurn(int files, int seconds)
                 churning = false;
         }
         last = clock.elapsed();
+        lastCpu = threadCpuMs();
     });
     ticker.start(1);
+    app->setRecording(turns);
     while (churning)
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     ticker.stop();
+    app->setRecording(false);
     const int paintsDuringChurn = paints;
     const qint64 churnMs = clock.elapsed();
     // The folder holds still now; its final names are read once, then the
@@ -236,6 +325,9 @@ void runChurn(int files, int seconds)
     const bool equal = equalRows();
     std::printf("  longest event-loop gap during the churn: %lld ms\n", longest);
     std::printf("  time in gaps over 100 ms: %lld ms (%d gaps)\n", over100, gapsOver100);
+    std::printf("  longest turn in the GUI thread's processor time: %.1f ms (%d turns over 16 ms)\n", longestCpu,
+                cpuOver16);
+    app->printLongest();
     std::printf("  paints of the view during the churn: %d (%.1f a second)\n", paintsDuringChurn,
                 paintsDuringChurn * 1000.0 / double(std::max<qint64>(churnMs, 1)));
     std::printf("  rows equal to the folder %s %lld ms after the churn ended (%lld entries)\n",
@@ -314,12 +406,15 @@ int main(int argc, char *argv[])
         churn(QByteArray(argv[2]), std::atoi(argv[3]), std::atoi(argv[4]));
         return 0;
     }
-    QApplication app(argc, argv);
+    TurnApplication app(argc, argv);
     int files = 20000;
+    bool turns = false;
     int seconds = 20;
     QByteArray only;
     int singleRows = 0; // both sizes
     int repeats = 20;
+    for (int i = 1; i < argc; ++i)
+        turns |= !std::strcmp(argv[i], "--turns");
     for (int i = 1; i + 1 < argc; ++i) {
         if (!std::strcmp(argv[i], "--files"))
             files = std::atoi(argv[i + 1]);
@@ -333,7 +428,7 @@ int main(int argc, char *argv[])
             repeats = std::atoi(argv[i + 1]);
     }
     if (only.isEmpty() || only == "churn")
-        runChurn(files, seconds);
+        runChurn(files, seconds, turns);
     if (only.isEmpty() || only == "single") {
         if (singleRows > 0) {
             runSingle(singleRows, repeats);

@@ -27,7 +27,9 @@
 #include "filelist/widgets/DetailsView.h"
 #include <QtTest>
 
+#include <algorithm>
 #include <memory>
+#include <random>
 #include <stdexcept>
 #include <utility>
 
@@ -218,6 +220,51 @@ void TestListView::rowPointersSurviveSortsAndKnowTheirRow()
     QCOMPARE(items[2]->index(), 0);
     for (int row = 0; row < model.count(); ++row)
         QCOMPARE(model.at(row)->index(), row);
+
+    // Rows inserted, removed (alone and in runs) and moved one at a time, as
+    // live updates do, with a sort now and then, and rows asked for their
+    // position in between: each knows it, whether it is found near its old
+    // number or the rows are numbered anew.
+    std::mt19937 random(7);
+    std::vector<ListItem *> shadow;
+    for (int row = 0; row < model.count(); ++row)
+        shadow.push_back(model.at(row));
+    const auto pick = [&random](std::size_t size) { return std::size_t(random() % std::max<std::size_t>(size, 1)); };
+    for (int step = 0; step < 6000; ++step) {
+        const unsigned what = random() % 100;
+        if (what < 40 || shadow.size() < 8) {
+            ListItem *item = model.create();
+            item->setCaption(QString::number(step));
+            const std::size_t at = pick(shadow.size() + 1);
+            model.insert(int(at), item);
+            shadow.insert(shadow.begin() + std::ptrdiff_t(at), item);
+        } else if (what < 70) {
+            const std::size_t first = pick(shadow.size());
+            const std::size_t count = std::min<std::size_t>(1 + random() % 3, shadow.size() - first);
+            model.remove(QList<ListItem *>(shadow.begin() + std::ptrdiff_t(first),
+                                           shadow.begin() + std::ptrdiff_t(first + count)));
+            shadow.erase(shadow.begin() + std::ptrdiff_t(first), shadow.begin() + std::ptrdiff_t(first + count));
+        } else if (what < 90) {
+            const std::size_t from = pick(shadow.size());
+            const std::size_t to = pick(shadow.size());
+            ListItem *item = shadow[from];
+            model.move(item, int(to));
+            shadow.erase(shadow.begin() + std::ptrdiff_t(from));
+            shadow.insert(shadow.begin() + std::ptrdiff_t(to), item);
+        } else if (what == 99) {
+            model.sortRows([](const ListItem *a, const ListItem *b) { return a->caption() < b->caption(); });
+            std::stable_sort(shadow.begin(), shadow.end(),
+                             [](const ListItem *a, const ListItem *b) { return a->caption() < b->caption(); });
+        } else {
+            const std::size_t row = pick(shadow.size());
+            QCOMPARE(shadow[row]->index(), int(row));
+        }
+        QCOMPARE(model.count(), int(shadow.size()));
+    }
+    for (std::size_t row = 0; row < shadow.size(); ++row) {
+        QCOMPARE(model.at(int(row)), shadow[row]);
+        QCOMPARE(shadow[row]->index(), int(row));
+    }
 }
 
 void TestListView::largeClearsLeaveAConsistentModel()

@@ -193,7 +193,6 @@ struct DirectoryFollower::Followed
 {
     QByteArray path;
     FolderStatus status{FolderState::Listed, 0, 0};
-    QSet<QByteArray> pending; // names to describe again
     bool readWhole = false;
     std::shared_ptr<Check> check; // set while the directory is checked
     qint64 nextCheckMs = 0;
@@ -310,7 +309,7 @@ void DirectoryFollower::startChecks(int directory)
     Followed &followed = *m_followed[std::size_t(directory)];
     if (followed.check)
         return;
-    followed.pending.clear();
+    m_watcher->dropChangedNames(directory);
     followed.readWhole = false;
     if (m_describing == directory) {
         m_describer->cancel();
@@ -415,18 +414,18 @@ void DirectoryFollower::takeCheckResults()
     }
 }
 
-void DirectoryFollower::namesChanged(int directory, const QList<QByteArray> &names)
+void DirectoryFollower::namesChanged(int directory)
 {
     if (directory < 0 || std::size_t(directory) >= m_followed.size())
         return;
     Followed &followed = *m_followed[std::size_t(directory)];
     if (followed.check) {
         // Changes made through this machine: the check tells them soon.
+        m_watcher->dropChangedNames(directory);
         followed.checkSoon(steadyNowMs());
         return;
     }
-    for (const QByteArray &name : names)
-        followed.pending.insert(name);
+    // The names stay with the watcher until they are described.
     describeNext();
 }
 
@@ -440,13 +439,14 @@ void DirectoryFollower::readAgain()
 {
     // A reading under way started before what is to be caught up with, so
     // it starts again.
-    for (const std::unique_ptr<Followed> &followed : m_followed) {
-        if (followed->check) {
-            followed->checkSoon(steadyNowMs());
+    for (int i = 0; i < int(m_followed.size()); ++i) {
+        Followed &followed = *m_followed[std::size_t(i)];
+        if (followed.check) {
+            followed.checkSoon(steadyNowMs());
             continue;
         }
-        followed->pending.clear();
-        followed->readWhole = true;
+        m_watcher->dropChangedNames(i);
+        followed.readWhole = true;
     }
     if (m_describing >= 0) {
         m_describer->cancel();
@@ -462,7 +462,7 @@ void DirectoryFollower::directoryGone(int directory)
     Followed &followed = *m_followed[std::size_t(directory)];
     if (followed.check)
         return; // its checks tell
-    followed.pending.clear();
+    m_watcher->dropChangedNames(directory);
     followed.readWhole = false;
     if (m_describing == directory) {
         m_describer->cancel();
@@ -485,7 +485,7 @@ void DirectoryFollower::directoryBack(int directory)
         followed.nextCheckMs = steadyNowMs();
         return;
     }
-    followed.pending.clear();
+    m_watcher->dropChangedNames(directory);
     followed.readWhole = true;
     if (m_describing == directory) {
         m_describer->cancel();
@@ -508,7 +508,7 @@ void DirectoryFollower::describeNext()
     // described again and again while a storm lasts, and the follower keeps
     // one description ahead of the owner.
     for (int i = 0; i < int(m_followed.size()) && next < 0; ++i) {
-        if (!m_followed[std::size_t(i)]->pending.isEmpty()
+        if (m_watcher->hasChangedNames(i)
             && std::none_of(m_changes.cbegin(), m_changes.cend(),
                             [i](const FollowedChanges &queued) { return queued.directory == i; }))
             next = i;
@@ -527,13 +527,9 @@ void DirectoryFollower::describeNext()
     } else {
         // A storm's names a part at a time, so that taking what was
         // described stays a short piece of the owner's turn.
-        QList<QByteArray> names;
-        names.reserve(std::min(followed.pending.size(), qsizetype(NamesPerDescription)));
-        for (auto it = followed.pending.begin(); it != followed.pending.end() && names.size() < NamesPerDescription;) {
-            names.append(*it);
-            it = followed.pending.erase(it);
-        }
-        m_describedNames = QSet<QByteArray>(names.cbegin(), names.cend());
+        const QList<QByteArray> names = m_watcher->takeChangedNames(next, NamesPerDescription);
+        m_describedNames = names;
+        m_missingNames.clear();
         m_describer->startEntries(followed.path, names, m_options);
     }
 }
@@ -547,11 +543,15 @@ void DirectoryFollower::takeDescribed()
     int error = 0;
     while (m_describer->takeBatch(batch)) {
         error = batch.error;
-        for (ListedEntry &entry : batch.entries) {
-            if (!m_describingWhole)
-                m_describedNames.remove(entry.data.name); // what is left went
-            m_describedEntries.push_back(std::move(entry));
+        // The records change hands whole where they can: a turn that takes
+        // a storm's description stays short.
+        if (m_describedEntries.empty()) {
+            m_describedEntries.swap(batch.entries);
+        } else {
+            m_describedEntries.insert(m_describedEntries.end(), std::make_move_iterator(batch.entries.begin()),
+                                      std::make_move_iterator(batch.entries.end()));
         }
+        m_missingNames.append(batch.missing);
         if (m_describingWhole && error == 0)
             setStatus(directory, FolderStatus{FolderState::Reading, qsizetype(m_describedEntries.size()), 0});
     }
@@ -579,8 +579,10 @@ void DirectoryFollower::takeDescribed()
             return;
         }
     } else {
-        changes.gone = QList<QByteArray>(m_describedNames.cbegin(), m_describedNames.cend());
+        // A folder that could not be opened has none of the names now.
+        changes.gone = error != 0 ? m_describedNames : m_missingNames;
         m_describedNames.clear();
+        m_missingNames.clear();
         changes.described = std::move(m_describedEntries);
     }
     m_describedEntries.clear();

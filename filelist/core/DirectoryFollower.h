@@ -103,7 +103,7 @@ private:
     struct Followed;
     struct Check;
     void watchesReady();
-    void namesChanged(int directory, const QList<QByteArray> &names);
+    void namesChanged(int directory);
     void overflowed();
     void directoryGone(int directory);
     void directoryBack(int directory);
@@ -125,7 +125,8 @@ private:
     // What the describer is doing: names of a directory, or a whole one.
     int m_describing = -1;
     bool m_describingWhole = false;
-    QSet<QByteArray> m_describedNames; // those not described (yet)
+    QList<QByteArray> m_describedNames; // the names being described, when given
+    QList<QByteArray> m_missingNames;   // of those, the ones not there any more
     std::vector<ListedEntry> m_describedEntries;
     std::deque<FollowedChanges> m_changes;
     // The names of the last queued changes, by their place in them, while

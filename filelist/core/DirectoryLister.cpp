@@ -782,9 +782,14 @@ bool DirectoryLister::takeBatch(ListedBatch &out)
     // and the vector `out` held goes back to the readers, emptied.
     std::vector<ListedEntry> &records = batch->records;
     std::size_t kept = 0;
+    const bool namesGiven = m_job && m_job->namesGiven;
+    out.missing.clear();
     for (std::size_t i = 0; i < std::size_t(batch->count); ++i) {
-        if (!batch->found[i])
+        if (!batch->found[i]) {
+            if (namesGiven)
+                out.missing.append(QByteArray(batch->name(int(i))));
             continue;
+        }
         if (kept != i)
             records[kept] = std::move(records[i]);
         ++kept;

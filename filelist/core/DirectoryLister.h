@@ -37,6 +37,9 @@ struct ListedBatch
     bool directoryEnd = false;
     // With directoryEnd: why the directory could not be opened (errno), or 0.
     int error = 0;
+    // Of the names given to startEntries(): those of this batch that were
+    // not described, as their entries are no longer there.
+    QList<QByteArray> missing;
 };
 
 // Lists directories on worker threads and hands the described entries to the

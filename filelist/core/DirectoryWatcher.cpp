@@ -216,6 +216,7 @@ void DirectoryWatcher::stop()
     m_ready = true;
     m_directories.clear();
     m_changed.clear();
+    m_changedSinceReport.clear();
     m_gone.clear();
     m_overflowed = false;
     m_reportTimer->stop();
@@ -359,7 +360,13 @@ void DirectoryWatcher::readNotices()
                         toWatchAgain.append(directory);
                     }
                 } else if (!name.isEmpty() && !state.gone) {
-                    m_changed[directory].insert(name);
+                    ChangedNames &changed = m_changed[directory];
+                    qsizetype &place = changed.place[name];
+                    if (!changed.waiting(place, name)) {
+                        changed.order.append(name);
+                        place = changed.order.size();
+                    }
+                    m_changedSinceReport.insert(directory);
                 }
             }
             if (notice->mask & SelfGone) {
@@ -397,9 +404,50 @@ void DirectoryWatcher::readNotices()
     scheduleReport();
 }
 
+bool DirectoryWatcher::hasChangedNames(int directory) const
+{
+    const auto changed = m_changed.constFind(directory);
+    return changed != m_changed.constEnd() && changed->first < changed->order.size();
+}
+
+QList<QByteArray> DirectoryWatcher::takeChangedNames(int directory, qsizetype most)
+{
+    const auto found = m_changed.find(directory);
+    if (found == m_changed.end())
+        return {};
+    ChangedNames &changed = *found;
+    QList<QByteArray> &order = changed.order;
+    const qsizetype count = std::min(most, order.size() - changed.first);
+    if (changed.first == 0 && count == order.size()) {
+        QList<QByteArray> taken = std::move(order);
+        m_changed.erase(found);
+        return taken;
+    }
+    const auto from = order.begin() + changed.first;
+    QList<QByteArray> taken(std::make_move_iterator(from), std::make_move_iterator(from + count));
+    changed.first += count;
+    if (changed.first == order.size()) {
+        m_changed.erase(found);
+    } else if (changed.first >= 4096 && changed.first >= order.size() / 2) {
+        // The taken names' room goes once they are at least as many as those
+        // still waiting, whose places move down with them: a look-up a name
+        // that waits, paid for by the names taken.
+        order.remove(0, changed.first);
+        changed.first = 0;
+        for (qsizetype i = 0; i < order.size(); ++i)
+            changed.place[order.at(i)] = i + 1;
+    }
+    return taken;
+}
+
+void DirectoryWatcher::dropChangedNames(int directory)
+{
+    m_changed.remove(directory);
+}
+
 void DirectoryWatcher::scheduleReport()
 {
-    if (m_reportTimer->isActive() || (!m_overflowed && m_changed.isEmpty() && m_gone.isEmpty()))
+    if (m_reportTimer->isActive() || (!m_overflowed && m_changedSinceReport.isEmpty() && m_gone.isEmpty()))
         return;
     const qint64 sinceReport = m_sinceReport.isValid() ? m_sinceReport.elapsed() : QuietMs;
     if (sinceReport >= QuietMs) {
@@ -422,14 +470,19 @@ void DirectoryWatcher::report()
     m_sinceReport.start();
 
     const QSet<int> gone = std::exchange(m_gone, {});
-    const QHash<int, QSet<QByteArray>> changed = std::exchange(m_changed, {});
+    const QSet<int> changed = std::exchange(m_changedSinceReport, {});
     const bool lostNotices = std::exchange(m_overflowed, false);
+    // Names of a directory that went, or of any after lost notices, are
+    // moot: everything there is read again.
+    for (int directory : gone)
+        m_changed.remove(directory);
     if (lostNotices) {
+        m_changed.clear();
         emit overflowed();
     } else {
-        for (auto it = changed.constBegin(); it != changed.constEnd(); ++it) {
-            if (!gone.contains(it.key()))
-                emit entriesChanged(it.key(), QList<QByteArray>(it.value().cbegin(), it.value().cend()));
+        for (int directory : changed) {
+            if (m_changed.contains(directory))
+                emit entriesChanged(directory);
         }
     }
     for (int directory : gone)

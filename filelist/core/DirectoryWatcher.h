@@ -60,12 +60,22 @@ public:
     // changes made through this machine (network and FUSE file systems).
     bool isRemote(int directory) const;
 
+    // The names of entries of directory number `directory` that changed
+    // since they were last taken, each once however often it changed: they
+    // wait here until the owner takes them, a part at a time if it likes,
+    // so that a storm of changes costs one look-up a notice and nothing
+    // more until the names are wanted.
+    bool hasChangedNames(int directory) const;
+    QList<QByteArray> takeChangedNames(int directory, qsizetype most);
+    void dropChangedNames(int directory);
+
 signals:
     // The watches are in place.
     void ready();
-    // Entries named `names` of directory number `directory` (in the list
-    // given to watch()) changed in some way, or came, or went.
-    void entriesChanged(int directory, const QList<QByteArray> &names);
+    // Entries of directory number `directory` (in the list given to
+    // watch()) changed in some way, or came, or went: their names wait in
+    // takeChangedNames(). Told at most once per gathering of notices.
+    void entriesChanged(int directory);
     // The kernel's queue of notices overflowed: changes were lost, of any
     // directory watched.
     void overflowed();
@@ -94,7 +104,22 @@ private:
     QSocketNotifier *m_notifier = nullptr;
     QTimer *m_reportTimer;
     QList<QByteArray> m_directories;
-    QHash<int, QSet<QByteArray>> m_changed; // by directory number
+    // The changed names of a directory that wait to be taken, each once, in
+    // the order they came: order[first] on, taken a part at a time without
+    // a look-up each. A name's place is one past its index in `order` (0
+    // for none); a name taken and changed again comes once more.
+    struct ChangedNames
+    {
+        QHash<QByteArray, qsizetype> place;
+        QList<QByteArray> order;
+        qsizetype first = 0;
+        bool waiting(qsizetype placed, const QByteArray &name) const
+        {
+            return placed > first && placed <= order.size() && order.at(placed - 1) == name;
+        }
+    };
+    QHash<int, ChangedNames> m_changed; // by directory number
+    QSet<int> m_changedSinceReport;
     QSet<int> m_gone;
     bool m_overflowed = false;
     bool m_ready = true;

@@ -134,6 +134,7 @@ void ListItemModel::clear()
     m_lastBlockCount = BlockSize;
     m_rows.clear();
     m_renumberFrom = 0;
+    m_drift = 0;
     m_publishedRows = 0;
     m_pathDirectories.clear();
     m_pathDirectoryNumbers.clear();
@@ -154,15 +155,30 @@ int ListItemModel::rowOf(const ListItem *item)
     // have moved since is looked for, by numbering the rows anew.
     if (size_t(row) < m_renumberFrom || (size_t(row) < m_rows.size() && m_rows[size_t(row)] == item))
         return row;
+    // A few rows inserted or removed since the numbering (a change on disk
+    // at a time) leave every row near its number: looking there costs the
+    // drift, numbering the rows anew costs the list.
+    if (m_drift <= MaxDriftLookedAt) {
+        const size_t n = m_rows.size();
+        const size_t at = size_t(row);
+        for (size_t k = 1; k <= m_drift; ++k) {
+            if (at + k < n && m_rows[at + k] == item)
+                return m_rows[at + k]->m_row = int(at + k);
+            if (k <= at && at - k < n && m_rows[at - k] == item)
+                return m_rows[at - k]->m_row = int(at - k);
+        }
+    }
     renumberRows(QDeadlineTimer(QDeadlineTimer::Forever));
     return item->m_row;
 }
 
-void ListItemModel::rowsShiftedFrom(std::size_t row)
+void ListItemModel::rowsShiftedFrom(std::size_t row, std::size_t by)
 {
     // Rows before `row` keep their numbers; those after it carry numbers of
-    // at least `row` (see rowOf()).
+    // at least `row` (see rowOf()), off by at most the drift.
     m_renumberFrom = std::min(m_renumberFrom, row);
+    if (m_drift != UnknownDrift)
+        m_drift += by;
 }
 
 void ListItemModel::discard(ListItem *item)
@@ -228,7 +244,7 @@ void ListItemModel::remove(const QList<ListItem *> &items)
         m_rows.erase(m_rows.begin() + from, m_rows.begin() + to + 1);
         if (isAppending())
             m_publishedRows = std::min(m_publishedRows, count());
-        rowsShiftedFrom(size_t(from));
+        rowsShiftedFrom(size_t(from), size_t(to - from + 1));
         if (announce)
             endRemoveRows();
         end = first;
@@ -268,7 +284,7 @@ void ListItemModel::insert(int row, ListItem *item)
     ++m_orderChanges;
     m_rows.insert(m_rows.begin() + row, item);
     item->m_row = row;
-    rowsShiftedFrom(size_t(row));
+    rowsShiftedFrom(size_t(row), 1);
     if (isAppending() && !isUpdating())
         m_publishedRows = count();
     if (announce)
@@ -294,7 +310,7 @@ void ListItemModel::move(ListItem *item, int to)
         std::rotate(m_rows.begin() + from, m_rows.begin() + from + 1, m_rows.begin() + to + 1);
     else
         std::rotate(m_rows.begin() + to, m_rows.begin() + from, m_rows.begin() + from + 1);
-    rowsShiftedFrom(size_t(std::min(from, to)));
+    rowsShiftedFrom(size_t(std::min(from, to)), 1);
     item->m_row = to;
     if (announce)
         endMoveRows();
@@ -526,6 +542,7 @@ bool ListItemModel::reorderRowsInSteps(const std::vector<int> &order, const QDea
         ++m_orderChanges;
         putInOrder(order);
         m_renumberFrom = 0;
+        m_drift = UnknownDrift;
     }
     renumberRows(deadline);
     return m_renumberFrom == m_rows.size();
@@ -548,6 +565,8 @@ void ListItemModel::renumberRows(const QDeadlineTimer &deadline)
         if (deadline.hasExpired())
             break;
     }
+    if (m_renumberFrom >= n)
+        m_drift = 0;
 }
 
 void ListItemModel::changeRowOrder(const std::function<void()> &reorder)

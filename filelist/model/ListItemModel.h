@@ -180,10 +180,11 @@ private:
     void itemChanged(const ListItem *item, int column);
     // The position of `item`, -1 for a row outside the list. Rows from
     // m_renumberFrom on may carry an old position (at least m_renumberFrom):
-    // the first who asks for one of them numbers them all anew.
+    // one that can be at most m_drift rows away from its number is looked
+    // for there; otherwise the first who asks numbers them all anew.
     int rowOf(const ListItem *item);
-    // Notes that the rows from `row` on may have moved.
-    void rowsShiftedFrom(std::size_t row);
+    // Notes that the rows from `row` on may have moved by up to `by` rows.
+    void rowsShiftedFrom(std::size_t row, std::size_t by);
     ListItem *newRow();
     // Forgets a deleted row and leaves an empty one that nobody sees in its
     // place in its block.
@@ -231,6 +232,12 @@ private:
 
     std::vector<ListItem *> m_rows;
     std::size_t m_renumberFrom = 0; // rows before it know their position
+    // How far a row from m_renumberFrom on may be from its number: the rows
+    // inserted, removed and moved since they were numbered (live updates
+    // change a row at a time), or UnknownDrift after a reordering.
+    static constexpr std::size_t UnknownDrift = std::size_t(-1);
+    static constexpr std::size_t MaxDriftLookedAt = 256;
+    std::size_t m_drift = 0;
     quint64 m_orderChanges = 0;
     std::vector<BlockPointer> m_blocks;
     std::size_t m_lastBlockCount = BlockSize; // rows in the last block

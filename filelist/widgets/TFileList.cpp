@@ -62,6 +62,9 @@ const TFileInfos InitialViewColumns{fiName, fiSize, fiType, fiModified};
 // event loop in between, in steps of about StepNs each.
 constexpr qint64 ApplySliceMs = 4;
 constexpr qint64 StepNs = 1'000'000;
+// Changes that come this soon after a slice are a storm's: their slice
+// waits for the next turn.
+constexpr qint64 StormGapMs = 50;
 
 // The directory part of an absolute path, ending in "/".
 QString directoryPart(const QString &path)
@@ -673,8 +676,13 @@ void TFileList::TakeFollowedChanges()
             continue;
         m_changesToApply.push_back(std::exchange(changes, EntryChanges()));
     }
-    // A single change shows at once; a storm goes on in later slices.
-    if (!m_changesToApply.empty() && !m_applying && !m_applyTimer->isActive())
+    // A single change shows at once; a storm goes on in later slices, one
+    // a turn.
+    if (m_changesToApply.empty() || m_applying || m_applyTimer->isActive())
+        return;
+    if (m_sinceSlice.isValid() && m_sinceSlice.elapsed() < StormGapMs)
+        m_applyTimer->start();
+    else
         ApplyChangeSlice();
 }
 
@@ -692,7 +700,10 @@ void TFileList::ApplyChangeSlice()
     if (m_refreshDepth > 0 || m_applying)
         return; // the re-read's rows are the disk's; what it missed comes after it
     m_applying = true;
-    const auto done = qScopeGuard([this] { m_applying = false; });
+    const auto done = qScopeGuard([this] {
+        m_applying = false;
+        m_sinceSlice.start();
+    });
     const QDeadlineTimer slice(ApplySliceMs);
     const quint64 generation = m_refreshGeneration;
     for (;;) {

@@ -296,6 +296,9 @@ private:
     std::deque<EntryChanges> m_changesToApply;
     QTimer *m_applyTimer = nullptr;
     bool m_applying = false;
+    // Since the last slice ended: changes that come within a storm wait for
+    // a turn of their own instead of adding a second slice to this one.
+    QElapsedTimer m_sinceSlice;
     // Changes applied, and entries worked out, per step: they adapt so
     // that a step takes about a millisecond.
     int m_changesPerStep = 16;
