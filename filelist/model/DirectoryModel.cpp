@@ -1,6 +1,7 @@
 #include "DirectoryModel.h"
 
 #include "EntryInspector_p.h"
+#include "RowDrift_p.h"
 #include "RowRuns_p.h"
 #include "RowSortKeys.h"
 #include "ShellInfo.h"
@@ -270,6 +271,7 @@ void DirectoryModel::clearEntries()
 {
     m_rows.clear();
     m_renumberFrom = 0;
+    m_drift = 0;
     ++m_orderChanges;
     m_entries.clear();
     m_freeEntries.clear();
@@ -310,21 +312,26 @@ int DirectoryModel::rowOf(const Entry *entry) const
     if (row < 0)
         return -1;
     // A number below m_renumberFrom is true; so is one that names the entry
-    // itself (a row just inserted or moved). Only a row that may have
-    // moved since is looked for, by numbering the rows anew once.
+    // itself (a row just inserted or moved). A row that may have moved
+    // since is looked for near its number when only a few rows moved, else
+    // by numbering the rows anew.
     if (size_t(row) < m_renumberFrom || (size_t(row) < m_rows.size() && m_rows[size_t(row)] == entry))
         return row;
+    if (const std::ptrdiff_t near = platform::detail::lookNear(m_rows, entry, size_t(row), m_drift); near >= 0)
+        return m_rows[size_t(near)]->row = int(near);
     for (size_t r = m_renumberFrom; r < m_rows.size(); ++r)
         m_rows[r]->row = int(r);
     m_renumberFrom = m_rows.size();
+    m_drift = 0;
     return entry->row;
 }
 
-void DirectoryModel::rowsShiftedFrom(int row) const
+void DirectoryModel::rowsShiftedFrom(int row, std::size_t by) const
 {
     // Rows before `row` keep their numbers; those from it on carry numbers
-    // of at least `row`, true or not (see rowOf()).
+    // of at least `row`, off by at most the drift (see rowOf()).
     m_renumberFrom = std::min(m_renumberFrom, size_t(std::max(row, 0)));
+    platform::detail::addDrift(m_drift, by);
 }
 
 // --- Directories and listing -------------------------------------------------
@@ -636,6 +643,7 @@ void DirectoryModel::refilter()
         }
     }
     m_renumberFrom = m_rows.size();
+    m_drift = 0;
     ++m_orderChanges;
     if (m_sortColumn >= 0)
         sortRows(/*signals=*/false);
@@ -756,6 +764,7 @@ void DirectoryModel::sortRows(bool withSignals)
     for (size_t row = 0; row < m_rows.size(); ++row)
         m_rows[row]->row = int(row);
     m_renumberFrom = m_rows.size();
+    m_drift = 0;
     ++m_orderChanges;
     if (withSignals) {
         QModelIndexList after;
@@ -971,7 +980,7 @@ void DirectoryModel::removeEntryRows(std::vector<Entry *> entries)
         for (int row = from; row <= to; ++row)
             m_rows[size_t(row)]->row = -1;
         m_rows.erase(m_rows.begin() + from, m_rows.begin() + to + 1);
-        rowsShiftedFrom(from);
+        rowsShiftedFrom(from, size_t(to - from + 1));
         const quint64 orderChanges = ++m_orderChanges;
         endRemoveRows();
         if (generation != m_generation)
@@ -1032,7 +1041,7 @@ void DirectoryModel::insertEntryRows(std::vector<Entry *> entries)
         m_rows.insert(m_rows.begin() + at, entries.begin() + qsizetype(i), entries.begin() + qsizetype(end));
         for (size_t k = i; k < end; ++k)
             entries[k]->row = at + int(k - i);
-        rowsShiftedFrom(at);
+        rowsShiftedFrom(at, end - i);
         orderChanges = ++m_orderChanges;
         endInsertRows();
         if (generation != m_generation)
@@ -1061,7 +1070,7 @@ void DirectoryModel::placeRow(Entry *entry)
             std::rotate(m_rows.begin() + from, m_rows.begin() + from + 1, m_rows.begin() + to + 1);
         else
             std::rotate(m_rows.begin() + to, m_rows.begin() + from, m_rows.begin() + from + 1);
-        rowsShiftedFrom(std::min(from, to));
+        rowsShiftedFrom(std::min(from, to), 1);
         entry->row = to;
         ++m_orderChanges;
         endMoveRows();

@@ -307,10 +307,10 @@ private:
     int compare(const Entry &a, const Entry &b) const;
     void setSortTable();
     void sortRows(bool withSignals = true);
-    // The rows' positions: Entry::row of a shown entry, numbered anew when
-    // rows before it may have moved (at most once per change applied).
+    // The rows' positions: Entry::row of a shown entry, looked for near it
+    // when only a few rows before it moved, else numbered anew.
     int rowOf(const Entry *entry) const;
-    void rowsShiftedFrom(int row) const;
+    void rowsShiftedFrom(int row, std::size_t by) const;
     // Live updates.
     void follow();
     void takeFollowedChanges();
@@ -331,6 +331,7 @@ private:
     std::vector<Entry *> m_freeEntries;
     std::vector<Entry *> m_rows; // the rows, in order
     mutable std::size_t m_renumberFrom = 0; // rows before it know their position
+    mutable std::size_t m_drift = 0;        // how far the others may be from it (RowDrift_p.h)
     quint64 m_orderChanges = 0; // reorders, removals and insertions of rows
     std::vector<Folder> m_folders; // by directory: its entries by name, its state
     mutable bool m_namesIndexed = false;

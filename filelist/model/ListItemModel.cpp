@@ -1,5 +1,6 @@
 #include "ListItemModel.h"
 
+#include "RowDrift_p.h"
 #include "RowRuns_p.h"
 #include "SubItemTexts_p.h"
 #include "SystemImageList.h"
@@ -158,16 +159,8 @@ int ListItemModel::rowOf(const ListItem *item)
     // A few rows inserted or removed since the numbering (a change on disk
     // at a time) leave every row near its number: looking there costs the
     // drift, numbering the rows anew costs the list.
-    if (m_drift <= MaxDriftLookedAt) {
-        const size_t n = m_rows.size();
-        const size_t at = size_t(row);
-        for (size_t k = 1; k <= m_drift; ++k) {
-            if (at + k < n && m_rows[at + k] == item)
-                return m_rows[at + k]->m_row = int(at + k);
-            if (k <= at && at - k < n && m_rows[at - k] == item)
-                return m_rows[at - k]->m_row = int(at - k);
-        }
-    }
+    if (const std::ptrdiff_t near = detail::lookNear(m_rows, item, size_t(row), m_drift); near >= 0)
+        return m_rows[size_t(near)]->m_row = int(near);
     renumberRows(QDeadlineTimer(QDeadlineTimer::Forever));
     return item->m_row;
 }
@@ -177,8 +170,7 @@ void ListItemModel::rowsShiftedFrom(std::size_t row, std::size_t by)
     // Rows before `row` keep their numbers; those after it carry numbers of
     // at least `row` (see rowOf()), off by at most the drift.
     m_renumberFrom = std::min(m_renumberFrom, row);
-    if (m_drift != UnknownDrift)
-        m_drift += by;
+    detail::addDrift(m_drift, by);
 }
 
 void ListItemModel::discard(ListItem *item)
@@ -542,7 +534,7 @@ bool ListItemModel::reorderRowsInSteps(const std::vector<int> &order, const QDea
         ++m_orderChanges;
         putInOrder(order);
         m_renumberFrom = 0;
-        m_drift = UnknownDrift;
+        m_drift = detail::UnknownDrift;
     }
     renumberRows(deadline);
     return m_renumberFrom == m_rows.size();

@@ -180,8 +180,8 @@ private:
     void itemChanged(const ListItem *item, int column);
     // The position of `item`, -1 for a row outside the list. Rows from
     // m_renumberFrom on may carry an old position (at least m_renumberFrom):
-    // one that can be at most m_drift rows away from its number is looked
-    // for there; otherwise the first who asks numbers them all anew.
+    // one that can be only a few rows away from its number is looked for
+    // there (m_drift); otherwise the first who asks numbers them all anew.
     int rowOf(const ListItem *item);
     // Notes that the rows from `row` on may have moved by up to `by` rows.
     void rowsShiftedFrom(std::size_t row, std::size_t by);
@@ -232,11 +232,8 @@ private:
 
     std::vector<ListItem *> m_rows;
     std::size_t m_renumberFrom = 0; // rows before it know their position
-    // How far a row from m_renumberFrom on may be from its number: the rows
-    // inserted, removed and moved since they were numbered (live updates
-    // change a row at a time), or UnknownDrift after a reordering.
-    static constexpr std::size_t UnknownDrift = std::size_t(-1);
-    static constexpr std::size_t MaxDriftLookedAt = 256;
+    // How far a row from m_renumberFrom on may be from its number (see
+    // RowDrift_p.h).
     std::size_t m_drift = 0;
     quint64 m_orderChanges = 0;
     std::vector<BlockPointer> m_blocks;
