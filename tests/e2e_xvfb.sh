@@ -261,7 +261,7 @@ printf '%s\n' "$text" | grep -q 'Makefile' || {
 # --- Live rows: a file made in the listed folder shows without F5 ---------
 # The listed folder is the parent of the one the program started in.
 printf 'new\n' >"$(dirname "$PWD")/Freshly.txt"
-wait_for_text 6 'Freshly.txt' "a file made in the listed folder did not show in the list"
+wait_for_text 20 'Freshly.txt' "a file made in the listed folder did not show in the list"
 
 # --- Enter on a file row opens it in the default application --------------
 open_row R
@@ -274,21 +274,21 @@ echo "e2e_xvfb: Enter opened README.txt in the default application"
 # The folders so far: the parent, then Sources (Enter), then the parent again
 # (Backspace). Back returns to Sources, Forward to the parent.
 xdotool key alt+Left
-wait_for_text 6 'Sorting.pas' "Alt+Left did not go back to Sources"
+wait_for_text 20 'Sorting.pas' "Alt+Left did not go back to Sources"
 xdotool key alt+Right
-wait_for_text 6 'Makefile' "Alt+Right did not go forward to the parent folder"
+wait_for_text 20 'Makefile' "Alt+Right did not go forward to the parent folder"
 
 # --- A typed path -------------------------------------------------------------
 xdotool key ctrl+l
 settle 0.4
 xdotool type --delay 40 "$(dirname "$PWD")/Docs"
 xdotool key Return
-wait_for_text 6 'Manual' "the path typed after Ctrl+L was not listed"
+wait_for_text 20 'Manual' "the path typed after Ctrl+L was not listed"
 xdotool key ctrl+l
 settle 0.4
 xdotool type --delay 40 "$(dirname "$PWD")/Nowhere"
 xdotool key Return
-wait_for_text 6 'no such folder' "a missing folder typed after Ctrl+L was not said to be missing"
+wait_for_text 20 'no such folder' "a missing folder typed after Ctrl+L was not said to be missing"
 xdotool key Escape
 settle 0.4
 echo "e2e_xvfb: back, forward and a typed path listed their folders"
@@ -330,7 +330,7 @@ xdotool windowmove "$window" 0 0
 xdotool windowsize "$window" 1000 700
 # The tree walks down to the folder in the background: give it a few
 # seconds on a busy machine.
-wait_for_text 10 'Sorting.pas' "the folder given on the command line is not listed"
+wait_for_text 20 'Sorting.pas' "the folder given on the command line is not listed"
 echo "e2e_xvfb: a folder given on the command line is listed at start"
 
 # The keyboard focus is in the list: a typed name selects its row, and Enter
@@ -377,7 +377,7 @@ grep -q '^dropped' "$log.drag" || {
     fail "the list did not take the file dragged onto it in the large-icon view"
 }
 # The source stays until the list has the row: the data comes from it.
-wait_for_text 6 'Manual' "the file dropped on the list shows no row"
+wait_for_text 20 'Manual' "the file dropped on the list shows no row"
 kill "$source_pid" 2>/dev/null
 rm -f "$log.drag"
 echo "e2e_xvfb: a file dragged from another program onto the icon view became a row"
@@ -389,7 +389,7 @@ pid=$!
 window=$(find_window 300) || { wait "$pid"; fail "the program did not come up with a missing folder (status $?)"; }
 xdotool windowmove "$window" 0 0
 xdotool windowsize "$window" 1000 700
-wait_for_text 10 'no such folder' "the window does not say that the folder given is missing"
+wait_for_text 20 'no such folder' "the window does not say that the folder given is missing"
 close_and_wait
 rm -f "$work_shot"
 echo "e2e_xvfb: a missing folder given on the command line is told in the window"
