@@ -247,6 +247,22 @@ void TestFileList::dropWithoutHandlerOrWhenRefused()
     QCOMPARE(list.Items()->count(), 0);
 }
 
+// Lists `path` in the details view with the name, size and type columns;
+// gives the row captioned `caption`, if any.
+static TListItem *listWithTypes(TFileList &list, const QString &path, const QString &caption)
+{
+    list.SetFileTypes(TFileTypes{ftAll});
+    list.SetViewColumns(TFileInfos{fiName, fiSize, fiType});
+    list.Loaded();
+    list.SetViewStyle(vsReport);
+    list.SetDirectory(path);
+    for (int i = 0; i < list.Items()->count(); ++i) {
+        if (list.Items()->at(i)->caption() == caption)
+            return list.Items()->at(i);
+    }
+    return nullptr;
+}
+
 void TestFileList::entryKindsShowTheirTypes_data()
 {
     QTest::addColumn<QByteArray>("name");
@@ -289,15 +305,7 @@ void TestFileList::entryKindsShowTheirTypes()
         QVERIFY(dir.createFile(name));
 
     TFileList list;
-    list.SetFileTypes(TFileTypes{ftAll});
-    list.SetViewColumns(TFileInfos{fiName, fiSize, fiType});
-    list.Loaded();
-    list.SetViewStyle(vsReport);
-    list.SetDirectory(dir.path());
-    TListItem *row = nullptr;
-    for (int i = 0; i < list.Items()->count(); ++i)
-        if (list.Items()->at(i)->caption() == QString::fromUtf8(name))
-            row = list.Items()->at(i);
+    TListItem *row = listWithTypes(list, dir.path(), QString::fromUtf8(name));
     QVERIFY(row);
 
     // The Type column names the kind of entry as the desktop does.
@@ -372,15 +380,7 @@ void TestFileList::listedRowsTypedAsTheirNames()
     QVERIFY(dir.createFile(neighbour));
 
     TFileList list;
-    list.SetFileTypes(TFileTypes{ftAll});
-    list.SetViewColumns(TFileInfos{fiName, fiSize, fiType});
-    list.Loaded();
-    list.SetViewStyle(vsReport);
-    list.SetDirectory(dir.path());
-    TListItem *row = nullptr;
-    for (int i = 0; i < list.Items()->count(); ++i)
-        if (list.Items()->at(i)->caption() == platform::displayText(decoded))
-            row = list.Items()->at(i);
+    TListItem *row = listWithTypes(list, dir.path(), platform::displayText(decoded));
     QVERIFY(row);
     QCOMPARE(row->subItem(1), expected);
     QCOMPARE(row->subItem(1), platform::typeNameForFileName(decoded));
