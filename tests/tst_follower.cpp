@@ -156,6 +156,7 @@ private slots:
     void refusedWatchesChecked();
     void mountWithoutNoticesChecked();
     void longCheckThatAnswers();
+    void changedNamesTakenInParts();
     void ownerGoneWhileWorkersRun();
 };
 
@@ -355,6 +356,64 @@ void TestFollower::longCheckThatAnswers()
     QTRY_COMPARE_WITH_TIMEOUT(copy.entries().keys(), names, 30000);
     QVERIFY2(!states.contains(FolderState::NotAnswering), "a check that kept answering was told as not answering");
     QCOMPARE(follower.status(0).state, FolderState::Listed);
+}
+
+void TestFollower::changedNamesTakenInParts()
+{
+    // More changed names than a part, taken a part at a time while notices
+    // are still being read: every name made is handed over, and a name taken
+    // and then changed again comes again.
+    TestDir dir;
+    platform::DirectoryWatcher watcher;
+    watcher.watch({dir.bytes()});
+    QTRY_VERIFY(watcher.isReady());
+    // (Names lost with notices the kernel could not keep are not the
+    // watcher's to hand over: a machine too busy to read them skips.)
+    QSignalSpy overflowed(&watcher, &platform::DirectoryWatcher::overflowed);
+    const auto make = [&dir](const QByteArray &prefix, int count, QSet<QByteArray> &names) {
+        for (int i = 0; i < count; ++i) {
+            const QByteArray name = prefix + QByteArray::number(i);
+            QVERIFY(dir.createFile(name, "x"));
+            names.insert(name);
+            if (i % 200 == 0)
+                QCoreApplication::processEvents(); // the notices read, not overflowing the queue
+        }
+    };
+    // Takes parts until every name of `expected` came.
+    const auto takeUntil = [&watcher](const QSet<QByteArray> &expected) {
+        QSet<QByteArray> taken;
+        int parts = 0;
+        QElapsedTimer clock;
+        clock.start();
+        while (!expected.isEmpty() && !taken.contains(expected) && clock.elapsed() < 20000) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+            const QList<QByteArray> part = watcher.takeChangedNames(0, 1000);
+            if (part.size() > 1000)
+                return -1;
+            taken.unite(QSet<QByteArray>(part.cbegin(), part.cend()));
+            parts += !part.isEmpty();
+        }
+        return taken.contains(expected) ? parts : -1;
+    };
+    QSet<QByteArray> first;
+    make("a", 10000, first);
+    QTest::qWait(500); // every notice read: nothing comes again to make up for a name lost
+    const int parts = takeUntil(first);
+    if (!overflowed.isEmpty())
+        QSKIP("the notice queue overflowed");
+    QVERIFY2(parts > 1, "the names did not all come, in parts");
+
+    QSet<QByteArray> second;
+    make("b", 3000, second);
+    for (int i = 0; i < 500; ++i) {
+        QVERIFY(dir.createFile("a" + QByteArray::number(i), "again"));
+        second.insert("a" + QByteArray::number(i));
+    }
+    const int partsAgain = takeUntil(second);
+    if (!overflowed.isEmpty())
+        QSKIP("the notice queue overflowed");
+    QVERIFY2(partsAgain > 0, "names changed again after they were taken did not come again");
+    QTRY_VERIFY((QCoreApplication::processEvents(), watcher.takeChangedNames(0, 100000), !watcher.hasChangedNames(0)));
 }
 
 void TestFollower::ownerGoneWhileWorkersRun()
