@@ -52,7 +52,7 @@ constexpr qint64 SlowOpenNs = 2'000'000;
 // Entries a worker takes at a time: few until the file system's speed is
 // known, many on a fast one (fewer trips through the lock), one on a slow one.
 constexpr int FirstClaim = 4;
-constexpr int FastClaim = 32;
+constexpr int FastClaim = 64;
 // How often the owner looks whether a call has been waiting too long.
 constexpr int AnswerCheckMs = 500;
 
