@@ -12,7 +12,8 @@
 // user space and in the kernel beside the floor's), the worker threads a
 // re-read used, and the listing core's first listing alone against a
 // readdir+statx+getxattr loop. --rereads N runs only N re-reads taking
-// turns with the floor, for a profile of the workers.
+// turns with the floor, --core-listings N only N first listings of the core
+// taking turns with that loop: profiles of the workers.
 //
 //   bench_refresh [--files N] [--dir PATH]     (default 100000, a temp dir)
 //   bench_refresh --dir PATH --mount [--fresh-dir PATH2]
@@ -24,6 +25,7 @@
 
 #include "filelist/FileList.h"
 #include "filelist/core/DosAttributeMemo_p.h"
+#include "filelist/model/ShellInfo.h"
 
 #include <QApplication>
 #include <QDir>
@@ -172,7 +174,12 @@ double timeCoreListing(const QString &dir, qsizetype *entries = nullptr, double 
     QEventLoop wait;
     QObject::connect(&lister, &platform::DirectoryLister::batchesReady, &wait, &QEventLoop::quit);
     QObject::connect(&lister, &platform::DirectoryLister::finished, &wait, &QEventLoop::quit);
-    lister.start({QFile::encodeName(dir) + '/'});
+    // Asked for what the list asks with its default columns: the names
+    // typed, no short names.
+    platform::DirectoryLister::Options options;
+    options.shortNames = false;
+    options.nameType = platform::entryNameType;
+    lister.start({QFile::encodeName(dir) + '/'}, options);
     platform::ListedBatch batch;
     qsizetype count = 0;
     for (;;) {
@@ -411,6 +418,7 @@ int main(int argc, char *argv[])
     bool onlyFileList = false; // for profiling: no ls, no QFileSystemModel
     bool mount = false;        // a slow mount: one listing, its gaps, the serial loop
     int rereads = 0;           // for profiling the workers: re-reads and floors only
+    int coreListings = 0;      // for profiling the workers: the core's first listings and the loop only
     for (int i = 1; i < argc; ++i) {
         onlyFileList |= !std::strcmp(argv[i], "--only-filelist");
         mount |= !std::strcmp(argv[i], "--mount");
@@ -420,6 +428,8 @@ int main(int argc, char *argv[])
             files = std::atoi(argv[i + 1]);
         if (!std::strcmp(argv[i], "--dir"))
             dir = QString::fromLocal8Bit(argv[i + 1]);
+        if (!std::strcmp(argv[i], "--core-listings"))
+            coreListings = std::atoi(argv[i + 1]);
         if (!std::strcmp(argv[i], "--rereads"))
             rereads = std::atoi(argv[i + 1]);
         if (!std::strcmp(argv[i], "--fresh-dir"))
@@ -464,6 +474,26 @@ int main(int argc, char *argv[])
             std::printf("32-thread loop, another fresh mount: %8.1f ms\n", parallel);
             std::printf("ratio first visit / 32-thread loop on a fresh mount: %.3f\n", firstVisit / parallel);
         }
+        return 0;
+    }
+
+    if (coreListings > 0) {
+        // Only the listing core's first listings (nothing remembered)
+        // taking turns with the readdir+statx+getxattr loop.
+        std::vector<double> wall, cpu, loopWall, loopCpu;
+        for (int i = 0; i < coreListings; ++i) {
+            platform::detail::DosAttributeMemo::forgetAll();
+            double listingCpu = 0;
+            wall.push_back(timeCoreListing(dir, nullptr, &listingCpu));
+            cpu.push_back(listingCpu);
+            double serialCpu = 0;
+            loopWall.push_back(timeLoop(dir, /*dosAttributes=*/true, &serialCpu));
+            loopCpu.push_back(serialCpu);
+        }
+        std::printf("core first listing: %.1f ms, CPU %.1f ms; loop: %.1f ms, CPU %.1f ms\n", median(wall),
+                    median(cpu), median(loopWall), median(loopCpu));
+        std::printf("ratio core first listing / loop: %.2f, CPU %.2f\n", median(wall) / median(loopWall),
+                    median(cpu) / median(loopCpu));
         return 0;
     }
 
