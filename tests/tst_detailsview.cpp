@@ -161,9 +161,10 @@ void TestDetailsView::rowChangesKeepRowsAndSelection()
     QCoreApplication::processEvents();
 
     // The scroll bar counts rows: the top row is the row at its value, as
-    // far down as the rows still reach.
+    // far down as the rows still reach. Changes that follow one another
+    // closely set the range with their gathered repaint.
     QScrollBar *bar = f.view()->verticalScrollBar();
-    QCOMPARE(bar->maximum(), std::max(0, model->count() - f.page()));
+    QTRY_COMPARE(bar->maximum(), std::max(0, model->count() - f.page()));
     QCOMPARE(f.topRow(), bar->value());
     QCOMPARE(captionAt(f.view(), QPoint(2, 0)), model->at(bar->value())->caption());
     QVERIFY(f.geometryAgrees());
