@@ -18,6 +18,8 @@ namespace {
 constexpr std::size_t FreeAtOnceRows = 20000;
 // Time the event loop spends freeing deleted rows per turn.
 constexpr qint64 FreeSliceMs = 4;
+// An order of more rows is checked in one step and put in force in another.
+constexpr std::size_t CheckApartRows = 65536;
 
 } // namespace
 
@@ -100,13 +102,17 @@ void ListItemModel::freeDiscardedSlice()
     }
     m_discardedTexts.reset();
     // Rows added meanwhile reuse the memory; after that it may go back.
-    if (!isUpdating() && m_discardedFreedHook)
+    // (Handing it back takes tens of milliseconds after a million rows, and
+    // an appending takes most of it again at once.)
+    if (isAppending())
+        m_discardedFreedLater = true;
+    else if (!isUpdating() && m_discardedFreedHook)
         m_discardedFreedHook();
 }
 
 void ListItemModel::clear()
 {
-    if (m_deleteHook) {
+    if (deleteHookWanted()) {
         for (ListItem *row : m_rows)
             m_deleteHook(row);
     }
@@ -197,7 +203,7 @@ void ListItemModel::remove(const QList<ListItem *> &items)
         const int row = rowOf(item);
         return row >= 0 && row < count() && m_rows[size_t(row)] == item;
     };
-    if (m_deleteHook) {
+    if (deleteHookWanted()) {
         for (ListItem *item : items) {
             if (inList(item))
                 m_deleteHook(item); // (it may change the rows: positions are taken after)
@@ -474,7 +480,9 @@ void ListItemModel::endAppending()
     if (m_appendCount == 0)
         return; // unbalanced call
     publishAppended();
-    --m_appendCount;
+    if (--m_appendCount == 0 && std::exchange(m_discardedFreedLater, false) && !isUpdating()
+        && m_discardedFreedHook)
+        m_discardedFreedHook();
 }
 
 void ListItemModel::publishAppended()
@@ -512,6 +520,8 @@ void ListItemModel::putInOrder(const std::vector<int> &order)
     reordered.reserve(m_rows.size());
     for (int row : order)
         reordered.push_back(m_rows[size_t(row)]);
+    // Rows added since the order was checked keep their places after it.
+    reordered.insert(reordered.end(), m_rows.begin() + qsizetype(order.size()), m_rows.end());
     m_rows = std::move(reordered);
 }
 
@@ -529,8 +539,21 @@ bool ListItemModel::reorderRowsInSteps(const std::vector<int> &order, const QDea
         return true;
     }
     if (m_renumberFrom == m_rows.size()) {
-        if (!isPermutation(order))
-            return true;
+        // Only rows added at the end (add()) may have come since the check.
+        const bool checked = m_checkedOrder == &order && m_checkedOrderSize == order.size()
+            && m_checkedOrderChanges == m_orderChanges && order.size() <= m_rows.size();
+        m_checkedOrder = nullptr;
+        if (!checked) {
+            if (!isPermutation(order))
+                return true;
+            if (order.size() > CheckApartRows) {
+                // A step of its own: the event loop may run before the next.
+                m_checkedOrder = &order;
+                m_checkedOrderSize = order.size();
+                m_checkedOrderChanges = m_orderChanges;
+                return false;
+            }
+        }
         ++m_orderChanges;
         putInOrder(order);
         m_renumberFrom = 0;

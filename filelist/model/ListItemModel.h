@@ -113,9 +113,12 @@ public:
     // permutation of 0 .. count()-1.
     void reorderRows(const std::vector<int> &order);
     // The same in steps, for a caller inside an update that lets the event
-    // loop run in between: the first call puts the rows in the order, and
-    // it and later calls (with the same order) number them anew until
-    // `deadline`; true once every row knows its position. Until then index()
+    // loop run in between: the first call puts the rows in the order (a
+    // large order is checked in a call of its own, and put in force by the
+    // next; rows added in between stay after the ordered ones, and a
+    // removal, insertion or move in between voids the check), and it and
+    // later calls (with the same order) number them anew until `deadline`;
+    // true once every row knows its position. Until then index()
     // of some rows is out of date; endUpdate() and any other reorder finish
     // the numbering first. Outside an update: reorderRows() at once.
     bool reorderRowsInSteps(const std::vector<int> &order, const QDeadlineTimer &deadline);
@@ -153,10 +156,19 @@ public:
     // before it is deleted, also inside an update (when the views hear
     // nothing): how the list view raises its insert and delete events.
     void setInsertHook(std::function<void(ListItem *)> hook) { m_insertHook = std::move(hook); }
-    void setDeleteHook(std::function<void(ListItem *)> hook) { m_deleteHook = std::move(hook); }
+    // `wanted`, when given, is asked once before rows are deleted: while it
+    // answers false the hook is not called for them (a clear of a million
+    // rows then costs no call per row).
+    void setDeleteHook(std::function<void(ListItem *)> hook, std::function<bool()> wanted = {})
+    {
+        m_deleteHook = std::move(hook);
+        m_deleteHookWanted = std::move(wanted);
+    }
     // Called once the rows of a large list that clear() handed to the event
-    // loop are all freed (and no update is running): where the widget gives
-    // the freed memory back to the system. The model itself changes nothing
+    // loop are all freed and neither an update nor an appending runs (rows
+    // being added take the freed memory again; the call comes at the end of
+    // the appending then): where the widget gives the freed memory back to
+    // the system. The model itself changes nothing
     // outside its own memory.
     void setDiscardedFreedHook(std::function<void()> hook) { m_discardedFreedHook = std::move(hook); }
 
@@ -213,6 +225,11 @@ private:
     void changeRowOrder(const std::function<void()> &reorder);
     bool isPermutation(const std::vector<int> &order) const;
     void putInOrder(const std::vector<int> &order);
+    // The order last found a permutation of the rows by reorderRowsInSteps,
+    // for its next call: its address and size, and orderChanges() then.
+    const std::vector<int> *m_checkedOrder = nullptr;
+    std::size_t m_checkedOrderSize = 0;
+    quint64 m_checkedOrderChanges = 0;
     // Numbers the rows from m_renumberFrom on with their positions, until
     // `deadline` has expired.
     void renumberRows(const QDeadlineTimer &deadline);
@@ -260,6 +277,9 @@ private:
     QHash<const ListItem *, QVariant> m_userData;
     std::function<void(ListItem *)> m_insertHook;
     std::function<void(ListItem *)> m_deleteHook;
+    std::function<bool()> m_deleteHookWanted;
+    bool deleteHookWanted() const { return m_deleteHook && (!m_deleteHookWanted || m_deleteHookWanted()); }
+    bool m_discardedFreedLater = false; // freed while appending: the hook at its end
     std::function<void()> m_discardedFreedHook;
 };
 

@@ -253,12 +253,15 @@ ListViewBase::ListViewBase(QWidget *parent)
         if (isSignalConnected(inserted))
             emit itemInserted(item);
     });
-    m_model->setDeleteHook([this](ListItem *item) {
-        if (OnDeletion)
-            guarded([&] { OnDeletion(this, item); });
-        if (isSignalConnected(deleting))
-            emit itemDeleting(item);
-    });
+    // A clear asks once whether anyone listens, not once a row.
+    m_model->setDeleteHook(
+        [this](ListItem *item) {
+            if (OnDeletion)
+                guarded([&] { OnDeletion(this, item); });
+            if (isSignalConnected(deleting))
+                emit itemDeleting(item);
+        },
+        [this] { return OnDeletion || isSignalConnected(deleting); });
 
     // A scroll position to come back to waits for the rows to be laid out
     // that far; the user's own scroll, or new rows, replace it.
@@ -941,7 +944,10 @@ void ListViewBase::RestoreViewState(const ViewState &state)
     const QSet<QByteArray> selected(state.selected.cbegin(), state.selected.cend());
     QItemSelection selection;
     QModelIndex current;
-    for (int row = 0; row < m_model->count(); ++row) {
+    // (Each row's path is made to be compared: a million of them are not
+    // made to find nothing.)
+    const bool anyToFind = !selected.isEmpty() || !state.current.isEmpty();
+    for (int row = 0; anyToFind && row < m_model->count(); ++row) {
         const QByteArray &path = m_model->at(row)->path();
         if (path.isEmpty())
             continue;

@@ -1193,13 +1193,16 @@ bool TFileList::SortRowsInSteps(quint64 generation)
                 EndUpdate();
         });
         bool numbered = Items()->reorderRowsInSteps(order, QDeadlineTimer(SortStepMs));
-        const quint64 ordered = Items()->orderChanges();
+        // (The first steps check the order and put it in force: a change
+        // of order seen after a step of its own is a handler's.)
+        quint64 ordered = Items()->orderChanges();
         while (!numbered) {
             if (!YieldToEventLoop(generation, /*always=*/true))
                 return false;
             if (Items()->orderChanges() != ordered)
                 return true; // a handler sorted the rows itself: its order stands
             numbered = Items()->reorderRowsInSteps(order, QDeadlineTimer(SortStepMs));
+            ordered = Items()->orderChanges();
         }
         NoteRowsInOrder();
         return true;
