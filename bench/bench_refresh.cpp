@@ -41,6 +41,7 @@
 #include <ctime>
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
 #include <thread>
@@ -92,12 +93,29 @@ double cpuMs(clockid_t clock)
     return now.tv_sec * 1e3 + now.tv_nsec / 1e6;
 }
 
+// User and system time of `who` (RUSAGE_THREAD or RUSAGE_SELF), in ms.
+struct UserSystem
+{
+    double user = 0;
+    double system = 0;
+};
+
+UserSystem usage(int who)
+{
+    struct rusage r;
+    ::getrusage(who, &r);
+    return {r.ru_utime.tv_sec * 1e3 + r.ru_utime.tv_usec / 1e3, r.ru_stime.tv_sec * 1e3 + r.ru_stime.tv_usec / 1e3};
+}
+
 // The processor time of a piece of work: the GUI thread's, and the rest of
-// the process's (the workers', also of those that have ended since).
+// the process's (the workers', also of those that have ended since); the
+// rest's part in user space and in the kernel (the kernel's accounting,
+// coarser than the totals).
 struct CpuTime
 {
     double gui = 0;
     double rest = 0;
+    UserSystem restSplit;
 };
 
 class CpuClock
@@ -106,18 +124,27 @@ public:
     CpuClock()
         : m_thread(cpuMs(CLOCK_THREAD_CPUTIME_ID))
         , m_process(cpuMs(CLOCK_PROCESS_CPUTIME_ID))
+        , m_threadUsage(usage(RUSAGE_THREAD))
+        , m_processUsage(usage(RUSAGE_SELF))
     {
     }
     CpuTime elapsed() const
     {
         const double thread = cpuMs(CLOCK_THREAD_CPUTIME_ID) - m_thread;
         const double process = cpuMs(CLOCK_PROCESS_CPUTIME_ID) - m_process;
-        return {thread, process - thread};
+        const UserSystem threadUsage = usage(RUSAGE_THREAD);
+        const UserSystem processUsage = usage(RUSAGE_SELF);
+        const UserSystem rest{processUsage.user - m_processUsage.user - (threadUsage.user - m_threadUsage.user),
+                              processUsage.system - m_processUsage.system
+                                  - (threadUsage.system - m_threadUsage.system)};
+        return {thread, process - thread, rest};
     }
 
 private:
     double m_thread;
     double m_process;
+    UserSystem m_threadUsage;
+    UserSystem m_processUsage;
 };
 
 double timeFileList(TFileList &list, const QString &dir, CpuTime *cpu = nullptr)
@@ -211,8 +238,9 @@ double timeFileSystemModel(const QString &dir)
 // and statx (following links) of every entry, the floor; with
 // `dosAttributes`, also the DOS attribute look-up of every entry, as the list
 // makes it. Its processor time goes to `cpu`.
-double timeLoop(const QString &dir, bool dosAttributes, double *cpu = nullptr)
+double timeLoop(const QString &dir, bool dosAttributes, double *cpu = nullptr, UserSystem *split = nullptr)
 {
+    const UserSystem usageStart = usage(RUSAGE_THREAD);
     const double cpuStart = cpuMs(CLOCK_THREAD_CPUTIME_ID);
     QElapsedTimer t;
     t.start();
@@ -238,6 +266,10 @@ double timeLoop(const QString &dir, bool dosAttributes, double *cpu = nullptr)
     const double ms = t.nsecsElapsed() / 1e6;
     if (cpu)
         *cpu = cpuMs(CLOCK_THREAD_CPUTIME_ID) - cpuStart;
+    if (split) {
+        const UserSystem end = usage(RUSAGE_THREAD);
+        *split = {end.user - usageStart.user, end.system - usageStart.system};
+    }
     return ms;
 }
 
@@ -373,6 +405,7 @@ int main(int argc, char *argv[])
     QString freshDir; // the same directory on a mount not visited yet
     bool onlyFileList = false; // for profiling: no ls, no QFileSystemModel
     bool mount = false;        // a slow mount: one listing, its gaps, the serial loop
+    int rereads = 0;           // for profiling the workers: re-reads and floors only
     for (int i = 1; i < argc; ++i) {
         onlyFileList |= !std::strcmp(argv[i], "--only-filelist");
         mount |= !std::strcmp(argv[i], "--mount");
@@ -382,6 +415,8 @@ int main(int argc, char *argv[])
             files = std::atoi(argv[i + 1]);
         if (!std::strcmp(argv[i], "--dir"))
             dir = QString::fromLocal8Bit(argv[i + 1]);
+        if (!std::strcmp(argv[i], "--rereads"))
+            rereads = std::atoi(argv[i + 1]);
         if (!std::strcmp(argv[i], "--fresh-dir"))
             freshDir = QString::fromLocal8Bit(argv[i + 1]);
     }
@@ -424,6 +459,40 @@ int main(int argc, char *argv[])
             std::printf("32-thread loop, another fresh mount: %8.1f ms\n", parallel);
             std::printf("ratio first visit / 32-thread loop on a fresh mount: %.3f\n", firstVisit / parallel);
         }
+        return 0;
+    }
+
+    if (rereads > 0) {
+        // Only re-reads (the DOS attribute words remembered) taking turns
+        // with the floor, for a profile of the workers: the processor time
+        // of each, in user space and in the kernel.
+        TFileList list;
+        list.Loaded();
+        list.SetViewStyle(vsReport);
+        list.resize(900, 600);
+        list.show();
+        timeFileList(list, dir);
+        std::vector<double> wall, gui, rest, restUser, restSystem, floorCpu, floorUser, floorSystem;
+        for (int i = 0; i < rereads; ++i) {
+            CpuTime cpu;
+            wall.push_back(timeFileList(list, dir, &cpu));
+            QCoreApplication::processEvents();
+            gui.push_back(cpu.gui);
+            rest.push_back(cpu.rest);
+            restUser.push_back(cpu.restSplit.user);
+            restSystem.push_back(cpu.restSplit.system);
+            double loopCpu = 0;
+            UserSystem loopSplit;
+            timeLoop(dir, /*dosAttributes=*/false, &loopCpu, &loopSplit);
+            floorCpu.push_back(loopCpu);
+            floorUser.push_back(loopSplit.user);
+            floorSystem.push_back(loopSplit.system);
+        }
+        std::printf("re-read: %.1f ms; CPU: GUI thread %.1f ms, the rest %.1f ms (user %.1f, system %.1f)\n",
+                    median(wall), median(gui), median(rest), median(restUser), median(restSystem));
+        std::printf("floor CPU: %.1f ms (user %.1f, system %.1f)\n", median(floorCpu), median(floorUser),
+                    median(floorSystem));
+        std::printf("ratio the rest / floor's CPU: %.2f\n", median(rest) / median(floorCpu));
         return 0;
     }
 

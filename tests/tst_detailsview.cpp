@@ -3,12 +3,17 @@
 // has to follow rows inserted, removed and moved, and the header's sections
 // moved, resized and hidden.
 
+#include "filelist/model/SystemImageList.h"
+#include "filelist/widgets/CellTextPainter_p.h"
 #include "filelist/widgets/DetailsView.h"
 #include "filelist/widgets/ListViewBase.h"
 
 #include <QApplication>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QPainter>
+#include <QProxyStyle>
+#include <QStyleOptionViewItem>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
@@ -111,6 +116,8 @@ private slots:
     void headerSections();
     void clickBelowTheRowsClearsTheSelection();
     void changesArePainted();
+    void cellsPaintedAsTheStylePaintsThem_data();
+    void cellsPaintedAsTheStylePaintsThem();
 };
 
 void TestDetailsView::rowChangesKeepRowsAndSelection_data()
@@ -161,9 +168,10 @@ void TestDetailsView::rowChangesKeepRowsAndSelection()
     QCoreApplication::processEvents();
 
     // The scroll bar counts rows: the top row is the row at its value, as
-    // far down as the rows still reach.
+    // far down as the rows still reach. Changes that follow one another
+    // closely set the range with their gathered repaint.
     QScrollBar *bar = f.view()->verticalScrollBar();
-    QCOMPARE(bar->maximum(), std::max(0, model->count() - f.page()));
+    QTRY_COMPARE(bar->maximum(), std::max(0, model->count() - f.page()));
     QCOMPARE(f.topRow(), bar->value());
     QCOMPARE(captionAt(f.view(), QPoint(2, 0)), model->at(bar->value())->caption());
     QVERIFY(f.geometryAgrees());
@@ -462,6 +470,109 @@ void TestDetailsView::changesArePainted()
     QCoreApplication::processEvents();
     QTest::qWait(DetailsView::RepaintInterval + 20);
     QCOMPARE(paints, 0);
+}
+
+void TestDetailsView::cellsPaintedAsTheStylePaintsThem_data()
+{
+    QTest::addColumn<bool>("alternating");
+    QTest::addColumn<int>("nameWidth"); // narrow: long captions elided
+    QTest::addColumn<bool>("boldFont");
+    QTest::addColumn<bool>("styleOfItsOwn");
+
+    QTest::newRow("plain") << false << 160 << false << false;
+    QTest::newRow("alternating colours") << true << 160 << false << false;
+    QTest::newRow("elided captions") << false << 50 << false << false;
+    QTest::newRow("another font") << true << 70 << true << false;
+    QTest::newRow("a style that draws texts its own way") << false << 160 << false << true;
+}
+
+// One-line cells have their texts laid out once and kept between paints;
+// what the view shows is what the style paints, pixel for pixel: captions
+// with and without icons, elided or not, right-aligned sizes, the selected
+// and current rows (active and not), and the texts after a rename and after
+// a font change. The texts are drawn as the common style draws them (here
+// unchecked); a style that draws them otherwise is found out by comparing
+// the first cell of each look, and draws them itself.
+void TestDetailsView::cellsPaintedAsTheStylePaintsThem()
+{
+    QFETCH(bool, alternating);
+    QFETCH(int, nameWidth);
+    QFETCH(bool, boldFont);
+    QFETCH(bool, styleOfItsOwn);
+
+    // A style whose item views show their texts in capitals.
+    struct CapitalsStyle : QProxyStyle
+    {
+        CapitalsStyle()
+            : QProxyStyle(QStringLiteral("fusion"))
+        {
+        }
+        void drawControl(ControlElement element, const QStyleOption *option, QPainter *painter,
+                         const QWidget *widget) const override
+        {
+            if (const auto *cell = qstyleoption_cast<const QStyleOptionViewItem *>(option)) {
+                QStyleOptionViewItem upper = *cell;
+                upper.text = upper.text.toUpper();
+                QProxyStyle::drawControl(element, &upper, painter, widget);
+                return;
+            }
+            QProxyStyle::drawControl(element, option, painter, widget);
+        }
+    };
+    CapitalsStyle capitals;
+
+    Fixture f(0, /*multiSelect=*/true);
+    if (styleOfItsOwn)
+        f.view()->setStyle(&capitals);
+    const int fileIcon = SystemImageList::instance().indexForIconName(QStringLiteral("text-x-generic"));
+    const QStringList captions{QStringLiteral("a"), QStringLiteral("Report of the year 2026 (final).pdf"),
+                               QStringLiteral("naïve café"), QStringLiteral("x"), QStringLiteral("Makefile")};
+    for (int row = 0; row < 12; ++row) {
+        ListItem *item = f.addRow(captions.at(row % captions.size()) + QString::number(row));
+        if (row % 3 != 2)
+            item->setImageIndex(fileIcon);
+    }
+    f.view()->setAlternatingRowColors(alternating);
+    f.view()->header()->resizeSection(0, nameWidth);
+    f.list.SetSelected(f.list.Items()->at(4));
+    f.list.SetItemSelected(f.list.Items()->at(7), true);
+    QVERIFY(QTest::qWaitForWindowExposed(&f.list));
+
+    const auto shown = [&](detail::CellTextPainting painting) {
+        detail::setCellTextPainting(painting);
+        QImage image(f.viewport()->size(), QImage::Format_RGB32);
+        image.fill(Qt::white);
+        f.viewport()->render(&image);
+        detail::setCellTextPainting(detail::CellTextPainting::Checked);
+        return image;
+    };
+    const auto compare = [&](const char *when) {
+        const QImage kept = shown(styleOfItsOwn ? detail::CellTextPainting::Checked
+                                                : detail::CellTextPainting::Unchecked);
+        if (kept != shown(detail::CellTextPainting::Off))
+            QFAIL(qPrintable(QStringLiteral("painted otherwise than the style %1").arg(QLatin1String(when))));
+    };
+    compare("at first");
+    f.view()->setFocus();
+    QApplication::setActiveWindow(nullptr);
+    compare("in an inactive window");
+    QApplication::setActiveWindow(&f.list);
+    f.list.Items()->at(4)->setCaption(QStringLiteral("renamed to something else entirely.txt"));
+    compare("after a rename");
+    if (boldFont) {
+        // Texts of the same widths in another font are laid out again.
+        QList<int> widths;
+        for (int column = 0; column < f.view()->header()->count(); ++column)
+            widths.append(f.view()->header()->sectionSize(column));
+        QFont font = f.view()->font();
+        font.setBold(true);
+        font.setPointSize(font.pointSize() + 3);
+        f.view()->setFont(font);
+        for (int column = 0; column < widths.size(); ++column)
+            f.view()->header()->resizeSection(column, widths.at(column));
+        QCoreApplication::processEvents();
+        compare("after a font change");
+    }
 }
 
 QTEST_MAIN(TestDetailsView)

@@ -870,6 +870,12 @@ void TestFindData::dosAttributeMemo_data()
                                 << QList{true, false, true, true} << QList{true, true, true, true};
     QTest::newRow("inode reused") << QList{a, b, c} << QList{a, MemoFile{'E', 12, old + 5, 0x100}, c}
                                   << QList{true, false, true} << all3;
+    // A listing takes the answers in the order of the last one where it
+    // can; another order, or a change on the way, finds them all the same.
+    QTest::newRow("another order") << QList{a, b, c} << QList{c, a, b} << all3 << all3;
+    QTest::newRow("another order, one changed")
+        << QList{a, b, c} << QList{b, MemoFile{'C', 13, old + 1, 0x1}, a}
+        << QList{true, false, true} << all3;
     QTest::newRow("other device") << QList{a, b, c} << QList{MemoFile{'A', 11, old, -1, 2}, b, c}
                                   << QList{false, true, true} << QList{false, true, true};
     // A file changed just now may change again within the same clock tick.

@@ -23,12 +23,14 @@
 #include <QProxyStyle>
 #include <QStyleFactory>
 #include <QStyleOptionViewItem>
+#include <QThread>
 #include <QSignalSpy>
 #include "filelist/widgets/DetailsView.h"
 #include <QtTest>
 
 #include <algorithm>
 #include <memory>
+#include <numeric>
 #include <random>
 #include <stdexcept>
 #include <utility>
@@ -164,6 +166,7 @@ private slots:
     // Shell information and icons
     void typeNames_data();
     void typeNames();
+    void typesOfManyEndingsInTurns();
     void fifoDescribedByName();
     void iconIndexesShared();
     void directoryInfo();
@@ -1144,6 +1147,42 @@ void TestListView::typeNames()
     if (!primer.isEmpty())
         typeNameForFileName(primer);
     QCOMPARE(fileShellInfo(fileName).typeName, expected);
+}
+
+void TestListView::typesOfManyEndingsInTurns()
+{
+    // A thread keeps the endings it typed last; names of more endings than
+    // it keeps, met in turns, each get their own ending's type, as a thread
+    // that has typed nothing yet gives it.
+    const QStringList endings{".txt", ".cpp", ".h", ".png", ".jpg", ".pdf", ".tar.gz", ".gz", ".md", ".json",
+                              ".c", ".C", ".hpp", ".py", ".xml", ".html", ".js", ".css", ".svg", ".mp3",
+                              ".zip", ".doc", ".jpeg", ".JPG", ".o", ".so", ".rs", ".go", ".java", ".log",
+                              ".csv", ".bak", ".qqqa", ".qqqb", ".qqqc", ".iso", ".deb", ".rpm", ".odt",
+                              ".ods", ".wav", ".ogg", ".flac", ".mkv", ".mp4", ".avi", ".ts", ".sh",
+                              ".pl", ".rb", ".php", ".sql", ".yaml", ".toml", ".ini", ".cfg", ".conf",
+                              ".tex", ".bib", ".ps", ".eps", ".ttf", ".otf", ".woff", ".ico", ".gif",
+                              ".bmp", ".tif", ".tiff", ".webp", ".7z", ".xz", ".bz2", ".lz", ".tar.xz", ""};
+    QStringList names;
+    for (const QString &ending : endings)
+        names.append(QStringLiteral("file") + ending);
+    QList<int> fresh;
+    for (const QString &name : names) {
+        int type = -2;
+        std::unique_ptr<QThread> thread(QThread::create([&] { type = fileNameType(name); }));
+        thread->start();
+        QVERIFY(thread->wait());
+        fresh.append(type);
+    }
+    // .txt, .cpp and .png are three types.
+    QVERIFY(fresh.at(0) != fresh.at(1) && fresh.at(1) != fresh.at(3) && fresh.at(0) != fresh.at(3));
+    std::mt19937 shuffle(7);
+    for (int round = 0; round < 3; ++round) {
+        QList<qsizetype> order(names.size());
+        std::iota(order.begin(), order.end(), 0);
+        std::shuffle(order.begin(), order.end(), shuffle);
+        for (qsizetype i : order)
+            QVERIFY2(fileNameType(names.at(i)) == fresh.at(i), qPrintable(names.at(i)));
+    }
 }
 
 void TestListView::fifoDescribedByName()

@@ -52,7 +52,7 @@ constexpr qint64 SlowOpenNs = 2'000'000;
 // Entries a worker takes at a time: few until the file system's speed is
 // known, many on a fast one (fewer trips through the lock), one on a slow one.
 constexpr int FirstClaim = 4;
-constexpr int FastClaim = 32;
+constexpr int FastClaim = 64;
 // How often the owner looks whether a call has been waiting too long.
 constexpr int AnswerCheckMs = 500;
 
@@ -131,16 +131,17 @@ struct WorkBatch
         decoded = QString(names.size(), Qt::Uninitialized);
         decodedData = reinterpret_cast<char16_t *>(decoded.data());
     }
-    // Entry i's name, `length` bytes, sharing the block of names.
+    // Entry i's name, `length` bytes, sharing the block of names. The
+    // reference it holds is counted by the caller, with addReferences().
     QByteArray sharedName(int i, qsizetype length)
     {
         QByteArray::DataPointer &block = names.data_ptr();
-        block.d_ptr()->ref();
         return QByteArray(QByteArray::DataPointer(block.d_ptr(), block.data() + offsets[std::size_t(i)], length));
     }
     // Entry i's name decoded as decodePath() gives it, written into the
-    // block of decoded names and sharing it.
-    QString decodedName(int i, QByteArrayView bytes)
+    // block of decoded names and sharing it; its reference too is counted
+    // by the caller, where `shared` is counted up.
+    QString decodedName(int i, QByteArrayView bytes, int &shared)
     {
         char16_t *out = decodedData + offsets[std::size_t(i)];
         qsizetype length = 0;
@@ -158,9 +159,20 @@ struct WorkBatch
             std::copy_n(text.utf16(), length, out);
         }
         out[length] = u'\0';
+        ++shared;
         QString::DataPointer &block = decoded.data_ptr();
-        block.d_ptr()->ref();
         return QString(QString::DataPointer(block.d_ptr(), out, length));
+    }
+    // Counts the references of the texts made by sharedName() and
+    // decodedName(): one atomic addition on each block for a run of entries
+    // instead of two for every entry, at which the workers describing one
+    // batch would take turns. The batch holds its own references meanwhile.
+    void addReferences(int nameTexts, int decodedTexts)
+    {
+        if (nameTexts > 0)
+            names.data_ptr().d_ptr()->ref_.fetchAndAddRelaxed(nameTexts);
+        if (decodedTexts > 0)
+            decoded.data_ptr().d_ptr()->ref_.fetchAndAddRelaxed(decodedTexts);
     }
 };
 
@@ -488,7 +500,11 @@ std::shared_ptr<WorkBatch> DirectoryLister::Job::readNextBatch(bool &parked, qin
         calls.leave(directories.at(index), this);
     });
     batch->directory = current;
-    batch->names.reserve(BatchSize * 24);
+    // The names are copied in as they come, into room made beforehand
+    // (twice as much when a name does not fit), and the block is cut to
+    // what they take at the end: no append's checks for every name.
+    batch->names.resize(BatchSize * 24);
+    qsizetype used = 0;
     batch->offsets.reserve(BatchSize);
     while (batch->count < BatchSize) {
         if (cancelled.load(std::memory_order_relaxed))
@@ -510,10 +526,14 @@ std::shared_ptr<WorkBatch> DirectoryLister::Job::readNextBatch(bool &parked, qin
         const std::size_t length = std::strlen(name);
         if (batch->directory->skipDotEntries && detail::isDotOrDotDot(QByteArrayView(name, qsizetype(length))))
             continue;
-        batch->offsets.push_back(quint32(batch->names.size()));
-        batch->names.append(name, qsizetype(length + 1));
+        if (used + qsizetype(length) + 1 > batch->names.size())
+            batch->names.resize(std::max(2 * batch->names.size(), used + qsizetype(length) + 1));
+        std::memcpy(batch->names.data() + used, name, length + 1);
+        batch->offsets.push_back(quint32(used));
+        used += qsizetype(length) + 1;
         ++batch->count;
     }
+    batch->names.resize(used);
     batch->prepareNames();
     batch->records.resize(std::size_t(batch->count));
     batch->found.assign(std::size_t(batch->count), 0);
@@ -524,6 +544,9 @@ void DirectoryLister::Job::describe(WorkBatch &batch, int first, int count, int 
 {
     const OpenedDirectory &directory = *batch.directory;
     detail::DosAttributeMemo *memo = batch.directory->dosMemo ? &*batch.directory->dosMemo : nullptr;
+    int nameTexts = 0;
+    int decodedTexts = 0;
+    const auto counted = qScopeGuard([&] { batch.addReferences(nameTexts, decodedTexts); });
     for (int i = first; i < first + count; ++i) {
         // An abandoned listing stops at the next entry; what it leaves
         // undescribed nobody reads.
@@ -535,9 +558,10 @@ void DirectoryLister::Job::describe(WorkBatch &batch, int first, int count, int 
         if (!detail::describeEntryAt(fd, name, entryName, directory.dosLookup, record.data, memo))
             continue; // vanished since it was read
         record.data.name = batch.sharedName(i, entryName.size());
+        ++nameTexts;
+        record.decodedName = batch.decodedName(i, entryName, decodedTexts);
         if (options.shortNames)
             record.data.shortName = makeShortName(entryName);
-        record.decodedName = batch.decodedName(i, entryName);
         record.nameType = options.nameType ? options.nameType(record.decodedName, record.data) : -1;
         batch.found[std::size_t(i)] = 1;
     }

@@ -38,6 +38,9 @@ constexpr int MinGatherMs = 10;
 // that another process keeps filling is read a part at a time, the rest at
 // the next turn.
 constexpr int ReadingMsPerTurn = 3;
+// Notices a second from which the directories' tables of changed names keep
+// their room when emptied.
+constexpr double StormNoticesPerSecond = 2000;
 
 QEvent::Type watchesReadyEventType()
 {
@@ -361,11 +364,10 @@ void DirectoryWatcher::readNotices()
                     }
                 } else if (!name.isEmpty() && !state.gone) {
                     ChangedNames &changed = m_changed[directory];
-                    qsizetype &place = changed.place[name];
-                    if (!changed.waiting(place, name)) {
+                    const qsizetype waiting = changed.waiting.size();
+                    changed.waiting.insert(name);
+                    if (changed.waiting.size() != waiting)
                         changed.order.append(name);
-                        place = changed.order.size();
-                    }
                     m_changedSinceReport.insert(directory);
                 }
             }
@@ -418,24 +420,23 @@ QList<QByteArray> DirectoryWatcher::takeChangedNames(int directory, qsizetype mo
     ChangedNames &changed = *found;
     QList<QByteArray> &order = changed.order;
     const qsizetype count = std::min(most, order.size() - changed.first);
-    if (changed.first == 0 && count == order.size()) {
-        QList<QByteArray> taken = std::move(order);
-        m_changed.erase(found);
-        return taken;
-    }
     const auto from = order.begin() + changed.first;
     QList<QByteArray> taken(std::make_move_iterator(from), std::make_move_iterator(from + count));
+    for (const QByteArray &name : std::as_const(taken))
+        changed.waiting.remove(name);
     changed.first += count;
     if (changed.first == order.size()) {
-        m_changed.erase(found);
+        // While notices keep coming the table keeps its room: growing it
+        // again, each name hashed anew, would take a turn of its own.
+        if (m_noticesPerSecond < StormNoticesPerSecond) {
+            m_changed.erase(found);
+        } else {
+            order.clear();
+            changed.first = 0;
+        }
     } else if (changed.first >= 4096 && changed.first >= order.size() / 2) {
-        // The taken names' room goes once they are at least as many as those
-        // still waiting, whose places move down with them: a look-up a name
-        // that waits, paid for by the names taken.
-        order.remove(0, changed.first);
+        order.remove(0, changed.first); // (moves the waiting names' pointers down)
         changed.first = 0;
-        for (qsizetype i = 0; i < order.size(); ++i)
-            changed.place[order.at(i)] = i + 1;
     }
     return taken;
 }

@@ -105,18 +105,16 @@ private:
     QTimer *m_reportTimer;
     QList<QByteArray> m_directories;
     // The changed names of a directory that wait to be taken, each once, in
-    // the order they came: order[first] on, taken a part at a time without
-    // a look-up each. A name's place is one past its index in `order` (0
-    // for none); a name taken and changed again comes once more.
+    // the order they came: order[first] on. A name taken leaves `waiting`
+    // at once (one look-up, paid for by its taking), so that the table holds
+    // the waiting names alone however long a storm lasts, and a name taken
+    // and changed again comes once more; the taken names' room in `order`
+    // goes once it is at least as large as the waiting names'.
     struct ChangedNames
     {
-        QHash<QByteArray, qsizetype> place;
+        QSet<QByteArray> waiting;
         QList<QByteArray> order;
         qsizetype first = 0;
-        bool waiting(qsizetype placed, const QByteArray &name) const
-        {
-            return placed > first && placed <= order.size() && order.at(placed - 1) == name;
-        }
     };
     QHash<int, ChangedNames> m_changed; // by directory number
     QSet<int> m_changedSinceReport;

@@ -147,22 +147,50 @@ DosAttributeMemo::~DosAttributeMemo()
     Store::instance().put(m_directory, std::move(kept));
 }
 
+namespace {
+
+// Where the calling thread's next answer most likely is: the answers are
+// kept in the order the last listing described the files, and a thread
+// describes runs of entries in the directory's order, so the answer after
+// the last one it found is mostly the next one it asks for. Looking there
+// first reads the answers one after another instead of a table slot at
+// random for every file.
+struct NextAnswer
+{
+    const DosAttributeMemo *memo = nullptr;
+    std::size_t index = 0;
+};
+thread_local NextAnswer t_nextAnswer;
+
+} // namespace
+
 bool DosAttributeMemo::find(const struct statx &file, bool &found, quint32 &word)
 {
     if (m_table.empty() || deviceOf(file) != m_directory.device)
         return false;
-    const std::size_t mask = m_table.size() - 1;
-    for (std::size_t slot = slotOf(file.stx_ino, m_tableShift); m_table[slot] != 0; slot = (slot + 1) & mask) {
-        const std::size_t index = m_table[slot] - 1;
-        const Entry &entry = m_previous[index];
-        if (sameFile(entry, file)) {
-            m_used[index].store(true, std::memory_order_relaxed);
-            found = entry.ctimeNanoseconds & Entry::FoundBit;
-            word = entry.word;
-            return true;
+    NextAnswer &next = t_nextAnswer;
+    std::size_t index = m_previous.size();
+    // Another memo at this one's address leaves an index that at worst
+    // names another of this memo's answers, which is checked like any.
+    if (next.memo == this && next.index < m_previous.size() && sameFile(m_previous[next.index], file)) {
+        index = next.index;
+    } else {
+        const std::size_t mask = m_table.size() - 1;
+        for (std::size_t slot = slotOf(file.stx_ino, m_tableShift); m_table[slot] != 0; slot = (slot + 1) & mask) {
+            if (sameFile(m_previous[m_table[slot] - 1], file)) {
+                index = m_table[slot] - 1;
+                break;
+            }
         }
+        if (index == m_previous.size())
+            return false;
     }
-    return false;
+    next = {this, index + 1};
+    const Entry &entry = m_previous[index];
+    m_used[index].store(true, std::memory_order_relaxed);
+    found = entry.ctimeNanoseconds & Entry::FoundBit;
+    word = entry.word;
+    return true;
 }
 
 void DosAttributeMemo::remember(const struct statx &file, bool found, quint32 word)

@@ -46,14 +46,25 @@ qint64 clockNs(clockid_t clock)
     return qint64(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
 }
 
+qint64 toNs(const struct timeval &time)
+{
+    return qint64(time.tv_sec) * 1'000'000'000 + qint64(time.tv_usec) * 1'000;
+}
+
 CallCost now()
 {
+    // One system call: the thread's processor time comes with its count of
+    // switches (user and system time add up to the scheduler's exact
+    // figure, given to the microsecond), and the clock is read without one.
     CallCost cost;
     cost.wallNs = clockNs(CLOCK_MONOTONIC);
-    cost.cpuNs = clockNs(CLOCK_THREAD_CPUTIME_ID);
     struct rusage usage;
-    if (::getrusage(RUSAGE_THREAD, &usage) == 0)
+    if (::getrusage(RUSAGE_THREAD, &usage) == 0) {
+        cost.cpuNs = toNs(usage.ru_utime) + toNs(usage.ru_stime);
         cost.waits = usage.ru_nvcsw;
+    } else {
+        cost.cpuNs = clockNs(CLOCK_THREAD_CPUTIME_ID);
+    }
     return cost;
 }
 

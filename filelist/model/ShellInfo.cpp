@@ -568,23 +568,39 @@ private:
         QString longEnding;
         int longType = -1;
     };
-    // The endings this thread looked up last, reused in turn.
+    // The endings this thread looked up last: each has two places, picked
+    // from its length and letters, and the newer of the two endings met
+    // there is kept in the first. A folder with a dozen kinds of files
+    // keeps them all (eight endings kept in turn lost one at nearly every
+    // name of a folder with nine, and each loss cost a look-up under the
+    // lock).
     struct RecentEndings
     {
-        std::array<RecentEnding, 8> entries;
-        std::size_t next = 0;
+        static constexpr std::size_t Places = 64;
+        std::array<RecentEnding, Places> entries;
+        static std::size_t placeOf(QStringView ending)
+        {
+            quint64 key = quint64(ending.size()) | quint64(ending.back().unicode()) << 8;
+            if (ending.size() > 1)
+                key |= quint64(ending[1].unicode()) << 24;
+            if (ending.size() > 2)
+                key |= quint64(ending[2].unicode()) << 40;
+            return std::size_t((key * 0x9E3779B97F4A7C15ull) >> 58) & ~std::size_t(1);
+        }
         RecentEnding *find(QStringView ending)
         {
-            for (RecentEnding &entry : entries) {
-                if (!entry.text.isEmpty() && entry.text == ending)
-                    return &entry;
+            const std::size_t place = placeOf(ending);
+            for (std::size_t i = place; i < place + 2; ++i) {
+                if (!entries[i].text.isEmpty() && entries[i].text == ending)
+                    return &entries[i];
             }
             return nullptr;
         }
         RecentEnding &add(QStringView ending, const Ending &known)
         {
-            RecentEnding &entry = entries[next];
-            next = (next + 1) % entries.size();
+            const std::size_t place = placeOf(ending);
+            std::swap(entries[place], entries[place + 1]);
+            RecentEnding &entry = entries[place];
             entry.text.resize(0); // keeps the buffer
             entry.text.append(ending);
             entry.longSuffixes = known.longSuffixes;

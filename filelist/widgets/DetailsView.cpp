@@ -179,6 +179,8 @@ void DetailsView::scrollTo(const QModelIndex &index, ScrollHint hint)
 {
     if (!index.isValid() || index.model() != model() || index.parent() != rootIndex())
         return;
+    if (m_rangesDue)
+        updateScrollBars(); // a row that just came may lie past the last range
     const int row = index.row();
     const int viewHeight = viewport()->height();
     const int height = rowHeight();
@@ -321,6 +323,7 @@ QRegion DetailsView::visualRegionForSelection(const QItemSelection &selection) c
 
 void DetailsView::updateScrollBars()
 {
+    m_rangesDue = false;
     const int rows = rowCount();
     const QSize view = viewport()->size();
     QScrollBar *vertical = verticalScrollBar();
@@ -406,6 +409,12 @@ void DetailsView::rowsInserted(const QModelIndex &parent, int start, int end)
 
 void DetailsView::rowsChanged(int first)
 {
+    // Setting a range repaints the scroll bar and lays the scroll area out
+    // again: while a storm's repaints wait, the ranges wait with them.
+    if (m_repaintTimer.isActive()) {
+        m_rangesDue = true;
+        return;
+    }
     updateScrollBars();
     // Rows that come or go below the screen move nothing on it (a scroll
     // they cause repaints by itself).
@@ -464,6 +473,8 @@ void DetailsView::scheduleRowsRepaint()
 void DetailsView::repaintRows()
 {
     m_repaintTimer.stop();
+    if (m_rangesDue)
+        updateScrollBars();
     m_sinceRowsRepaint.start();
     m_repaintRequested = true;
     viewport()->update();

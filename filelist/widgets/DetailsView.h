@@ -17,8 +17,8 @@ namespace platform {
 // keeps nothing per row, so rows inserted, removed or moved cost it the same
 // whatever the row count: the scroll bars' ranges and one repaint. While
 // changes keep coming the repaints they cause are gathered, at most one every
-// RepaintInterval milliseconds; the first change after a quiet while paints
-// at once.
+// RepaintInterval milliseconds, and the scroll bars' ranges are set with
+// them; the first change after a quiet while paints at once.
 //
 // It behaves as a QTreeView of a flat model with uniform row heights,
 // all columns showing the focus and whole rows selected: the vertical scroll
@@ -102,6 +102,7 @@ private:
     bool m_inGeometryUpdate = false;
     QBasicTimer m_repaintTimer;
     bool m_repaintRequested = false; // asked for, not painted yet
+    bool m_rangesDue = false; // rows came or went while a repaint waited
     QElapsedTimer m_sinceRowsRepaint;
     QPersistentModelIndex m_hovered; // the caption cell of the row under the mouse
 };

@@ -2,6 +2,7 @@
 
 #include "DetailsView.h"
 #include "filelist/core/FileDrop.h"
+#include "CellTextPainter_p.h"
 #include "ListViewDrag_p.h"
 #include "filelist/model/SystemImageList.h"
 
@@ -133,7 +134,12 @@ public:
         // selection, focus and colours as usual.
         if (!(option.features & QStyleOptionViewItem::WrapText)
             || option.decorationPosition != QStyleOptionViewItem::Top) {
-            QStyledItemDelegate::paint(painter, option, index);
+            QStyleOptionViewItem cell = option;
+            initStyleOption(&cell, index);
+            if (!m_cellText.paint(painter, cell)) {
+                const QStyle *style = cell.widget ? cell.widget->style() : QApplication::style();
+                style->drawControl(QStyle::CE_ItemViewItem, &cell, painter, cell.widget);
+            }
             return;
         }
         QStyleOptionViewItem shown = option;
@@ -172,6 +178,7 @@ private:
 
     ListViewBase *m_owner;
     QSize m_cellSize;
+    mutable CellTextPainter m_cellText; // the texts of one-line cells, laid out once
 };
 
 ListViewBase::ListViewBase(QWidget *parent)

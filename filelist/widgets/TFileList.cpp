@@ -720,16 +720,25 @@ void TFileList::ApplyChangeSlice()
             continue;
         }
         // Steps of about a millisecond whatever a change costs, so that the
-        // slice ends close to its deadline; working changes out and applying
-        // them cost differently, so each has its own step.
-        int &perStep = changes.prepared ? m_changesPerStep : m_preparedPerStep;
+        // slice ends close to its deadline; working changes out, taking gone
+        // rows away and applying described entries cost differently (a row
+        // made and placed costs many times a row taken away), so each has
+        // steps of its own.
+        int &perStep = !changes.prepared                                 ? m_preparedPerStep
+                       : changes.nextGone < changes.followed.gone.size() ? m_gonePerStep
+                                                                         : m_changesPerStep;
         QElapsedTimer step;
         step.start();
-        if (!ApplyEntryChanges(changes, perStep) || generation != m_refreshGeneration)
+        int done = 0;
+        if (!ApplyEntryChanges(changes, perStep, done) || generation != m_refreshGeneration)
             return; // a handler read the list again: these changes are in its rows
-        const qint64 spent = std::max<qint64>(step.nsecsElapsed(), 1);
-        const qint64 fitting = qint64(perStep) * StepNs / spent;
-        perStep = int(std::clamp<qint64>((perStep + fitting) / 2, 1, 1024));
+        // From the entries the step did: a step that found little left to
+        // do says nothing of what a full one costs.
+        if (done > 0) {
+            const qint64 spent = std::max<qint64>(step.nsecsElapsed(), 1);
+            const qint64 fitting = qint64(done) * StepNs / spent;
+            perStep = int(std::clamp<qint64>((perStep + fitting) / 2, 1, 1024));
+        }
         if (changes.prepared && changes.nextGone >= changes.followed.gone.size()
             && changes.nextDescribed >= qsizetype(changes.followed.described.size()))
             m_changesToApply.pop_front();
@@ -740,8 +749,9 @@ void TFileList::ApplyChangeSlice()
         m_applyTimer->start();
 }
 
-bool TFileList::PrepareEntryChanges(EntryChanges &changes, int limit)
+bool TFileList::PrepareEntryChanges(EntryChanges &changes, int limit, int &done)
 {
+    done = 0;
     const platform::FollowedChanges &followed = changes.followed;
     const QString &dir = m_watchedDirectories.at(followed.directory);
     if (followed.complete && !changes.goneListed) {
@@ -771,6 +781,7 @@ bool TFileList::PrepareEntryChanges(EntryChanges &changes, int limit)
                 changes.goneByFileId.insert(id, name);
         }
     }
+    done = taken;
     if (changes.nextGoneLookedAt < followed.gone.size())
         return false;
     if (!changes.goneByFileId.isEmpty()) {
@@ -784,6 +795,7 @@ bool TFileList::PrepareEntryChanges(EntryChanges &changes, int limit)
             changes.renamedOld.insert(*old);
             changes.goneByFileId.erase(old);
         }
+        done = taken;
         if (changes.nextDescribedLookedAt < qsizetype(followed.described.size()))
             return false;
     }
@@ -814,11 +826,12 @@ void TFileList::NoteRowsInOrder()
     m_rowsOrderedFor = CurrentRowOrder();
 }
 
-bool TFileList::ApplyEntryChanges(EntryChanges &changes, int limit)
+bool TFileList::ApplyEntryChanges(EntryChanges &changes, int limit, int &done)
 {
+    done = 0;
     const quint64 generation = m_refreshGeneration;
     if (!changes.prepared) {
-        PrepareEntryChanges(changes, limit);
+        PrepareEntryChanges(changes, limit, done);
         return true; // a step of its own
     }
     const platform::FollowedChanges &followed = changes.followed;
@@ -838,6 +851,8 @@ bool TFileList::ApplyEntryChanges(EntryChanges &changes, int limit)
         if (!changes.renamedOld.contains(name)) // (its row goes on under the new name)
             leaving += Items()->rowsOfEntry(dir, platform::decodePath(name));
     }
+    if (taken > 0)
+        limit = 0; // described entries in a step of their own
     for (; taken < limit && changes.nextDescribed < qsizetype(followed.described.size()); ++taken) {
         const platform::ListedEntry &listed = followed.described[size_t(changes.nextDescribed++)];
         const QString &name = listed.decodedName;
@@ -874,6 +889,7 @@ bool TFileList::ApplyEntryChanges(EntryChanges &changes, int limit)
             arriving.push_back(&listed);
     }
 
+    done = taken;
     Items()->remove(leaving);
     if (ordered) {
         NoteRowsInOrder();

@@ -227,11 +227,12 @@ private:
     void DropFollowedChanges();
     void ApplyChangeSlice();
     // Works out up to `limit` entries of what the changes need before they
-    // are applied (see EntryChanges); true once all is worked out.
-    bool PrepareEntryChanges(EntryChanges &changes, int limit);
-    // Applies up to `limit` of the queued changes of `changes`; false when a
-    // handler read the list again meanwhile.
-    bool ApplyEntryChanges(EntryChanges &changes, int limit);
+    // are applied (see EntryChanges), `done` of them; true once all is
+    // worked out.
+    bool PrepareEntryChanges(EntryChanges &changes, int limit, int &done);
+    // Applies up to `limit` of the queued changes of `changes`, `done` of
+    // them; false when a handler read the list again meanwhile.
+    bool ApplyEntryChanges(EntryChanges &changes, int limit, int &done);
     // A new row for a described entry, at its sorted place.
     bool InsertChangedEntry(const QString &dir, const platform::ListedEntry &listed, quint64 generation);
     // Gives a row the entry's new name and details in place.
@@ -299,10 +300,12 @@ private:
     // Since the last slice ended: changes that come within a storm wait for
     // a turn of their own instead of adding a second slice to this one.
     QElapsedTimer m_sinceSlice;
-    // Changes applied, and entries worked out, per step: they adapt so
-    // that a step takes about a millisecond.
-    int m_changesPerStep = 16;
+    // Entries worked out, rows of gone entries taken away, and described
+    // entries applied, per step: each adapts so that a step of its kind
+    // takes about a millisecond.
     int m_preparedPerStep = 64;
+    int m_gonePerStep = 64;
+    int m_changesPerStep = 16;
     // What the rows' order was last known to be right for.
     struct RowOrder
     {
