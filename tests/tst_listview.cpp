@@ -131,6 +131,9 @@ private slots:
     void modelPassesTheModelTester();
     void rowPointersSurviveSortsAndKnowTheirRow();
     void largeClearsLeaveAConsistentModel();
+    void largeReorderInStepsWithRowsChangedBetween_data();
+    void largeReorderInStepsWithRowsChangedBetween();
+    void freedMemoryGoesBackAfterTheAppending();
     void cellTexts();
     void subItemTextsStayTheRowsOwn();
     void editChangesOnlyTheCaption();
@@ -334,6 +337,98 @@ void TestListView::largeClearsLeaveAConsistentModel()
         model->clear();
     }
     model.reset();
+}
+
+void TestListView::largeReorderInStepsWithRowsChangedBetween_data()
+{
+    QTest::addColumn<QString>("between"); // what a handler does after the first step
+    QTest::newRow("nothing") << "nothing";
+    QTest::newRow("a row added") << "add";
+    QTest::newRow("a row removed") << "remove";
+}
+
+void TestListView::largeReorderInStepsWithRowsChangedBetween()
+{
+    // A large order is checked in a step of its own and put in force in the
+    // next, with the event loop (and its handlers) in between: a row added
+    // meanwhile stays after the ordered rows; after a row removed the order
+    // no longer fits the rows, and the handler's rows stand as they are.
+    // Every row knows its position at the end.
+    QFETCH(QString, between);
+    const int rows = 70'000;
+    ListItemModel model;
+    std::vector<ListItem *> before;
+    for (int i = 0; i < rows; ++i) {
+        before.push_back(model.add());
+        before.back()->setCaption(QString::number(i));
+    }
+    std::vector<int> order(static_cast<size_t>(rows));
+    for (int k = 0; k < rows; ++k)
+        order[size_t(k)] = rows - 1 - k; // the reverse
+
+    model.beginUpdate();
+    bool done = model.reorderRowsInSteps(order, QDeadlineTimer(QDeadlineTimer::Forever));
+    std::vector<ListItem *> expected;
+    if (between == "add") {
+        ListItem *added = model.add();
+        added->setCaption(QStringLiteral("added"));
+        for (int k = 0; k < rows; ++k)
+            expected.push_back(before[size_t(order[size_t(k)])]);
+        expected.push_back(added);
+    } else if (between == "remove") {
+        model.remove(before[10]);
+        expected = before;
+        expected.erase(expected.begin() + 10);
+    } else {
+        for (int k = 0; k < rows; ++k)
+            expected.push_back(before[size_t(order[size_t(k)])]);
+    }
+    QVERIFY(!done); // the check was a step of its own
+    for (int steps = 0; !done && steps < rows; ++steps)
+        done = model.reorderRowsInSteps(order, QDeadlineTimer(0));
+    QVERIFY(done);
+    model.endUpdate();
+
+    QCOMPARE(model.count(), int(expected.size()));
+    for (int row = 0; row < model.count(); ++row) {
+        QCOMPARE(model.at(row), expected[size_t(row)]);
+        QCOMPARE(model.at(row)->index(), row);
+    }
+}
+
+void TestListView::freedMemoryGoesBackAfterTheAppending()
+{
+    // The rows of a large list that clear() hands to the event loop are
+    // freed while new rows are appended: the memory goes back once the
+    // appending ends (the new rows take it again meanwhile), once.
+    ListItemModel model;
+    int calls = 0;
+    bool calledWhileAppending = false;
+    model.setDiscardedFreedHook([&] {
+        ++calls;
+        calledWhileAppending |= model.isAppending();
+    });
+    model.beginUpdate();
+    for (int i = 0; i < 25'000; ++i)
+        model.add()->setCaption(QString::number(i));
+    model.endUpdate();
+    model.clear();
+    model.beginAppending();
+    model.add()->setCaption(QStringLiteral("new"));
+    // A slice of at least a block of rows, or of texts, a turn.
+    for (int turn = 0; turn < 1000; ++turn)
+        QCoreApplication::processEvents();
+    QCOMPARE(calls, 0);
+    model.endAppending();
+    QCOMPARE(calls, 1);
+    QVERIFY(!calledWhileAppending);
+    QCOMPARE(captions(&model), QStringList{QStringLiteral("new")});
+
+    // Freed with no appending running: at once.
+    for (int i = 0; i < 25'000; ++i)
+        model.add();
+    model.clear();
+    QTRY_COMPARE(calls, 2);
 }
 
 void TestListView::cellTexts()

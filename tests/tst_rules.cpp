@@ -782,13 +782,24 @@ void tst_Rules::sortInStepsEqualsStableSort_data()
     QTest::addColumn<int>("param");
     QTest::addColumn<bool>("descending");
     QTest::addColumn<bool>("natural");
-    QTest::newRow("by name") << 0 << false << false;
-    QTest::newRow("by size, descending") << 1 << true << false;
-    QTest::newRow("by type") << 2 << false << false;
-    QTest::newRow("by modified") << 3 << false << false;
-    QTest::newRow("by name, natural names") << 0 << false << true;
-    QTest::newRow("by name, natural names, descending") << 0 << true << true;
-    QTest::newRow("by size, natural names") << 1 << false << true;
+    QTest::addColumn<QString>("prefix"); // of every name
+    const QString name = QStringLiteral("name ");
+    // Longer than the characters the sort's records hold, and beyond ASCII
+    // (two bytes a character in the records).
+    const QString longName = QStringLiteral("a name longer than the records hold ");
+    const QString wideName = QStringLiteral("\u00e4\u00f6 ");
+    QTest::newRow("by name") << 0 << false << false << name;
+    QTest::newRow("by size, descending") << 1 << true << false << name;
+    QTest::newRow("by type") << 2 << false << false << name;
+    QTest::newRow("by modified") << 3 << false << false << name;
+    QTest::newRow("by name, natural names") << 0 << false << true << name;
+    QTest::newRow("by name, natural names, descending") << 0 << true << true << name;
+    QTest::newRow("by size, natural names") << 1 << false << true << name;
+    QTest::newRow("by name, long names") << 0 << false << false << longName;
+    QTest::newRow("by name, long names, descending") << 0 << true << false << longName;
+    QTest::newRow("by name, wide names, descending") << 0 << true << false << wideName;
+    QTest::newRow("by size, wide names") << 1 << false << false << wideName;
+    QTest::newRow("by size, wide names, descending") << 1 << true << false << wideName;
 }
 
 void tst_Rules::sortInStepsEqualsStableSort()
@@ -800,6 +811,7 @@ void tst_Rules::sortInStepsEqualsStableSort()
     QFETCH(int, param);
     QFETCH(bool, descending);
     QFETCH(bool, natural);
+    QFETCH(QString, prefix);
     const TNameOrder nameOrder = natural ? noNatural : noText;
     showDefaultColumns();
     Columns.SortDescending = descending;
@@ -808,7 +820,7 @@ void tst_Rules::sortInStepsEqualsStableSort()
     const int rowCount = 40'000;
     for (int i = 0; i < rowCount; ++i) {
         TListItem *item = model.add();
-        item->setCaption(QStringLiteral("name %1").arg(random.bounded(5000)));
+        item->setCaption(prefix + QString::number(random.bounded(5000)));
         const bool folder = random.bounded(10) == 0;
         item->appendSubItem(folder ? QString() : QStringLiteral("%1").arg(random.bounded(100), 10));
         item->appendSubItem(QStringLiteral("type %1").arg(random.bounded(20)));

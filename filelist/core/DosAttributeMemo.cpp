@@ -47,12 +47,12 @@ public:
         return *store;
     }
 
-    std::vector<DosAttributeMemo::Entry> take(const DosAttributeMemo::Directory &directory)
+    DosAttributeMemo::Entries take(const DosAttributeMemo::Directory &directory)
     {
         const std::lock_guard locker(m_mutex);
         for (auto it = m_directories.begin(); it != m_directories.end(); ++it) {
             if (it->first == directory) {
-                std::vector<DosAttributeMemo::Entry> entries = std::move(it->second);
+                DosAttributeMemo::Entries entries = std::move(it->second);
                 m_entryCount -= entries.size();
                 m_directories.erase(it);
                 return entries;
@@ -61,7 +61,7 @@ public:
         return {};
     }
 
-    void put(const DosAttributeMemo::Directory &directory, std::vector<DosAttributeMemo::Entry> entries)
+    void put(const DosAttributeMemo::Directory &directory, DosAttributeMemo::Entries entries)
     {
         if (entries.empty() || entries.size() > MaxEntries)
             return;
@@ -91,7 +91,7 @@ public:
 
 private:
     std::mutex m_mutex; // std::mutex: a race detector sees it
-    std::list<std::pair<DosAttributeMemo::Directory, std::vector<DosAttributeMemo::Entry>>> m_directories;
+    std::list<std::pair<DosAttributeMemo::Directory, DosAttributeMemo::Entries>> m_directories;
     std::size_t m_entryCount = 0;
 };
 
@@ -126,21 +126,24 @@ DosAttributeMemo::~DosAttributeMemo()
     // (or, unfinished, everything it knew before).
     // The answers found again are kept where they are, in the last
     // listing's own storage: a directory's answers are never held twice.
-    std::vector<Entry> kept = std::move(m_previous);
+    Entries kept = std::move(m_previous);
     if (m_complete) {
         std::size_t out = 0;
         for (std::size_t i = 0; i < kept.size(); ++i) {
             if (m_used[i].load(std::memory_order_relaxed))
                 kept[out++] = kept[i];
         }
-        kept.resize(out);
+        kept.resize(out); // (the blocks past the end go)
     }
-    kept.insert(kept.end(), m_current.begin(), m_current.end());
-    kept.insert(kept.end(), m_currentElsewhere.begin(), m_currentElsewhere.end());
-    // A directory that shrank much gives the room back: the store's limit
-    // counts answers, not room.
-    if (kept.capacity() > kept.size() + kept.size() / 2)
-        kept.shrink_to_fit();
+    // The new answers move over a block at a time: each block of theirs
+    // goes as the next one of `kept` comes.
+    for (Entries *from : {&m_current, &m_currentElsewhere}) {
+        while (!from->empty()) {
+            kept.push_back(from->front());
+            from->pop_front();
+        }
+    }
+    kept.shrink_to_fit();
     Store::instance().put(m_directory, std::move(kept));
 }
 

@@ -3,6 +3,7 @@
 #include <QtGlobal>
 
 #include <atomic>
+#include <deque>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -61,6 +62,12 @@ public:
         quint32 ctimeNanoseconds; // with FoundBit when the file has a word
         quint32 word;
     };
+    // Answers are kept in blocks, not in one array: an array grown an
+    // answer at a time is copied whole as it grows, and the new answers
+    // were copied once more when put together at the listing's end, which
+    // held up to three times what is kept for a moment.
+    using Entries = std::deque<Entry>;
+
     struct Directory
     {
         quint64 device = 0;
@@ -70,7 +77,7 @@ public:
 
 private:
     Directory m_directory;
-    std::vector<Entry> m_previous;
+    Entries m_previous;
     // Open addressing over m_previous by inode: index + 1, 0 for a free slot.
     std::vector<quint32> m_table;
     int m_tableShift = 64;
@@ -79,9 +86,9 @@ private:
     // Answers read by this listing: by the thread that made the memo, and,
     // under the mutex, by any other (a listing's helper thread).
     std::thread::id m_owner;
-    std::vector<Entry> m_current;
+    Entries m_current;
     std::mutex m_mutex;
-    std::vector<Entry> m_currentElsewhere;
+    Entries m_currentElsewhere;
     qint64 m_settledBefore; // ctime seconds before which a file may be remembered
     bool m_complete = false;
 };
