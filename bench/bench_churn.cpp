@@ -9,7 +9,9 @@
 //          the churn's end until the rows equal the folder. The gaps follow
 //          the machine's load (a GUI thread given a third of a core takes
 //          three times as long over a turn), so the longest turn is also
-//          given in the GUI thread's processor time, which does not.
+//          given in the GUI thread's processor time, which does not, and
+//          the longest gap is split into the GUI thread's time on a
+//          processor, waiting for one, and blocked.
 //  single  one file made in a quiet listed folder of 1,000 and of 100,000
 //          files, 20 times each: the time until its row is in the list and
 //          the view has painted (median), and the CPU time the GUI thread
@@ -100,6 +102,22 @@ double threadCpuMs()
     timespec t{};
     ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
     return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+}
+
+// The time the calling thread has waited on a run queue so far (ready to
+// run, another thread on its processor), in ms, from the kernel's schedstat
+// read through `fd`; -1 where the kernel does not keep it.
+double runQueueWaitMs(int fd)
+{
+    char text[128];
+    const ssize_t length = fd >= 0 ? ::pread(fd, text, sizeof text - 1, 0) : -1;
+    if (length <= 0)
+        return -1;
+    text[length] = 0;
+    unsigned long long onProcessor = 0, waiting = 0;
+    if (std::sscanf(text, "%llu %llu", &onProcessor, &waiting) != 2)
+        return -1;
+    return double(waiting) / 1e6;
 }
 
 double median(std::vector<double> v)
@@ -283,13 +301,24 @@ void runChurn(int files, int seconds, bool turns)
     double lastCpu = threadCpuMs();
     double longestCpu = 0;
     int cpuOver16 = 0;
+    // What the longest gap was made of: the GUI thread on a processor, ready
+    // to run but waiting for one (the scheduler's), and the rest (blocked).
+    const int schedstat = ::open("/proc/thread-self/schedstat", O_RDONLY | O_CLOEXEC);
+    double lastWait = runQueueWaitMs(schedstat);
+    double longestGapCpu = 0;
+    double longestGapWait = 0;
     bool churning = true;
     QTimer ticker;
     QObject::connect(&ticker, &QTimer::timeout, [&] {
         const qint64 now = clock.elapsed();
         const double nowCpu = threadCpuMs();
+        const double nowWait = runQueueWaitMs(schedstat);
         if (churning) {
             const qint64 gap = now - last;
+            if (gap > longest) {
+                longestGapCpu = nowCpu - lastCpu;
+                longestGapWait = nowWait - lastWait;
+            }
             longest = std::max(longest, gap);
             longestCpu = std::max(longestCpu, nowCpu - lastCpu);
             cpuOver16 += nowCpu - lastCpu > 16;
@@ -303,6 +332,7 @@ void runChurn(int files, int seconds, bool turns)
         }
         last = clock.elapsed();
         lastCpu = threadCpuMs();
+        lastWait = runQueueWaitMs(schedstat);
     });
     ticker.start(1);
     app->setRecording(turns);
@@ -324,6 +354,11 @@ void runChurn(int files, int seconds, bool turns)
         idle(20);
     const bool equal = equalRows();
     std::printf("  longest event-loop gap during the churn: %lld ms\n", longest);
+    if (lastWait >= 0)
+        std::printf("    of which on a processor %.1f ms, ready but waiting for one %.1f ms, blocked %.1f ms\n",
+                    longestGapCpu, longestGapWait, std::max(0.0, double(longest) - longestGapCpu - longestGapWait));
+    if (schedstat >= 0)
+        ::close(schedstat);
     std::printf("  time in gaps over 100 ms: %lld ms (%d gaps)\n", over100, gapsOver100);
     std::printf("  longest turn in the GUI thread's processor time: %.1f ms (%d turns over 16 ms)\n", longestCpu,
                 cpuOver16);
