@@ -8,9 +8,12 @@
 // re-read (a 1 ms timer records the turns), and a single-threaded loop of
 // readdir, statx and the DOS attribute look-up over the same directory, the
 // floor of any listing that makes its calls one after another. Prints the
-// processor time of one re-read (the GUI thread's and the rest), the worker
-// threads a re-read used, and the listing core's first listing alone against
-// a readdir+statx+getxattr loop.
+// processor time of one re-read (the GUI thread's and the rest, the rest's in
+// user space and in the kernel beside the floor's), the worker threads a
+// re-read used, and the listing core's first listing alone against a
+// readdir+statx+getxattr loop. --rereads N runs only N re-reads taking
+// turns with the floor, --core-listings N only N first listings of the core
+// taking turns with that loop: profiles of the workers.
 //
 //   bench_refresh [--files N] [--dir PATH]     (default 100000, a temp dir)
 //   bench_refresh --dir PATH --mount [--fresh-dir PATH2]
@@ -22,6 +25,7 @@
 
 #include "filelist/FileList.h"
 #include "filelist/core/DosAttributeMemo_p.h"
+#include "filelist/model/ShellInfo.h"
 
 #include <QApplication>
 #include <QDir>
@@ -161,15 +165,21 @@ double timeFileList(TFileList &list, const QString &dir, CpuTime *cpu = nullptr)
 
 // The listing core alone: every directory entry described (a first listing
 // reads every DOS attribute), handed to this thread in batches.
-double timeCoreListing(const QString &dir, qsizetype *entries = nullptr)
+double timeCoreListing(const QString &dir, qsizetype *entries = nullptr, double *cpu = nullptr)
 {
+    const double cpuStart = cpuMs(CLOCK_PROCESS_CPUTIME_ID);
     QElapsedTimer t;
     t.start();
     platform::DirectoryLister lister;
     QEventLoop wait;
     QObject::connect(&lister, &platform::DirectoryLister::batchesReady, &wait, &QEventLoop::quit);
     QObject::connect(&lister, &platform::DirectoryLister::finished, &wait, &QEventLoop::quit);
-    lister.start({QFile::encodeName(dir) + '/'});
+    // Asked for what the list asks with its default columns: the names
+    // typed, no short names.
+    platform::DirectoryLister::Options options;
+    options.shortNames = false;
+    options.nameType = platform::entryNameType;
+    lister.start({QFile::encodeName(dir) + '/'}, options);
     platform::ListedBatch batch;
     qsizetype count = 0;
     for (;;) {
@@ -181,6 +191,8 @@ double timeCoreListing(const QString &dir, qsizetype *entries = nullptr)
     }
     if (entries)
         *entries = count;
+    if (cpu)
+        *cpu = cpuMs(CLOCK_PROCESS_CPUTIME_ID) - cpuStart;
     return t.nsecsElapsed() / 1e6;
 }
 
@@ -406,6 +418,7 @@ int main(int argc, char *argv[])
     bool onlyFileList = false; // for profiling: no ls, no QFileSystemModel
     bool mount = false;        // a slow mount: one listing, its gaps, the serial loop
     int rereads = 0;           // for profiling the workers: re-reads and floors only
+    int coreListings = 0;      // for profiling the workers: the core's first listings and the loop only
     for (int i = 1; i < argc; ++i) {
         onlyFileList |= !std::strcmp(argv[i], "--only-filelist");
         mount |= !std::strcmp(argv[i], "--mount");
@@ -415,6 +428,8 @@ int main(int argc, char *argv[])
             files = std::atoi(argv[i + 1]);
         if (!std::strcmp(argv[i], "--dir"))
             dir = QString::fromLocal8Bit(argv[i + 1]);
+        if (!std::strcmp(argv[i], "--core-listings"))
+            coreListings = std::atoi(argv[i + 1]);
         if (!std::strcmp(argv[i], "--rereads"))
             rereads = std::atoi(argv[i + 1]);
         if (!std::strcmp(argv[i], "--fresh-dir"))
@@ -459,6 +474,26 @@ int main(int argc, char *argv[])
             std::printf("32-thread loop, another fresh mount: %8.1f ms\n", parallel);
             std::printf("ratio first visit / 32-thread loop on a fresh mount: %.3f\n", firstVisit / parallel);
         }
+        return 0;
+    }
+
+    if (coreListings > 0) {
+        // Only the listing core's first listings (nothing remembered)
+        // taking turns with the readdir+statx+getxattr loop.
+        std::vector<double> wall, cpu, loopWall, loopCpu;
+        for (int i = 0; i < coreListings; ++i) {
+            platform::detail::DosAttributeMemo::forgetAll();
+            double listingCpu = 0;
+            wall.push_back(timeCoreListing(dir, nullptr, &listingCpu));
+            cpu.push_back(listingCpu);
+            double serialCpu = 0;
+            loopWall.push_back(timeLoop(dir, /*dosAttributes=*/true, &serialCpu));
+            loopCpu.push_back(serialCpu);
+        }
+        std::printf("core first listing: %.1f ms, CPU %.1f ms; loop: %.1f ms, CPU %.1f ms\n", median(wall),
+                    median(cpu), median(loopWall), median(loopCpu));
+        std::printf("ratio core first listing / loop: %.2f, CPU %.2f\n", median(wall) / median(loopWall),
+                    median(cpu) / median(loopCpu));
         return 0;
     }
 
@@ -530,23 +565,32 @@ int main(int argc, char *argv[])
     const int runs = files > 300000 ? 5 : 9;
     const bool withFileSystemModel = !onlyFileList && files <= 300000;
     std::vector<double> again, first, ls, fsm, serial, statLoop, statLoopCpu, core, guiCpu, restCpu;
+    std::vector<double> restUser, restSystem, statLoopUser, statLoopSystem, coreCpu, serialCpu;
     for (int i = 0; i < runs; ++i) {
         CpuTime cpu;
         again.push_back(timeFileList(*list, dir, &cpu));
         guiCpu.push_back(cpu.gui);
         restCpu.push_back(cpu.rest);
+        restUser.push_back(cpu.restSplit.user);
+        restSystem.push_back(cpu.restSplit.system);
         QCoreApplication::processEvents();
         platform::detail::DosAttributeMemo::forgetAll();
         first.push_back(timeFileList(*list, dir));
         QCoreApplication::processEvents();
         double loopCpu = 0;
-        statLoop.push_back(timeLoop(dir, /*dosAttributes=*/false, &loopCpu));
+        UserSystem loopSplit;
+        statLoop.push_back(timeLoop(dir, /*dosAttributes=*/false, &loopCpu, &loopSplit));
         statLoopCpu.push_back(loopCpu);
+        statLoopUser.push_back(loopSplit.user);
+        statLoopSystem.push_back(loopSplit.system);
         if (onlyFileList)
             continue;
         platform::detail::DosAttributeMemo::forgetAll();
-        core.push_back(timeCoreListing(dir));
-        serial.push_back(timeLoop(dir, /*dosAttributes=*/true));
+        double listingCpu = 0;
+        core.push_back(timeCoreListing(dir, nullptr, &listingCpu));
+        coreCpu.push_back(listingCpu);
+        serial.push_back(timeLoop(dir, /*dosAttributes=*/true, &loopCpu));
+        serialCpu.push_back(loopCpu);
         ls.push_back(timeLs(dir));
         if (withFileSystemModel && i < 3)
             fsm.push_back(timeFileSystemModel(dir));
@@ -556,7 +600,10 @@ int main(int argc, char *argv[])
     std::printf("re-read (TFileList, details view), first listing: %8.1f ms, %.2f us/row\n", fl, fl * 1000 / rows);
     const double floor = median(statLoop), floorCpu = median(statLoopCpu);
     std::printf("serial readdir+statx loop (the floor):             %8.1f ms, CPU %.1f ms\n", floor, floorCpu);
-    std::printf("CPU of one re-read: GUI thread %.1f ms, the rest %.1f ms\n", median(guiCpu), median(restCpu));
+    std::printf("CPU of one re-read: GUI thread %.1f ms, the rest %.1f ms (user %.1f, system %.1f)\n",
+                median(guiCpu), median(restCpu), median(restUser), median(restSystem));
+    std::printf("CPU of the floor: user %.1f ms, system %.1f ms\n", median(statLoopUser), median(statLoopSystem));
+    std::printf("ratio CPU of a re-read's workers / floor's CPU: %.2f\n", median(restCpu) / floorCpu);
     std::printf("ratio TFileList / floor: %.2f\n", a / floor);
     std::printf("ratio CPU of a re-read / floor's CPU: %.2f (GUI thread %.2f)\n",
                 (median(guiCpu) + median(restCpu)) / floorCpu, median(guiCpu) / floorCpu);
@@ -566,6 +613,8 @@ int main(int argc, char *argv[])
         std::printf("serial readdir+statx+getxattr loop:                %8.1f ms\n", median(serial));
         std::printf("first listing of the listing core (DirectoryLister): %6.1f ms\n", median(core));
         std::printf("ratio core first listing / serial loop: %.2f\n", median(core) / median(serial));
+        std::printf("CPU of the core's first listing: %.1f ms, of the serial loop: %.1f ms (ratio %.2f)\n",
+                    median(coreCpu), median(serialCpu), median(coreCpu) / median(serialCpu));
         std::printf("ratio TFileList / serial loop: %.2f\n", a / median(serial));
         std::printf("ratio TFileList first listing / serial loop: %.2f\n", fl / median(serial));
         if (withFileSystemModel)
