@@ -136,7 +136,8 @@ const CellTextPainter::Placed &CellTextPainter::placed(const QStyleOptionViewIte
     return **m_placed.insert(key, std::move(made));
 }
 
-void CellTextPainter::draw(QPainter *painter, const QStyleOptionViewItem &option)
+void CellTextPainter::draw(QPainter *painter, const QStyleOptionViewItem &option, const QRect &textRect,
+                           const Placed &text) const
 {
     // The cell without its text, then the text as the style's item views
     // colour, place and elide it.
@@ -145,8 +146,6 @@ void CellTextPainter::draw(QPainter *painter, const QStyleOptionViewItem &option
     rest.features &= ~QStyleOptionViewItem::HasDisplay;
     styleOf(option)->drawControl(QStyle::CE_ItemViewItem, &rest, painter, option.widget);
 
-    const QRect textRect = textRectOf(option);
-    const Placed &text = placed(option, textRect.width());
     QPalette::ColorGroup group = (option.state & QStyle::State_Enabled) ? QPalette::Normal : QPalette::Disabled;
     if (group == QPalette::Normal && !(option.state & QStyle::State_Active))
         group = QPalette::Inactive;
@@ -159,12 +158,10 @@ void CellTextPainter::draw(QPainter *painter, const QStyleOptionViewItem &option
     painter->restore();
 }
 
-bool CellTextPainter::sameAsStyle(const QStyleOptionViewItem &option)
+bool CellTextPainter::sameAsStyle(const QStyleOptionViewItem &option, const QRect &textRect, const Placed &text)
 {
     // A look: all the cell's drawing depends on but its text and icon. The
     // font is the one of the laid-out texts (placed() follows it).
-    const QRect textRect = textRectOf(option);
-    const bool elided = placed(option, textRect.width()).elided;
     Look look;
     std::size_t at = 0;
     const auto add = [&look, &at](qint64 value) { look.values[at++] = value; };
@@ -190,7 +187,7 @@ bool CellTextPainter::sameAsStyle(const QStyleOptionViewItem &option)
     add(int(option.viewItemPosition));
     add(int(option.backgroundBrush.style()));
     add(qint64(option.backgroundBrush.color().rgba64()));
-    add(elided);
+    add(text.elided);
     add(qint64(option.widget->devicePixelRatioF() * 1000));
     Q_ASSERT(at == look.values.size());
     if (const auto known = m_looks.constFind(look); known != m_looks.constEnd())
@@ -209,7 +206,7 @@ bool CellTextPainter::sameAsStyle(const QStyleOptionViewItem &option)
         if (byStyle)
             styleOf(option)->drawControl(QStyle::CE_ItemViewItem, &option, &painter, option.widget);
         else
-            draw(&painter, option);
+            draw(&painter, option, textRect, text);
         painter.end();
         return image;
     };
@@ -222,9 +219,12 @@ bool CellTextPainter::paint(QPainter *painter, const QStyleOptionViewItem &optio
 {
     if (!paintable(option))
         return false;
-    if (painting.load(std::memory_order_relaxed) != detail::CellTextPainting::Unchecked && !sameAsStyle(option))
+    const QRect textRect = textRectOf(option);
+    const Placed &text = placed(option, textRect.width());
+    if (painting.load(std::memory_order_relaxed) != detail::CellTextPainting::Unchecked
+        && !sameAsStyle(option, textRect, text))
         return false;
-    draw(painter, option);
+    draw(painter, option, textRect, text);
     return true;
 }
 

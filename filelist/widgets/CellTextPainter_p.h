@@ -8,6 +8,7 @@
 #include <memory>
 
 class QPainter;
+class QRect;
 class QStyleOptionViewItem;
 class QTextLayout;
 
@@ -58,8 +59,9 @@ public:
 private:
     struct Placed;
     bool paintable(const QStyleOptionViewItem &option) const;
-    bool sameAsStyle(const QStyleOptionViewItem &option);
-    void draw(QPainter *painter, const QStyleOptionViewItem &option);
+    // `textRect` and `text`: where the cell's text goes, and its layout.
+    bool sameAsStyle(const QStyleOptionViewItem &option, const QRect &textRect, const Placed &text);
+    void draw(QPainter *painter, const QStyleOptionViewItem &option, const QRect &textRect, const Placed &text) const;
     const Placed &placed(const QStyleOptionViewItem &option, int width);
 
     // Laid-out texts of the font by text, width and placing; emptied when
