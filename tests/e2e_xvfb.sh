@@ -101,6 +101,11 @@ if [ "$inside" -eq 0 ]; then
     # No desktop is named, so the opener goes by mimeapps.list alone.
     unset XDG_CURRENT_DESKTOP DESKTOP_SESSION KDE_FULL_SESSION GNOME_DESKTOP_SESSION_ID
 
+    # Tesseract's OpenMP threads spin for each other: on two busy cores one
+    # reading took 6 s against 1 s on a single thread.
+    OMP_THREAD_LIMIT=1
+    export OMP_THREAD_LIMIT
+
     [ -n "$SHOT" ] || SHOT="$work/screenshot.png"
     cd "$home/Sources" || fail "cannot enter $home/Sources"
     timeout 180 xvfb-run -a -s "-screen 0 1000x700x24 -nolisten tcp" \
