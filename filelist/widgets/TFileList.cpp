@@ -476,8 +476,10 @@ void TFileList::UpdateFileList()
     // attribute memo left free before its sort takes its scratch, and the
     // scratch after it: the list's highest memory stays its own.
     const bool large = Items()->count() > SortAtOnceRows;
-    if (large)
+    if (large) {
+        Items()->squeeze();
         platform::releaseFreeMemory();
+    }
     sorted = SortRowsInSteps(generation);
     if (sorted && large)
         platform::releaseFreeMemory();
