@@ -150,7 +150,7 @@ public:
     // more than `stepKiB` from the last printed, in bytes per row of `rows`:
     // the resident memory over `baseKiB`, the heap's use over its own at the
     // start, and the heap's free memory.
-    void stop(long baseKiB, int rows, long stepKiB = 400)
+    void stop(long baseKiB, int rows, long stepKiB = 100)
     {
         m_running = false;
         m_sampler.join();

@@ -439,10 +439,13 @@ void TestListView::rowsAddedWhileALargeListIsFreed_data()
     QTest::addColumn<int>("oldRows");
     QTest::addColumn<int>("newRows");
     QTest::addColumn<int>("turns"); // event-loop turns between the clear and the new rows
-    QTest::newRow("fewer new rows") << 30'000 << 1'000 << 0;
-    QTest::newRow("as many, in part of a block") << 30'001 << 30'001 << 0;
-    QTest::newRow("more new rows") << 25'000 << 40'000 << 0;
-    QTest::newRow("after slices were freed") << 60'000 << 60'000 << 2;
+    QTest::addColumn<bool>("freedFirst"); // freeDiscarded() called before the new rows
+    QTest::newRow("fewer new rows") << 30'000 << 1'000 << 0 << false;
+    QTest::newRow("as many, in part of a block") << 30'001 << 30'001 << 0 << false;
+    QTest::newRow("more new rows") << 25'000 << 40'000 << 0 << false;
+    QTest::newRow("after slices were freed") << 60'000 << 60'000 << 2 << false;
+    QTest::newRow("freed at once first") << 30'000 << 30'000 << 0 << true;
+    QTest::newRow("freed in part first") << 300'000 << 1'000 << 0 << true;
 }
 
 void TestListView::rowsAddedWhileALargeListIsFreed()
@@ -450,11 +453,13 @@ void TestListView::rowsAddedWhileALargeListIsFreed()
     // Rows added while the event loop frees a large cleared list take the
     // old rows' places in memory: each new row is its own, with its own
     // caption, sub-items and position, none of the old rows' texts shows
-    // through, and the freed hook still comes once, after the appending.
+    // through, and the freed hook comes once: after the appending, or when
+    // freeDiscarded() freed everything before it.
     // (The sanitizer build sees a row destroyed twice or never.)
     QFETCH(int, oldRows);
     QFETCH(int, newRows);
     QFETCH(int, turns);
+    QFETCH(bool, freedFirst);
     ListItemModel model;
     int freed = 0;
     model.setDiscardedFreedHook([&] { ++freed; });
@@ -470,6 +475,8 @@ void TestListView::rowsAddedWhileALargeListIsFreed()
     model.clear();
     for (int turn = 0; turn < turns; ++turn)
         QCoreApplication::processEvents();
+    if (freedFirst)
+        model.freeDiscarded(oldRows > 100'000 ? QDeadlineTimer(0) : QDeadlineTimer(QDeadlineTimer::Forever));
     model.beginAppending();
     std::set<const ListItem *> made;
     for (int i = 0; i < newRows; ++i) {
@@ -485,6 +492,8 @@ void TestListView::rowsAddedWhileALargeListIsFreed()
     QCOMPARE(int(made.size()), newRows);
     model.endAppending();
     QTRY_COMPARE(freed, 1);
+    QTest::qWait(20); // the event loop's own slice, due now, finds nothing more
+    QCOMPARE(freed, 1);
     QCOMPARE(model.count(), newRows);
     for (int row = 0; row < newRows; ++row) {
         const ListItem *item = model.at(row);

@@ -108,7 +108,13 @@ void ListItemModel::destroyRows(std::vector<BlockPointer> &blocks, std::size_t &
 
 void ListItemModel::freeDiscardedSlice()
 {
-    const QDeadlineTimer deadline(FreeSliceMs);
+    freeDiscarded(QDeadlineTimer(FreeSliceMs));
+}
+
+void ListItemModel::freeDiscarded(const QDeadlineTimer &deadline)
+{
+    if (m_discarded.empty() && !m_discardedTexts)
+        return; // nothing waits (freed by an earlier call)
     destroyRows(m_discarded, m_discardedLastCount, deadline);
     // The texts once no row refers to them.
     if (!m_discarded.empty() || (m_discardedTexts && !m_discardedTexts->release(deadline))) {

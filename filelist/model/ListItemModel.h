@@ -60,6 +60,11 @@ public:
     // list's sort takes its scratch. Rows and pointers to them stay as they
     // are.
     void squeeze();
+    // Frees the rows (and their texts) that clear() handed to the event
+    // loop, now, until `deadline` expires; the event loop frees the rest.
+    // For a caller about to add as many rows again: they then take the old
+    // rows' memory instead of growing beside it.
+    void freeDiscarded(const QDeadlineTimer &deadline);
     // Deletes the row at `row` (the delete hook first); rows after it move
     // up. The row's memory goes with the others' at the next clear(), so
     // pointers to other rows stay valid. O(n) pointer moves; the rows after
