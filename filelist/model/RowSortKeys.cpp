@@ -5,6 +5,8 @@
 #include "filelist/core/TextOrder_p.h"
 #include "ListItemModel.h"
 
+#include <QtEndian>
+
 #include <algorithm>
 #include <cstring>
 #include <limits>
@@ -120,9 +122,11 @@ void RowSortKeys::addText(int row, const QString &text, std::vector<bool> &isWid
 {
     const char16_t *units = QStringView(text).utf16();
     const qsizetype size = text.size();
-    bool ascii = true;
-    for (qsizetype i = 0; i < size && ascii; ++i)
-        ascii = units[i] < 0x80;
+    // All units looked at, with no branch a unit (names are short).
+    char16_t any = 0;
+    for (qsizetype i = 0; i < size; ++i)
+        any |= units[i];
+    const bool ascii = any < 0x80;
     isWide.push_back(!ascii);
     if (ascii)
         return; // read from the row and upper-cased as compared
@@ -303,49 +307,77 @@ bool RowOrdering::step(const QDeadlineTimer &deadline)
         const qsizetype wanted = byValue ? perWord - 1 + perMinor : 2 * perWord - 1 + perMinor;
         for (std::size_t row = m_next; row < end; ++row) {
             const RowSortKeys::Text text = m_byText ? m_keys.column(int(row)) : m_keys.name(int(row));
-            quint64 ranks[RowOrdering::Entry::Bytes] = {};
             const qsizetype known = std::min(text.length, wanted);
-            if (text.upper) {
-                for (qsizetype i = 0; i < known; ++i)
-                    ranks[i] = codePointRank(text.units[i]);
-            } else {
-                for (qsizetype i = 0; i < known; ++i) {
-                    const char16_t c = text.units[i];
-                    ranks[i] = char16_t(c - u'a') < 26 ? c - 0x20 : c;
-                }
-            }
             // Names in the natural order: characters count up to the first
             // digit, which stands for its whole number as the rank of "0"
             // (no other character lies between two digits), and nothing after
             // it; names that agree so far are told apart by less().
-            if (m_naturalNames && !m_byText) {
+            const bool natural = m_naturalNames && !m_byText;
+            Entry entry;
+            if (bits == 8) {
+                // Every text is ASCII: the characters upper-cased, a byte
+                // each, read as words.
+                unsigned char chars[24] = {};
                 for (qsizetype i = 0; i < known; ++i) {
-                    if (ranks[i] >= u'0' && ranks[i] <= u'9') {
-                        ranks[i] = u'0';
-                        std::fill(ranks + i + 1, ranks + known, 0);
-                        break;
+                    const char16_t c = text.units[i];
+                    chars[i] = static_cast<unsigned char>(char16_t(c - u'a') < 26 ? c - 0x20 : c);
+                }
+                if (natural) {
+                    for (qsizetype i = 0; i < known; ++i) {
+                        if (chars[i] >= '0' && chars[i] <= '9') {
+                            chars[i] = '0';
+                            std::fill(chars + i + 1, chars + known, 0);
+                            break;
+                        }
                     }
                 }
-            }
-            const auto packed = [&ranks, bits](qsizetype first, qsizetype count) {
-                quint64 word = 0;
-                for (qsizetype i = first; i < first + count; ++i)
-                    word = (word << bits) | ranks[i];
-                return word;
-            };
-            Entry entry;
-            if (byValue) {
-                // The value's bits in unsigned order (the sign bit flipped),
-                // all but the last in `major` beside the folder flag, the
-                // last on top of the name's first characters in `middle`:
-                // rows of equal value (sizes repeat often) are then told
-                // apart by the keys rather than their texts.
-                const quint64 value = quint64(m_keys.m_values[row]) ^ (quint64(1) << 63);
-                entry = Entry{value >> 1, (value << 63) | packed(0, perWord - 1),
-                              quint32(packed(perWord - 1, perMinor)), int(row)};
+                const auto word = [&chars](int at) { return qFromBigEndian<quint64>(chars + at); };
+                const auto half = [&chars](int at) { return qFromBigEndian<quint32>(chars + at); };
+                if (byValue) {
+                    const quint64 value = quint64(m_keys.m_values[row]) ^ (quint64(1) << 63);
+                    entry = Entry{value >> 1, (value << 63) | (word(0) >> 8), half(7), int(row)};
+                } else {
+                    entry = Entry{word(0) >> 8, word(7), half(15), int(row)};
+                }
             } else {
-                entry = Entry{packed(0, perWord - 1), packed(perWord - 1, perWord),
-                              quint32(packed(2 * perWord - 1, perMinor)), int(row)};
+                quint64 ranks[RowOrdering::Entry::Bytes] = {};
+                if (text.upper) {
+                    for (qsizetype i = 0; i < known; ++i)
+                        ranks[i] = codePointRank(text.units[i]);
+                } else {
+                    for (qsizetype i = 0; i < known; ++i) {
+                        const char16_t c = text.units[i];
+                        ranks[i] = char16_t(c - u'a') < 26 ? c - 0x20 : c;
+                    }
+                }
+                if (natural) {
+                    for (qsizetype i = 0; i < known; ++i) {
+                        if (ranks[i] >= u'0' && ranks[i] <= u'9') {
+                            ranks[i] = u'0';
+                            std::fill(ranks + i + 1, ranks + known, 0);
+                            break;
+                        }
+                    }
+                }
+                const auto packed = [&ranks, bits](qsizetype first, qsizetype count) {
+                    quint64 word = 0;
+                    for (qsizetype i = first; i < first + count; ++i)
+                        word = (word << bits) | ranks[i];
+                    return word;
+                };
+                if (byValue) {
+                    // The value's bits in unsigned order (the sign bit
+                    // flipped), all but the last in `major` beside the folder
+                    // flag, the last on top of the name's first characters in
+                    // `middle`: rows of equal value (sizes repeat often) are
+                    // then told apart by the keys rather than their texts.
+                    const quint64 value = quint64(m_keys.m_values[row]) ^ (quint64(1) << 63);
+                    entry = Entry{value >> 1, (value << 63) | packed(0, perWord - 1),
+                                  quint32(packed(perWord - 1, perMinor)), int(row)};
+                } else {
+                    entry = Entry{packed(0, perWord - 1), packed(perWord - 1, perWord),
+                                  quint32(packed(2 * perWord - 1, perMinor)), int(row)};
+                }
             }
             if (m_keys.m_direction < 0) {
                 entry.major = ~entry.major & prefixBits;
@@ -374,7 +406,7 @@ bool RowOrdering::step(const QDeadlineTimer &deadline)
                 return false;
             continue;
         }
-        if (m_split) {
+        if (m_splitting) {
             if (!advanceSplit(work, deadline))
                 return false;
             continue;
@@ -395,9 +427,11 @@ bool RowOrdering::step(const QDeadlineTimer &deadline)
             }
             continue;
         }
-        m_split.emplace();
-        m_split->range = range;
-        m_split->next = range.begin;
+        m_splitting = true;
+        m_split.stage = Split::Stage::Common;
+        m_split.range = range;
+        m_split.next = range.begin;
+        m_split.differ[0] = m_split.differ[1] = m_split.differ[2] = 0;
     }
     return true;
 }
@@ -419,7 +453,7 @@ void RowOrdering::finishSmall(const Range &range)
 
 bool RowOrdering::advanceSplit(std::size_t &work, const QDeadlineTimer &deadline)
 {
-    Split &split = *m_split;
+    Split &split = m_split;
     Entry *const entries = m_entries.data();
     const Range range = split.range;
     // Counts `done` records of work; true when the step must end.
@@ -460,7 +494,7 @@ bool RowOrdering::advanceSplit(std::size_t &work, const QDeadlineTimer &deadline
             byte = 16 + __builtin_clz(quint32(split.differ[2])) / 8;
         if (byte < 0) {
             // All records tie: only their texts tell them apart.
-            m_split.reset();
+            m_splitting = false;
             if (range.end - range.begin > RunLength) {
                 m_tied = range;
                 return true;
@@ -488,13 +522,23 @@ bool RowOrdering::advanceSplit(std::size_t &work, const QDeadlineTimer &deadline
             if (pause(done))
                 return false;
         }
+        // Only the buckets from the first to the last with records are
+        // gone through from here on (names often use a few letters or
+        // digits at a place).
+        int firstBucket = 0;
+        while (split.ends[firstBucket] == 0)
+            ++firstBucket;
+        int lastBucket = 255;
+        while (split.ends[lastBucket] == 0)
+            --lastBucket;
         std::size_t at = range.begin;
-        for (int bucket = 0; bucket < 256; ++bucket) {
+        for (int bucket = firstBucket; bucket <= lastBucket; ++bucket) {
             split.heads[bucket] = at;
             at += split.ends[bucket];
             split.ends[bucket] = at;
         }
-        split.bucket = 0;
+        split.bucket = split.first = firstBucket;
+        split.last = lastBucket;
         split.stage = Split::Stage::Move;
     }
 
@@ -502,7 +546,7 @@ bool RowOrdering::advanceSplit(std::size_t &work, const QDeadlineTimer &deadline
     // with the place where its bucket goes on, until the one that belongs
     // here comes.
     std::size_t done = 0;
-    for (; split.bucket < 256; ++split.bucket) {
+    for (; split.bucket <= split.last; ++split.bucket) {
         const int bucket = split.bucket;
         while (split.heads[bucket] < split.ends[bucket]) {
             Entry &entry = entries[split.heads[bucket]];
@@ -519,13 +563,15 @@ bool RowOrdering::advanceSplit(std::size_t &work, const QDeadlineTimer &deadline
         }
     }
     work += done;
-    // The buckets to sort next, the first on top.
-    for (int bucket = 255; bucket >= 0; --bucket) {
-        const std::size_t begin = bucket > 0 ? split.ends[bucket - 1] : range.begin;
+    // The buckets to sort next, the first on top (an empty bucket ends
+    // where the one before it does); then `ends` all 0 for the next split.
+    for (int bucket = split.last; bucket >= split.first; --bucket) {
+        const std::size_t begin = bucket > split.first ? split.ends[bucket - 1] : range.begin;
         if (split.ends[bucket] > begin)
             m_ranges.push_back(Range{begin, split.ends[bucket]});
     }
-    m_split.reset();
+    std::fill(split.ends + split.first, split.ends + split.last + 1, 0);
+    m_splitting = false;
     return true;
 }
 

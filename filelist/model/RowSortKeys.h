@@ -169,8 +169,10 @@ private:
         quint64 differ[3] = {}; // the bits in which records differ from the first
         int byte = 0; // the byte split by
         int bucket = 0; // the bucket being filled (Move)
+        int first = 0; // the first bucket with records (Move)
+        int last = 0; // and the last
         std::size_t heads[256] = {}; // where each bucket's next record goes
-        std::size_t ends[256] = {};
+        std::size_t ends[256] = {}; // all 0 between two splits
     };
     bool less(const Entry &a, const Entry &b) const;
     bool lessTied(const Entry &a, const Entry &b) const;
@@ -188,7 +190,8 @@ private:
     std::size_t m_next = 0; // next row to make an entry for
     // Ranges still to sort, the first at the back.
     std::vector<Range> m_ranges;
-    std::optional<Split> m_split;
+    Split m_split; // while m_splitting
+    bool m_splitting = false;
     // A large range of tied records: sorted in runs, then merged into the
     // order: each run's next entry, and a heap of the runs that have
     // entries left, the run with the first of them on top.
