@@ -20,6 +20,8 @@
 #include <climits>
 #include <cstring>
 #include <functional>
+#include <optional>
+#include <thread>
 
 #include <sys/inotify.h>
 
@@ -169,6 +171,7 @@ private slots:
     void dosAttributeMemo_data();
     void dosAttributeMemo();
     void dosAttributeMemoAfterAnUnfinishedListing();
+    void dosAttributeMemoAnswersOfOtherThreads();
     void dosAttributesReadAgainAfterAChange();
 };
 
@@ -909,6 +912,52 @@ void TestFindData::dosAttributeMemoAfterAnUnfinishedListing()
     QCOMPARE(listThroughMemo(files, 1), (QList<bool>{true}));
     // What the unfinished listing did not reach is still known.
     QCOMPARE(listThroughMemo(files), (QList<bool>{true, true, true}));
+}
+
+void TestFindData::dosAttributeMemoAnswersOfOtherThreads()
+{
+    // A listing's workers other than the thread that made the memo keep
+    // their answers in lists of their own. Each listing's memo is made by a
+    // thread of its own at the same address, and this thread and another
+    // describe the files: what both read must be known to the next listing,
+    // and this thread's list of an earlier memo is never written again.
+    const qint64 old = 1'600'000'000;
+    const QList<MemoFile> first{{'A', 11, old, 0x21}, {'B', 12, old, 0x2}, {'C', 13, old, -1}, {'D', 14, old, 0x4}};
+    QList<MemoFile> second = first;
+    second[1].ctime = old + 1; // changed, and read again by this thread
+    second[1].word = 0x1;
+
+    struct statx dir{};
+    dir.stx_ino = 7;
+    dir.stx_dev_major = 1;
+    std::optional<platform::detail::DosAttributeMemo> memo;
+    const auto list = [&](const QList<MemoFile> &files) {
+        std::thread([&] { memo.emplace(dir); }).join();
+        QList<bool> known(files.size());
+        const auto describe = [&](qsizetype from, qsizetype to) {
+            for (qsizetype i = from; i < to; ++i) {
+                const struct statx st = statxOf(files[i]);
+                bool found = false;
+                quint32 word = 0;
+                known[i] = memo->find(st, found, word);
+                if (known[i] && (found != (files[i].word >= 0) || (found && word != quint32(files[i].word))))
+                    known[i] = false; // a wrong word: the comparison below fails
+                if (!known[i])
+                    memo->remember(st, files[i].word >= 0, files[i].word >= 0 ? quint32(files[i].word) : 0);
+            }
+        };
+        std::thread other(describe, files.size() / 2, files.size());
+        describe(0, files.size() / 2);
+        other.join();
+        memo->setComplete();
+        memo.reset();
+        return known;
+    };
+
+    platform::detail::DosAttributeMemo::forgetAll();
+    QCOMPARE(list(first), QList<bool>(first.size(), false));
+    QCOMPARE(list(second), (QList<bool>{true, false, true, true}));
+    QCOMPARE(list(second), QList<bool>(second.size(), true));
 }
 
 void TestFindData::dosAttributesReadAgainAfterAChange()

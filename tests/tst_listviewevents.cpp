@@ -8,6 +8,7 @@
 #include "filelist/widgets/TFileList.h"
 #include "filelist/widgets/ListViewBase.h"
 
+#include <optional>
 #include <QApplication>
 #include <QHeaderView>
 #include <QLineEdit>
@@ -576,6 +577,21 @@ void TestListViewEvents::insertAndDeletion()
     addRow(list, QStringLiteral("four"));
     QCOMPARE(once, 1);
     QCOMPARE(inserted.count(), 4);
+
+    // Listeners that come after rows were added with nobody listening, one
+    // of them from inside OnInsert: each hears the rows from then on.
+    ListViewBase quiet;
+    addRow(quiet, QStringLiteral("a"));
+    QSignalSpy late(&quiet, &ListViewBase::itemInserted);
+    addRow(quiet, QStringLiteral("b"));
+    std::optional<QSignalSpy> fromHandler;
+    quiet.OnInsert = [&](QObject *, ListItem *) {
+        if (!fromHandler)
+            fromHandler.emplace(&quiet, &ListViewBase::itemInserted);
+    };
+    addRow(quiet, QStringLiteral("c"));
+    QCOMPARE(late.count(), 2);
+    QCOMPARE(fromHandler->count(), 1);
 }
 
 void TestListViewEvents::editingEvents_data()

@@ -800,6 +800,12 @@ void tst_Rules::sortInStepsEqualsStableSort_data()
     QTest::newRow("by name, wide names, descending") << 0 << true << false << wideName;
     QTest::newRow("by size, wide names") << 1 << false << false << wideName;
     QTest::newRow("by size, wide names, descending") << 1 << true << false << wideName;
+    // The numbers fall across the last characters the records hold.
+    const QString nearTheEnd = QStringLiteral("thirteen char");
+    QTest::newRow("by name, numbers at the records' end") << 0 << false << false << nearTheEnd;
+    QTest::newRow("by name, numbers at the records' end, descending") << 0 << true << false << nearTheEnd;
+    QTest::newRow("by name, natural names, long names") << 0 << false << true << longName;
+    QTest::newRow("by modified, descending, long names") << 3 << true << false << longName;
 }
 
 void tst_Rules::sortInStepsEqualsStableSort()

@@ -95,12 +95,17 @@ private:
     std::size_t m_entryCount = 0;
 };
 
+// Numbers the memos for the threads' notes of their answer lists: from 1,
+// so that a thread's empty note names none.
+std::atomic<quint64> nextSerial{1};
+
 } // namespace
 
 DosAttributeMemo::DosAttributeMemo(const struct statx &directory)
     : m_directory{deviceOf(directory), directory.stx_ino}
     , m_previous(Store::instance().take(m_directory))
     , m_owner(std::this_thread::get_id())
+    , m_serial(nextSerial.fetch_add(1, std::memory_order_relaxed))
 {
     struct timespec now;
     m_settledBefore = ::clock_gettime(CLOCK_REALTIME_COARSE, &now) == 0 ? now.tv_sec - 2 : 0;
@@ -137,12 +142,15 @@ DosAttributeMemo::~DosAttributeMemo()
     }
     // The new answers move over a block at a time: each block of theirs
     // goes as the next one of `kept` comes.
-    for (Entries *from : {&m_current, &m_currentElsewhere}) {
-        while (!from->empty()) {
-            kept.push_back(from->front());
-            from->pop_front();
+    const auto moveOver = [&kept](Entries &from) {
+        while (!from.empty()) {
+            kept.push_back(from.front());
+            from.pop_front();
         }
-    }
+    };
+    moveOver(m_current);
+    for (Entries &answers : m_elsewhere)
+        moveOver(answers);
     kept.shrink_to_fit();
     Store::instance().put(m_directory, std::move(kept));
 }
@@ -161,6 +169,14 @@ struct NextAnswer
     std::size_t index = 0;
 };
 thread_local NextAnswer t_nextAnswer;
+
+// The answer list the calling thread keeps in the memo numbered `serial`.
+struct ThreadAnswers
+{
+    quint64 serial = 0;
+    DosAttributeMemo::Entries *answers = nullptr;
+};
+thread_local ThreadAnswers t_threadAnswers;
 
 } // namespace
 
@@ -203,8 +219,13 @@ void DosAttributeMemo::remember(const struct statx &file, bool found, quint32 wo
         m_current.push_back(entry);
         return;
     }
-    const std::lock_guard locker(m_mutex);
-    m_currentElsewhere.push_back(entry);
+    ThreadAnswers &mine = t_threadAnswers;
+    if (mine.serial != m_serial) {
+        // A deque's elements stay where they are as others are added.
+        const std::lock_guard locker(m_mutex);
+        mine = {m_serial, &m_elsewhere.emplace_back()};
+    }
+    mine.answers->push_back(entry);
 }
 
 void DosAttributeMemo::forgetAll()

@@ -83,12 +83,16 @@ private:
     int m_tableShift = 64;
     // Which entries of m_previous this listing found again (still valid).
     std::unique_ptr<std::atomic<bool>[]> m_used;
-    // Answers read by this listing: by the thread that made the memo, and,
-    // under the mutex, by any other (a listing's helper thread).
+    // Answers read by this listing: by the thread that made the memo, and
+    // by any other (a listing's other workers) in a list of that thread's
+    // own, so that no answer waits for a lock. A thread finds its list
+    // through a thread-local note of the memo's serial number, which no
+    // other memo ever has; the mutex guards only the making of a list.
     std::thread::id m_owner;
     Entries m_current;
+    quint64 m_serial;
     std::mutex m_mutex;
-    Entries m_currentElsewhere;
+    std::deque<Entries> m_elsewhere;
     qint64 m_settledBefore; // ctime seconds before which a file may be remembered
     bool m_complete = false;
 };

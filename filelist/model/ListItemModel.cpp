@@ -767,15 +767,9 @@ QVariant ListItemModel::headerData(int section, Qt::Orientation orientation, int
     }
 }
 
-void ListItemModel::itemChanged(const ListItem *item, int column)
+void ListItemModel::announceChange(const ListItem *item, int column)
 {
-    // Rows the views have not heard of yet are read when they do. (A row
-    // appended and not yet published is known by its number, true below
-    // m_renumberFrom, without asking the views' counts: a listing changes
-    // each new row several times.)
-    if (item->m_row < 0 || isUpdating()
-        || (isAppending() && item->m_row >= m_publishedRows && size_t(item->m_row) < m_renumberFrom)
-        || column >= columnCount())
+    if (column >= columnCount())
         return;
     const int row = rowOf(item);
     if (row >= rowCount())

@@ -199,7 +199,19 @@ public:
 
 private:
     friend class ListItem;
-    void itemChanged(const ListItem *item, int column);
+    // Tells the views of a changed cell. Rows they have not heard of yet
+    // are read when they do: that is told here, inline, since a listing
+    // changes each new row several times. (A row appended and not yet
+    // published is known by its number, true below m_renumberFrom, without
+    // asking the views' counts.)
+    void itemChanged(const ListItem *item, int column)
+    {
+        if (item->m_row < 0 || isUpdating()
+            || (isAppending() && item->m_row >= m_publishedRows && size_t(item->m_row) < m_renumberFrom))
+            return;
+        announceChange(item, column);
+    }
+    void announceChange(const ListItem *item, int column);
     // The position of `item`, -1 for a row outside the list. Rows from
     // m_renumberFrom on may carry an old position (at least m_renumberFrom):
     // one that can be only a few rows away from its number is looked for

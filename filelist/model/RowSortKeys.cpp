@@ -5,6 +5,8 @@
 #include "filelist/core/TextOrder_p.h"
 #include "ListItemModel.h"
 
+#include <QtEndian>
+
 #include <algorithm>
 #include <cstring>
 #include <limits>
@@ -120,9 +122,11 @@ void RowSortKeys::addText(int row, const QString &text, std::vector<bool> &isWid
 {
     const char16_t *units = QStringView(text).utf16();
     const qsizetype size = text.size();
-    bool ascii = true;
-    for (qsizetype i = 0; i < size && ascii; ++i)
-        ascii = units[i] < 0x80;
+    // All units looked at, with no branch a unit (names are short).
+    char16_t any = 0;
+    for (qsizetype i = 0; i < size; ++i)
+        any |= units[i];
+    const bool ascii = any < 0x80;
     isWide.push_back(!ascii);
     if (ascii)
         return; // read from the row and upper-cased as compared
@@ -207,21 +211,37 @@ std::vector<int> RowSortKeys::order() const
 // text. Folders come first (bit 63 of `major` clear); values and characters
 // are reversed with the direction. Records that tie fall back on the whole
 // texts, and rows that compare equal keep their order, as in a stable sort:
-// the order is total, so any correct sort gives the same result.
+// the order is total, so any correct sort gives the same result. The three
+// words compare as 20 bytes, most significant first, which is what the
+// radix sort splits ranges by.
 struct RowOrdering::Entry // 24 bytes a row while the order is worked out
 {
     quint64 major; // folder flag and the first characters, or the value
     quint64 middle; // the next characters, or the value's last bit and the name's first characters
     quint32 minor; // and the next characters
     int row;
+
+    static constexpr int Bytes = 20;
+    // Byte `byte` (0 .. Bytes - 1) of the words, the most significant first.
+    unsigned byteAt(int byte) const
+    {
+        if (byte < 8)
+            return unsigned(major >> (56 - 8 * byte)) & 0xFF;
+        if (byte < 16)
+            return unsigned(middle >> (120 - 8 * byte)) & 0xFF;
+        return unsigned(minor >> (152 - 8 * byte)) & 0xFF;
+    }
 };
 
 namespace {
 
-// Rows sorted at once before the merging starts: a few milliseconds' work.
+// Records that tie in all their bytes, sorted at once before they are
+// merged: a few milliseconds' work.
 constexpr std::size_t RunLength = 16384;
-// Rows handled between two looks at the deadline.
+// Records handled between two looks at the deadline.
 constexpr std::size_t Slice = 4096;
+// Ranges sorted by comparison (insertion) rather than split again.
+constexpr std::size_t SmallRange = 24;
 
 } // namespace
 
@@ -237,7 +257,7 @@ RowOrdering::RowOrdering(const RowSortKeys &keys)
 
 RowOrdering::~RowOrdering() = default;
 
-bool RowOrdering::less(const Entry &a, const Entry &b) const
+inline bool RowOrdering::less(const Entry &a, const Entry &b) const
 {
     if (a.major != b.major)
         return a.major < b.major;
@@ -245,6 +265,11 @@ bool RowOrdering::less(const Entry &a, const Entry &b) const
         return a.middle < b.middle;
     if (a.minor != b.minor)
         return a.minor < b.minor;
+    return lessTied(a, b);
+}
+
+bool RowOrdering::lessTied(const Entry &a, const Entry &b) const
+{
     // The records tie: the whole deciding texts, then the names.
     int result = 0;
     if (m_byText) {
@@ -263,7 +288,8 @@ bool RowOrdering::step(const QDeadlineTimer &deadline)
 {
     const std::size_t n = m_keys.m_folders.size();
     const int bits = m_bits;
-    const quint32 perWord = 64 / quint32(bits);
+    const qsizetype perWord = 64 / bits;
+    const qsizetype perMinor = 32 / bits;
     constexpr quint64 prefixBits = (quint64(1) << 63) - 1;
 
     // The buffers are large (24 bytes a row): each is made in a step of its
@@ -276,44 +302,82 @@ bool RowOrdering::step(const QDeadlineTimer &deadline)
 
     while (m_phase == Phase::Entries) {
         const std::size_t end = std::min(n, m_next + Slice);
+        const bool byValue = m_keys.byValue();
+        // The characters a record holds.
+        const qsizetype wanted = byValue ? perWord - 1 + perMinor : 2 * perWord - 1 + perMinor;
         for (std::size_t row = m_next; row < end; ++row) {
             const RowSortKeys::Text text = m_byText ? m_keys.column(int(row)) : m_keys.name(int(row));
+            const qsizetype known = std::min(text.length, wanted);
             // Names in the natural order: characters count up to the first
             // digit, which stands for its whole number as the rank of "0"
             // (no other character lies between two digits), and nothing after
             // it; names that agree so far are told apart by less().
-            qsizetype firstDigit = std::numeric_limits<qsizetype>::max();
-            if (m_naturalNames && !m_byText) {
-                for (qsizetype i = 0; i < text.length; ++i) {
-                    const quint64 r = RowSortKeys::rank(text, i);
-                    if (r >= u'0' && r <= u'9') {
-                        firstDigit = i;
-                        break;
+            const bool natural = m_naturalNames && !m_byText;
+            Entry entry;
+            if (bits == 8) {
+                // Every text is ASCII: the characters upper-cased, a byte
+                // each, read as words.
+                unsigned char chars[24] = {};
+                for (qsizetype i = 0; i < known; ++i) {
+                    const char16_t c = text.units[i];
+                    chars[i] = static_cast<unsigned char>(char16_t(c - u'a') < 26 ? c - 0x20 : c);
+                }
+                if (natural) {
+                    for (qsizetype i = 0; i < known; ++i) {
+                        if (chars[i] >= '0' && chars[i] <= '9') {
+                            chars[i] = '0';
+                            std::fill(chars + i + 1, chars + known, 0);
+                            break;
+                        }
                     }
                 }
-            }
-            const auto packed = [&text, bits, firstDigit](qsizetype first, qsizetype count) {
-                quint64 word = 0;
-                for (qsizetype i = first; i < first + count; ++i) {
-                    const quint64 r = i < firstDigit ? RowSortKeys::rank(text, i) : (i == firstDigit ? u'0' : 0);
-                    word = (word << bits) | r;
+                const auto word = [&chars](int at) { return qFromBigEndian<quint64>(chars + at); };
+                const auto half = [&chars](int at) { return qFromBigEndian<quint32>(chars + at); };
+                if (byValue) {
+                    const quint64 value = quint64(m_keys.m_values[row]) ^ (quint64(1) << 63);
+                    entry = Entry{value >> 1, (value << 63) | (word(0) >> 8), half(7), int(row)};
+                } else {
+                    entry = Entry{word(0) >> 8, word(7), half(15), int(row)};
                 }
-                return word;
-            };
-            const qsizetype perMinor = 32 / bits;
-            Entry entry;
-            if (m_keys.byValue()) {
-                // The value's bits in unsigned order (the sign bit flipped),
-                // all but the last in `major` beside the folder flag, the
-                // last on top of the name's first characters in `middle`:
-                // rows of equal value (sizes repeat often) are then told
-                // apart by the keys rather than their texts.
-                const quint64 value = quint64(m_keys.m_values[row]) ^ (quint64(1) << 63);
-                entry = Entry{value >> 1, (value << 63) | packed(0, perWord - 1),
-                              quint32(packed(perWord - 1, perMinor)), int(row)};
             } else {
-                entry = Entry{packed(0, perWord - 1), packed(perWord - 1, perWord),
-                              quint32(packed(2 * perWord - 1, perMinor)), int(row)};
+                quint64 ranks[RowOrdering::Entry::Bytes] = {};
+                if (text.upper) {
+                    for (qsizetype i = 0; i < known; ++i)
+                        ranks[i] = codePointRank(text.units[i]);
+                } else {
+                    for (qsizetype i = 0; i < known; ++i) {
+                        const char16_t c = text.units[i];
+                        ranks[i] = char16_t(c - u'a') < 26 ? c - 0x20 : c;
+                    }
+                }
+                if (natural) {
+                    for (qsizetype i = 0; i < known; ++i) {
+                        if (ranks[i] >= u'0' && ranks[i] <= u'9') {
+                            ranks[i] = u'0';
+                            std::fill(ranks + i + 1, ranks + known, 0);
+                            break;
+                        }
+                    }
+                }
+                const auto packed = [&ranks, bits](qsizetype first, qsizetype count) {
+                    quint64 word = 0;
+                    for (qsizetype i = first; i < first + count; ++i)
+                        word = (word << bits) | ranks[i];
+                    return word;
+                };
+                if (byValue) {
+                    // The value's bits in unsigned order (the sign bit
+                    // flipped), all but the last in `major` beside the folder
+                    // flag, the last on top of the name's first characters in
+                    // `middle`: rows of equal value (sizes repeat often) are
+                    // then told apart by the keys rather than their texts.
+                    const quint64 value = quint64(m_keys.m_values[row]) ^ (quint64(1) << 63);
+                    entry = Entry{value >> 1, (value << 63) | packed(0, perWord - 1),
+                                  quint32(packed(perWord - 1, perMinor)), int(row)};
+                } else {
+                    entry = Entry{packed(0, perWord - 1), packed(perWord - 1, perWord),
+                                  quint32(packed(2 * perWord - 1, perMinor)), int(row)};
+                }
             }
             if (m_keys.m_direction < 0) {
                 entry.major = ~entry.major & prefixBits;
@@ -326,41 +390,217 @@ bool RowOrdering::step(const QDeadlineTimer &deadline)
         }
         m_next = end;
         if (m_next == n) {
-            m_phase = Phase::Runs;
-            m_next = 0;
+            m_phase = Phase::Sort;
+            m_order.reserve(n);
+            if (n > 0)
+                m_ranges.push_back(Range{0, n});
         }
         if (deadline.hasExpired())
             return false;
     }
 
-    const auto less = [this](const Entry &a, const Entry &b) { return this->less(a, b); };
-    while (m_phase == Phase::Runs) {
-        const std::size_t begin = m_next * RunLength;
-        if (begin >= n) {
-            m_phase = Phase::Merge;
+    std::size_t work = 0;
+    while (m_phase == Phase::Sort) {
+        if (m_tied) {
+            if (!advanceTied(deadline))
+                return false;
+            continue;
+        }
+        if (m_splitting) {
+            if (!advanceSplit(work, deadline))
+                return false;
+            continue;
+        }
+        if (m_ranges.empty()) {
+            m_phase = Phase::Done;
             break;
         }
-        std::sort(m_entries.begin() + qsizetype(begin), m_entries.begin() + qsizetype(std::min(n, begin + RunLength)),
+        const Range range = m_ranges.back();
+        m_ranges.pop_back();
+        if (range.end - range.begin <= SmallRange) {
+            finishSmall(range);
+            work += range.end - range.begin;
+            if (work >= Slice) {
+                work = 0;
+                if (deadline.hasExpired())
+                    return false;
+            }
+            continue;
+        }
+        m_splitting = true;
+        m_split.stage = Split::Stage::Common;
+        m_split.range = range;
+        m_split.next = range.begin;
+        m_split.differ[0] = m_split.differ[1] = m_split.differ[2] = 0;
+    }
+    return true;
+}
+
+void RowOrdering::finishSmall(const Range &range)
+{
+    Entry *const first = m_entries.data() + range.begin;
+    Entry *const last = m_entries.data() + range.end;
+    for (Entry *i = first + 1; i < last; ++i) {
+        const Entry entry = *i;
+        Entry *j = i;
+        for (; j > first && less(entry, *(j - 1)); --j)
+            *j = *(j - 1);
+        *j = entry;
+    }
+    for (const Entry *i = first; i < last; ++i)
+        m_order.push_back(i->row);
+}
+
+bool RowOrdering::advanceSplit(std::size_t &work, const QDeadlineTimer &deadline)
+{
+    Split &split = m_split;
+    Entry *const entries = m_entries.data();
+    const Range range = split.range;
+    // Counts `done` records of work; true when the step must end.
+    const auto pause = [&work, &deadline](std::size_t done) {
+        work += done;
+        if (work < Slice)
+            return false;
+        work = 0;
+        return deadline.hasExpired();
+    };
+
+    if (split.stage == Split::Stage::Common) {
+        // The first byte in which the records differ: the bytes before it
+        // would each put the whole range in one bucket.
+        const Entry &first = entries[range.begin];
+        while (split.next < range.end) {
+            const std::size_t end = std::min(range.end, split.next + Slice);
+            quint64 major = 0, middle = 0, minor = 0;
+            for (std::size_t i = split.next; i < end; ++i) {
+                major |= entries[i].major ^ first.major;
+                middle |= entries[i].middle ^ first.middle;
+                minor |= entries[i].minor ^ first.minor;
+            }
+            split.differ[0] |= major;
+            split.differ[1] |= middle;
+            split.differ[2] |= minor;
+            const std::size_t done = end - split.next;
+            split.next = end;
+            if (pause(done))
+                return false;
+        }
+        int byte = -1;
+        if (split.differ[0])
+            byte = __builtin_clzll(split.differ[0]) / 8;
+        else if (split.differ[1])
+            byte = 8 + __builtin_clzll(split.differ[1]) / 8;
+        else if (split.differ[2])
+            byte = 16 + __builtin_clz(quint32(split.differ[2])) / 8;
+        if (byte < 0) {
+            // All records tie: only their texts tell them apart.
+            m_splitting = false;
+            if (range.end - range.begin > RunLength) {
+                m_tied = range;
+                return true;
+            }
+            std::sort(entries + range.begin, entries + range.end,
+                      [this](const Entry &a, const Entry &b) { return less(a, b); });
+            for (std::size_t i = range.begin; i < range.end; ++i)
+                m_order.push_back(entries[i].row);
+            work += Slice; // a text comparison costs many records' work
+            return true;
+        }
+        split.byte = byte;
+        split.stage = Split::Stage::Count;
+        split.next = range.begin;
+    }
+
+    if (split.stage == Split::Stage::Count) {
+        // The bucket sizes, in `ends` until the bucket ends are known.
+        while (split.next < range.end) {
+            const std::size_t end = std::min(range.end, split.next + Slice);
+            for (std::size_t i = split.next; i < end; ++i)
+                ++split.ends[entries[i].byteAt(split.byte)];
+            const std::size_t done = end - split.next;
+            split.next = end;
+            if (pause(done))
+                return false;
+        }
+        // Only the buckets from the first to the last with records are
+        // gone through from here on (names often use a few letters or
+        // digits at a place).
+        int firstBucket = 0;
+        while (split.ends[firstBucket] == 0)
+            ++firstBucket;
+        int lastBucket = 255;
+        while (split.ends[lastBucket] == 0)
+            --lastBucket;
+        std::size_t at = range.begin;
+        for (int bucket = firstBucket; bucket <= lastBucket; ++bucket) {
+            split.heads[bucket] = at;
+            at += split.ends[bucket];
+            split.ends[bucket] = at;
+        }
+        split.bucket = split.first = firstBucket;
+        split.last = lastBucket;
+        split.stage = Split::Stage::Move;
+    }
+
+    // Each bucket filled in turn: a record that belongs elsewhere is swapped
+    // with the place where its bucket goes on, until the one that belongs
+    // here comes.
+    std::size_t done = 0;
+    for (; split.bucket <= split.last; ++split.bucket) {
+        const int bucket = split.bucket;
+        while (split.heads[bucket] < split.ends[bucket]) {
+            Entry &entry = entries[split.heads[bucket]];
+            const unsigned to = entry.byteAt(split.byte);
+            if (int(to) == bucket)
+                ++split.heads[bucket];
+            else
+                std::swap(entry, entries[split.heads[to]++]);
+            if (++done == Slice) {
+                done = 0;
+                if (pause(Slice))
+                    return false;
+            }
+        }
+    }
+    work += done;
+    // The buckets to sort next, the first on top (an empty bucket ends
+    // where the one before it does); then `ends` all 0 for the next split.
+    for (int bucket = split.last; bucket >= split.first; --bucket) {
+        const std::size_t begin = bucket > split.first ? split.ends[bucket - 1] : range.begin;
+        if (split.ends[bucket] > begin)
+            m_ranges.push_back(Range{begin, split.ends[bucket]});
+    }
+    std::fill(split.ends + split.first, split.ends + split.last + 1, 0);
+    m_splitting = false;
+    return true;
+}
+
+bool RowOrdering::advanceTied(const QDeadlineTimer &deadline)
+{
+    const Range range = *m_tied;
+    const auto less = [this](const Entry &a, const Entry &b) { return this->less(a, b); };
+    const std::size_t runs = (range.end - range.begin + RunLength - 1) / RunLength;
+    const auto runBegin = [&range](std::size_t run) { return range.begin + run * RunLength; };
+    const auto runEnd = [&range](std::size_t run) { return std::min(range.end, range.begin + (run + 1) * RunLength); };
+    while (m_nextRun < runs) {
+        std::sort(m_entries.begin() + qsizetype(runBegin(m_nextRun)), m_entries.begin() + qsizetype(runEnd(m_nextRun)),
                   less);
-        ++m_next;
+        ++m_nextRun;
         if (deadline.hasExpired())
             return false;
     }
 
-    while (m_phase == Phase::Merge) {
-        const std::size_t runs = (n + RunLength - 1) / RunLength;
-        const auto runEnd = [n](std::size_t run) { return std::min(n, (run + 1) * RunLength); };
-        // On top of the heap the run whose next entry comes first.
-        const auto later = [this](std::size_t a, std::size_t b) {
-            return this->less(m_entries[m_heads[b]], m_entries[m_heads[a]]);
-        };
-        if (m_order.empty()) {
-            m_order.reserve(n);
-            for (std::size_t run = 0; run < runs; ++run) {
-                m_heads.push_back(run * RunLength);
-                m_heap.push_back(run);
-            }
+    // On top of the heap the run whose next entry comes first.
+    const auto later = [this](std::size_t a, std::size_t b) {
+        return this->less(m_entries[m_heads[b]], m_entries[m_heads[a]]);
+    };
+    if (m_heads.empty()) {
+        for (std::size_t run = 0; run < runs; ++run) {
+            m_heads.push_back(runBegin(run));
+            m_heap.push_back(run);
         }
+    }
+    for (;;) {
         // Made again at every step (one look at each run): a text changed
         // between two steps must not leave the heap operations a range that
         // is no longer a heap.
@@ -376,18 +616,21 @@ bool RowOrdering::step(const QDeadlineTimer &deadline)
                 m_heap.pop_back();
         }
         if (m_heap.empty()) {
-            m_phase = Phase::Done;
-            break;
+            m_tied.reset();
+            m_heads.clear();
+            m_nextRun = 0;
+            return true;
         }
         if (deadline.hasExpired())
             return false;
     }
-    return true;
 }
 
 std::vector<int> RowOrdering::takeOrder()
 {
     m_entries = {};
     m_heads = {};
+    m_heap = {};
+    m_ranges = {};
     return std::move(m_order);
 }

@@ -6,6 +6,7 @@
 #include <QStringView>
 #include <QtGlobal>
 
+#include <optional>
 #include <vector>
 
 namespace platform {
@@ -129,10 +130,15 @@ private:
 
 // The order of RowSortKeys::order(), worked out in steps: each call of
 // step() does a share of the work and returns when its deadline has passed,
-// so that a caller can let the event loop run in between. The keys are
-// sorted in runs, and the runs merged at once into the order (the rows'
-// numbers: no second copy of the keys); the result is the same as sorting
-// them all at once. The keys must stay as they are meanwhile.
+// so that a caller can let the event loop run in between. Each row gets a
+// compact record of what decides most comparisons (see Entry), and the
+// records are sorted by their bytes, most significant first (a radix sort in
+// place: ranges split by one byte at a time, the bytes all records of a range
+// share skipped, small ranges sorted by comparison). Ranges are finished from
+// the first to the last, so the order grows at its end as they are; records
+// that tie in all their bytes are ordered by their whole texts (in sorted
+// runs merged into the order when there are many). The result is the same as
+// sorting them all at once. The keys must stay as they are meanwhile.
 class FILELIST_EXPORT RowOrdering
 {
 public:
@@ -148,15 +154,49 @@ public:
 
 private:
     struct Entry;
+    // Records [begin, end) of m_entries.
+    struct Range
+    {
+        std::size_t begin;
+        std::size_t end;
+    };
+    // A range being split by one byte, in stages a step may leave.
+    struct Split
+    {
+        enum class Stage { Common, Count, Move } stage = Stage::Common;
+        Range range{};
+        std::size_t next = 0; // the next record to look at (Common, Count)
+        quint64 differ[3] = {}; // the bits in which records differ from the first
+        int byte = 0; // the byte split by
+        int bucket = 0; // the bucket being filled (Move)
+        int first = 0; // the first bucket with records (Move)
+        int last = 0; // and the last
+        std::size_t heads[256] = {}; // where each bucket's next record goes
+        std::size_t ends[256] = {}; // all 0 between two splits
+    };
     bool less(const Entry &a, const Entry &b) const;
+    bool lessTied(const Entry &a, const Entry &b) const;
+    // Sorts a small range at once and appends its rows to the order.
+    void finishSmall(const Range &range);
+    // Advances the split, spending `work`; true when it is done.
+    bool advanceSplit(std::size_t &work, const QDeadlineTimer &deadline);
+    // Advances the sorted runs and merge of a large range of tied records.
+    bool advanceTied(const QDeadlineTimer &deadline);
 
-    enum class Phase { Entries, Runs, Merge, Done };
+    enum class Phase { Entries, Sort, Done };
     const RowSortKeys &m_keys;
     std::vector<Entry> m_entries;
     Phase m_phase = Phase::Entries;
-    std::size_t m_next = 0; // next row to make an entry for, or next run to sort
-    // The merge: each run's next entry, and a heap of the runs that have
+    std::size_t m_next = 0; // next row to make an entry for
+    // Ranges still to sort, the first at the back.
+    std::vector<Range> m_ranges;
+    Split m_split; // while m_splitting
+    bool m_splitting = false;
+    // A large range of tied records: sorted in runs, then merged into the
+    // order: each run's next entry, and a heap of the runs that have
     // entries left, the run with the first of them on top.
+    std::optional<Range> m_tied;
+    std::size_t m_nextRun = 0;
     std::vector<std::size_t> m_heads;
     std::vector<std::size_t> m_heap;
     std::vector<int> m_order;

@@ -242,15 +242,22 @@ ListViewBase::ListViewBase(QWidget *parent)
                     sortIfSorted();
             });
     // Called for every row of every re-read: the signals are emitted only
-    // while something listens (asked at each row, a look at the object's
-    // connection table; connectNotify() may not ask it, as Qt calls that
-    // under its own lock).
+    // while something listens. Whether anyone listens to itemInserted is
+    // asked (a look at the object's connection table) again only after a
+    // connection or disconnection: connectNotify() counts them, as it may
+    // not ask itself (Qt calls it under its own lock), and it comes after
+    // the connection is made, so the next row sees it.
     static const QMetaMethod inserted = QMetaMethod::fromSignal(&ListViewBase::itemInserted);
     static const QMetaMethod deleting = QMetaMethod::fromSignal(&ListViewBase::itemDeleting);
     m_model->setInsertHook([this](ListItem *item) {
         if (OnInsert)
             guarded([&] { OnInsert(this, item); });
-        if (isSignalConnected(inserted))
+        const quint32 connects = m_insertedConnects.load(std::memory_order_acquire);
+        if (connects != m_insertedConnectsSeen) {
+            m_insertedConnectsSeen = connects;
+            m_insertedListened = isSignalConnected(inserted);
+        }
+        if (m_insertedListened)
             emit itemInserted(item);
     });
     // A clear asks once whether anyone listens, not once a row.
@@ -968,6 +975,20 @@ void ListViewBase::RestoreViewState(const ViewState &state)
     // Making a row current scrolls it into view: the place comes back after.
     m_pendingScroll = state.scroll;
     applyPendingScroll();
+}
+
+void ListViewBase::connectNotify(const QMetaMethod &signal)
+{
+    if (!signal.isValid() || signal == QMetaMethod::fromSignal(&ListViewBase::itemInserted))
+        m_insertedConnects.fetch_add(1, std::memory_order_release);
+    QWidget::connectNotify(signal);
+}
+
+void ListViewBase::disconnectNotify(const QMetaMethod &signal)
+{
+    if (!signal.isValid() || signal == QMetaMethod::fromSignal(&ListViewBase::itemInserted))
+        m_insertedConnects.fetch_add(1, std::memory_order_release);
+    QWidget::disconnectNotify(signal);
 }
 
 void ListViewBase::applyPendingScroll()

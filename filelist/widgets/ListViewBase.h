@@ -13,6 +13,7 @@
 #include <QWidget>
 
 #include <array>
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -380,6 +381,8 @@ protected:
 
     bool eventFilter(QObject *watched, QEvent *event) override;
     void changeEvent(QEvent *event) override;
+    void connectNotify(const QMetaMethod &signal) override;
+    void disconnectNotify(const QMetaMethod &signal) override;
 
 private:
     friend class ListViewDelegate;
@@ -411,6 +414,12 @@ private:
     bool hintsShown() const;
     void applyPendingScroll();
 
+    // Counts the connections and disconnections of itemInserted (made on
+    // any thread): the hook called for every new row asks whether anyone
+    // listens only after the count moved.
+    std::atomic<quint32> m_insertedConnects{0};
+    quint32 m_insertedConnectsSeen = ~quint32(0);
+    bool m_insertedListened = false;
     ListItemModel *m_model;
     QStackedLayout *m_stack;
     QListView *m_listView;

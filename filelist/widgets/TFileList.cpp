@@ -39,6 +39,7 @@ namespace {
 // to the user and keeps a huge directory from being dominated by event
 // processing. After every directory the loop always runs.
 constexpr qint64 YieldIntervalMs = 4;
+constexpr int RowsBetweenClockReads = 16;
 
 // What a re-read waiting for entries is woken with by its own wake-ups.
 constexpr int WakeForEntries = 1;
@@ -998,7 +999,15 @@ bool TFileList::AcceptedByFileFilter(const platform::FindData &Entry)
 
 bool TFileList::YieldToEventLoop(quint64 generation, bool always)
 {
-    if (always || !m_sinceYield.isValid() || m_sinceYield.elapsed() >= YieldIntervalMs) {
+    bool due = always || !m_sinceYield.isValid();
+    // The clock is read every few rows only: a row takes about a
+    // microsecond, and reading the clock a sizeable share of that.
+    if (!due && ++m_rowsSinceClock >= RowsBetweenClockReads) {
+        m_rowsSinceClock = 0;
+        due = m_sinceYield.elapsed() >= YieldIntervalMs;
+    }
+    if (due) {
+        m_rowsSinceClock = 0;
         PublishRowsIfDue();
         const QPointer<TFileList> alive(this);
         QCoreApplication::processEvents();

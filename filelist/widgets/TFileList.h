@@ -285,6 +285,7 @@ private:
     int m_refreshDepth = 0;
     TViewStyle m_savedViewStyle = vsIcon;
     QElapsedTimer m_sinceYield;
+    int m_rowsSinceClock = 0; // calls of YieldToEventLoop since it read the clock
     QElapsedTimer m_sincePublish;
     qint64 m_publishInterval = 0;
     // Reads the directories on worker threads.
