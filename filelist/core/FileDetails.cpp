@@ -138,9 +138,15 @@ public:
         // long as the zone's offset is a whole number of minutes (it is for
         // every date since the early twentieth century).
         const qint64 minute = seconds >= 0 ? seconds / 60 : -((-seconds + 59) / 60);
+        // Files made together share their minute: the last text is looked
+        // at before the table.
+        if (m_lastKnown && minute == m_lastMinute)
+            return m_lastText;
         const auto cached = m_texts.constFind(minute);
-        if (cached != m_texts.cend())
+        if (cached != m_texts.cend()) {
+            remember(minute, *cached);
             return *cached;
+        }
 
         // Local time with the offset in force at that date, not today's: the
         // C library's rules of the zone read by tzset(), which QDateTime's
@@ -162,6 +168,7 @@ public:
             if (m_texts.size() >= MaxCachedTexts)
                 m_texts.clear();
             m_texts.insert(minute, formatted);
+            remember(minute, formatted);
         }
         return formatted;
     }
@@ -195,6 +202,14 @@ private:
         m_zoneSet = zoneSet;
         m_zone = zoneSet ? zone : "";
         m_texts.clear();
+        m_lastKnown = false;
+    }
+
+    void remember(qint64 minute, const QString &text)
+    {
+        m_lastMinute = minute;
+        m_lastText = text;
+        m_lastKnown = true;
     }
 
     // What tells one system zone file from another: a new zone is a new
@@ -225,6 +240,10 @@ private:
     QString m_dateFormat;
     QString m_timeFormat;
     QHash<qint64, QString> m_texts; // by UTC minute
+    // The last text handed out, one of m_texts.
+    qint64 m_lastMinute = 0;
+    QString m_lastText;
+    bool m_lastKnown = false;
     std::string m_zone;
     bool m_zoneSet = false;
     bool m_zoneRead = false;

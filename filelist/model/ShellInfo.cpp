@@ -946,6 +946,13 @@ ShellFileInfo fileTypeShellInfo(const QString &fileName, int type)
     return shellInfoOf(displayText(fileName), ShellTypeCache::instance().ofType(type));
 }
 
+int fileTypeIconIndex(const QString &fileName, int type)
+{
+    if (type < 0)
+        return fileNameShellInfo(fileName).iconIndex;
+    return ShellTypeCache::instance().ofType(type).iconIndex;
+}
+
 QString entryTypeNameOfType(const QString &fileName, int nameType, const FindData &data)
 {
     if (nameType < 0 || data.isDirectory() || isSpecialKind(data.kind))

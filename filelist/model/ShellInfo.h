@@ -41,6 +41,8 @@ PLATFORM_EXPORT int entryNameType(QStringView decodedName, const FindData &data)
 // fileNameShellInfo() of `fileName`, whose type fileNameType() gave as
 // `type`; a type of -1 is looked up from the name.
 PLATFORM_EXPORT ShellFileInfo fileTypeShellInfo(const QString &fileName, int type);
+// Its icon alone (a row maker that does not show the type name yet).
+PLATFORM_EXPORT int fileTypeIconIndex(const QString &fileName, int type);
 
 // Shell information of a directory: the folder icon and the directory type
 // name, the same for every directory. `path` supplies the display name.

@@ -73,15 +73,23 @@ qint64 FileTimeSortValue(const platform::FileTime &Time)
     return qint64(value);
 }
 
+namespace {
+
+qint64 SizeSortValue(const platform::FindData &FindData)
+{
+    // Folders show no size and all sort as equal by it, whatever the file
+    // system says a directory takes.
+    const quint64 size = FindData.isDirectory() ? 0 : FindData.size;
+    return qint64(std::min<quint64>(size, quint64(std::numeric_limits<qint64>::max())));
+}
+
+} // namespace
+
 qint64 FindDataSortValue(const platform::FindData &FindData, TSortValue Slot)
 {
     switch (Slot) {
-    case svSize: {
-        // Folders show no size and all sort as equal by it, whatever the
-        // file system says a directory takes.
-        const quint64 size = FindData.isDirectory() ? 0 : FindData.size;
-        return qint64(std::min<quint64>(size, quint64(std::numeric_limits<qint64>::max())));
-    }
+    case svSize:
+        return SizeSortValue(FindData);
     case svModified:
         return FileTimeSortValue(FindData.lastWriteTime);
     case svCreated:
@@ -94,8 +102,11 @@ qint64 FindDataSortValue(const platform::FindData &FindData, TSortValue Slot)
 
 void StoreSortValues(TListItem *Item, const platform::FindData &FindData)
 {
-    for (const TSortValue slot : {svSize, svModified, svCreated, svLastAccess})
-        Item->setSortValue(slot, FindDataSortValue(FindData, slot));
+    // Each slot from its own field (called for every row of a listing).
+    Item->setSortValue(svSize, SizeSortValue(FindData));
+    Item->setSortValue(svModified, FileTimeSortValue(FindData.lastWriteTime));
+    Item->setSortValue(svCreated, FileTimeSortValue(FindData.creationTime));
+    Item->setSortValue(svLastAccess, FileTimeSortValue(FindData.lastAccessTime));
 }
 
 int CompareNames(QStringView a, QStringView b, TNameOrder Order)

@@ -68,7 +68,12 @@ TListItem *TFileListView::AddFileNamed(const QString &FileName)
 
 TListItem *TFileListView::AddFileNamed(const QString &FileName, int NameType)
 {
-    return AddShellRow(platform::fileTypeShellInfo(FileName, NameType));
+    // Called for every file of a listing: the row takes its caption and icon
+    // without a copy of the type name it does not show yet.
+    TListItem *item = Items()->add();
+    item->setCaption(platform::displayText(FileName));
+    item->setImageIndex(platform::fileTypeIconIndex(FileName, NameType));
+    return item;
 }
 
 TListItem *TFileListView::AddShellRow(const platform::ShellFileInfo &Info)
