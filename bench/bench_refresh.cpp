@@ -48,6 +48,8 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
+#include <malloc.h>
+#include <mutex>
 #include <thread>
 #include <unistd.h>
 #include <vector>
@@ -88,6 +90,124 @@ long statusKiB(const char *field)
     if (f)
         std::fclose(f);
     return value;
+}
+
+// A time line of the resident memory and the heap's use while a piece of
+// work runs (a thread reads them every 2 ms), with marks the GUI thread
+// adds: where a peak falls in a re-read.
+class MemoryTrace
+{
+public:
+    void start()
+    {
+        m_clock.start();
+        m_running = true;
+        m_sampler = std::thread([this] {
+            const long page = ::sysconf(_SC_PAGESIZE);
+            while (m_running) {
+                long size = 0, resident = 0;
+                if (FILE *f = std::fopen("/proc/self/statm", "r")) {
+                    if (std::fscanf(f, "%ld %ld", &size, &resident) != 2)
+                        resident = 0;
+                    std::fclose(f);
+                }
+                const struct mallinfo2 heap = ::mallinfo2();
+                add({m_clock.nsecsElapsed() / 1e6, resident * page / 1024, long((heap.uordblks + heap.hblkhd) / 1024),
+                     long(heap.fordblks / 1024), nullptr});
+                if (std::getenv("BENCH_SMAPS") && resident * page / 1024 > m_highest) {
+                    m_highest = resident * page / 1024;
+                    m_highestMaps = mappings();
+                    m_highestMaps += QStringLiteral("arena %1 KiB, mmapped %2 KiB, in use %3 KiB, free %4 KiB, top %5 KiB\n")
+                                         .arg(heap.arena / 1024).arg(heap.hblkhd / 1024).arg(heap.uordblks / 1024)
+                                         .arg(heap.fordblks / 1024).arg(heap.keepcost / 1024);
+                }
+                std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            }
+        });
+    }
+    static QString mappings()
+    {
+        QFile f(QStringLiteral("/proc/self/smaps"));
+        if (!f.open(QIODevice::ReadOnly))
+            return {};
+        QString out, range;
+        for (const QByteArray &line : f.readAll().split('\n')) {
+            if (!line.isEmpty() && !line.contains(':'))
+                continue;
+            if (line.size() > 0 && (std::isxdigit(uchar(line[0])) && line.contains('-') && !line.startsWith("Rss")))
+                range = QString::fromLatin1(line);
+            else if (line.startsWith("Rss:")) {
+                const long kib = line.mid(4).trimmed().split(' ').value(0).toLong();
+                if (kib >= 256)
+                    out += QStringLiteral("    %1 KiB  %2\n").arg(kib).arg(range.left(120));
+            }
+        }
+        return out;
+    }
+    QString highestMaps() const { return m_highestMaps; }
+    void mark(const char *what) { add({m_clock.nsecsElapsed() / 1e6, 0, 0, 0, what}); }
+    // Prints the marks and every sample whose resident memory differs by
+    // more than `stepKiB` from the last printed, in bytes per row of `rows`:
+    // the resident memory over `baseKiB`, the heap's use over its own at the
+    // start, and the heap's free memory.
+    void stop(long baseKiB, int rows, long stepKiB = 100)
+    {
+        m_running = false;
+        m_sampler.join();
+        long last = -1 << 30;
+        long highest = 0;
+        long heapBase = 0; // the heap's use at the start
+        for (const Sample &s : m_samples) {
+            if (!s.what) {
+                heapBase = s.heapUsed;
+                break;
+            }
+        }
+        for (const Sample &s : m_samples)
+            highest = std::max(highest, s.rss);
+        for (const Sample &s : m_samples) {
+            const auto perRow = [&](long kib) { return double(kib - baseKiB) * 1024.0 / rows; };
+            if (s.what) {
+                std::printf("  %8.1f ms  -- %s\n", s.ms, s.what);
+            } else if (std::abs(s.rss - last) > stepKiB || s.rss == highest) {
+                std::printf("  %8.1f ms  resident %4.0f, heap in use %4.0f, free in the heap %4.0f bytes/row%s\n", s.ms,
+                            perRow(s.rss), perRow(s.heapUsed - heapBase + baseKiB), s.heapFree * 1024.0 / rows,
+                            s.rss == highest ? "  (highest)" : "");
+                last = s.rss;
+            }
+        }
+    }
+
+private:
+    struct Sample
+    {
+        double ms;
+        long rss, heapUsed, heapFree;
+        const char *what;
+    };
+    void add(const Sample &s)
+    {
+        const std::lock_guard lock(m_mutex);
+        m_samples.push_back(s);
+    }
+    QElapsedTimer m_clock;
+    std::atomic<bool> m_running{false};
+    long m_highest = 0;
+    QString m_highestMaps;
+    std::thread m_sampler;
+    std::mutex m_mutex;
+    std::vector<Sample> m_samples;
+};
+
+// Sets the process's highest resident memory (VmHWM) to what it holds now,
+// so that the next reading of it is the peak of what ran in between.
+void resetPeak()
+{
+    const int fd = ::open("/proc/self/clear_refs", O_WRONLY);
+    if (fd < 0)
+        return;
+    (void)!::write(fd, "5", 1);
+    ::close(fd);
 }
 
 double cpuMs(clockid_t clock)
@@ -416,12 +536,16 @@ int main(int argc, char *argv[])
     QString dir;
     QString freshDir; // the same directory on a mount not visited yet
     bool onlyFileList = false; // for profiling: no ls, no QFileSystemModel
+    bool onlyMemory = false;   // the memory lines alone
+    bool memoryTrace = false;  // and the re-read's time line of memory
     bool mount = false;        // a slow mount: one listing, its gaps, the serial loop
     int rereads = 0;           // for profiling the workers: re-reads and floors only
     int coreListings = 0;      // for profiling the workers: the core's first listings and the loop only
     for (int i = 1; i < argc; ++i) {
         onlyFileList |= !std::strcmp(argv[i], "--only-filelist");
         mount |= !std::strcmp(argv[i], "--mount");
+        onlyMemory |= !std::strcmp(argv[i], "--memory");
+        memoryTrace |= !std::strcmp(argv[i], "--memory-trace");
     }
     for (int i = 1; i + 1 < argc; ++i) {
         if (!std::strcmp(argv[i], "--files"))
@@ -540,14 +664,35 @@ int main(int argc, char *argv[])
     list->show();
     QCoreApplication::processEvents();
     const long rssBefore = statusKiB("VmRSS:");
+    resetPeak();
+    MemoryTrace trace;
+    if (memoryTrace) {
+        QObject::connect(list->Items(), &QAbstractItemModel::rowsInserted, list, [&] { trace.mark("rows shown"); });
+        QObject::connect(list->Items(), &QAbstractItemModel::modelReset, list, [&] { trace.mark("model reset"); });
+        QObject::connect(list, &TFileList::listingFinished, list, [&] { trace.mark("listing finished"); });
+        trace.start();
+    }
     timeFileList(*list, dir);
+    if (memoryTrace)
+        trace.mark("SetDirectory returned");
     settle(1000);
+    if (memoryTrace)
+        trace.mark("settled; a re-read");
     const long rssAfter = statusKiB("VmRSS:");
     const long hwm = statusKiB("VmHWM:");
     const int rows = list->Items()->count();
-    // The same after a re-read, which replaces a list as large as itself.
+    // The same after a re-read, which replaces a list as large as itself:
+    // its own peak, from the resident memory at rest before it.
+    resetPeak();
     timeFileList(*list, dir);
+    if (memoryTrace)
+        trace.mark("SetDirectory returned");
     settle(1000);
+    if (memoryTrace) {
+        trace.stop(rssBefore, rows);
+        std::printf("%s", qPrintable(trace.highestMaps()));
+        return 0;
+    }
     const long rssReread = statusKiB("VmRSS:");
     const long hwmReread = statusKiB("VmHWM:");
     const auto perRow = [&](long kib) { return (kib - rssBefore) * 1024.0 / rows; };
@@ -557,6 +702,8 @@ int main(int argc, char *argv[])
     std::printf("memory after a re-read: %.0f bytes/row\n", perRow(rssReread));
     std::printf("memory at peak with a re-read: %.0f bytes/row\n", perRow(hwmReread));
     std::printf("(resident memory with the rows in place and at its highest, minus the empty list)\n");
+    if (onlyMemory)
+        return 0;
 
     measureGaps(*list, dir);
 

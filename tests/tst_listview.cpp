@@ -32,6 +32,7 @@
 #include <memory>
 #include <numeric>
 #include <random>
+#include <set>
 #include <stdexcept>
 #include <utility>
 
@@ -134,6 +135,8 @@ private slots:
     void largeReorderInStepsWithRowsChangedBetween_data();
     void largeReorderInStepsWithRowsChangedBetween();
     void freedMemoryGoesBackAfterTheAppending();
+    void rowsAddedWhileALargeListIsFreed_data();
+    void rowsAddedWhileALargeListIsFreed();
     void cellTexts();
     void subItemTextsStayTheRowsOwn();
     void editChangesOnlyTheCaption();
@@ -429,6 +432,75 @@ void TestListView::freedMemoryGoesBackAfterTheAppending()
         model.add();
     model.clear();
     QTRY_COMPARE(calls, 2);
+}
+
+void TestListView::rowsAddedWhileALargeListIsFreed_data()
+{
+    QTest::addColumn<int>("oldRows");
+    QTest::addColumn<int>("newRows");
+    QTest::addColumn<int>("turns"); // event-loop turns between the clear and the new rows
+    QTest::addColumn<bool>("freedFirst"); // freeDiscarded() called before the new rows
+    QTest::newRow("fewer new rows") << 30'000 << 1'000 << 0 << false;
+    QTest::newRow("as many, in part of a block") << 30'001 << 30'001 << 0 << false;
+    QTest::newRow("more new rows") << 25'000 << 40'000 << 0 << false;
+    QTest::newRow("after slices were freed") << 60'000 << 60'000 << 2 << false;
+    QTest::newRow("freed at once first") << 30'000 << 30'000 << 0 << true;
+    QTest::newRow("freed in part first") << 300'000 << 1'000 << 0 << true;
+}
+
+void TestListView::rowsAddedWhileALargeListIsFreed()
+{
+    // Rows added while the event loop frees a large cleared list take the
+    // old rows' places in memory: each new row is its own, with its own
+    // caption, sub-items and position, none of the old rows' texts shows
+    // through, and the freed hook comes once: after the appending, or when
+    // freeDiscarded() freed everything before it.
+    // (The sanitizer build sees a row destroyed twice or never.)
+    QFETCH(int, oldRows);
+    QFETCH(int, newRows);
+    QFETCH(int, turns);
+    QFETCH(bool, freedFirst);
+    ListItemModel model;
+    int freed = 0;
+    model.setDiscardedFreedHook([&] { ++freed; });
+    model.beginUpdate();
+    for (int i = 0; i < oldRows; ++i) {
+        ListItem *item = model.add();
+        item->setCaption(QStringLiteral("old ") + QString::number(i));
+        item->appendSubItem(QString::number(i));
+        item->setSortValue(0, i);
+        item->setImageIndex(7);
+    }
+    model.endUpdate();
+    model.clear();
+    for (int turn = 0; turn < turns; ++turn)
+        QCoreApplication::processEvents();
+    if (freedFirst)
+        model.freeDiscarded(oldRows > 100'000 ? QDeadlineTimer(0) : QDeadlineTimer(QDeadlineTimer::Forever));
+    model.beginAppending();
+    std::set<const ListItem *> made;
+    for (int i = 0; i < newRows; ++i) {
+        ListItem *item = model.add();
+        QVERIFY(item->caption().isNull());
+        QCOMPARE(item->subItemCount(), 0);
+        QCOMPARE(item->sortValue(0), 0);
+        QCOMPARE(item->imageIndex(), -1);
+        item->setCaption(QStringLiteral("new ") + QString::number(i));
+        item->appendSubItem(QStringLiteral("n") + QString::number(i));
+        made.insert(item);
+    }
+    QCOMPARE(int(made.size()), newRows);
+    model.endAppending();
+    QTRY_COMPARE(freed, 1);
+    QTest::qWait(20); // the event loop's own slice, due now, finds nothing more
+    QCOMPARE(freed, 1);
+    QCOMPARE(model.count(), newRows);
+    for (int row = 0; row < newRows; ++row) {
+        const ListItem *item = model.at(row);
+        QCOMPARE(item->caption(), QStringLiteral("new ") + QString::number(row));
+        QCOMPARE(item->subItems(), QStringList{QStringLiteral("n") + QString::number(row)});
+        QCOMPARE(item->index(), row);
+    }
 }
 
 void TestListView::cellTexts()

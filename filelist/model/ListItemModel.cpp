@@ -49,12 +49,27 @@ ListItemModel::~ListItemModel()
 ListItem *ListItemModel::newRow()
 {
     if (m_lastBlockCount == BlockSize) {
-        m_blocks.push_back(BlockPointer(new Block));
+        m_blocks.push_back(reusedBlock());
         m_lastBlockCount = 0;
     }
     ListItem *item = new (m_blocks.back()->at(m_lastBlockCount)) ListItem(this);
     ++m_lastBlockCount;
     return item;
+}
+
+ListItemModel::BlockPointer ListItemModel::reusedBlock()
+{
+    if (m_discarded.empty())
+        return BlockPointer(new Block);
+    // A block of the last list that the event loop has not freed yet: its
+    // rows go now and the new rows take its place, so that a re-read's rows
+    // grow into the memory of the rows they replace instead of beside them.
+    BlockPointer block = std::move(m_discarded.back());
+    m_discarded.pop_back();
+    for (std::size_t i = m_discardedLastCount; i > 0; --i)
+        block->at(i - 1)->~ListItem();
+    m_discardedLastCount = m_discarded.empty() ? 0 : BlockSize;
+    return block;
 }
 
 ListItem *ListItemModel::add()
@@ -93,7 +108,13 @@ void ListItemModel::destroyRows(std::vector<BlockPointer> &blocks, std::size_t &
 
 void ListItemModel::freeDiscardedSlice()
 {
-    const QDeadlineTimer deadline(FreeSliceMs);
+    freeDiscarded(QDeadlineTimer(FreeSliceMs));
+}
+
+void ListItemModel::freeDiscarded(const QDeadlineTimer &deadline)
+{
+    if (m_discarded.empty() && !m_discardedTexts)
+        return; // nothing waits (freed by an earlier call)
     destroyRows(m_discarded, m_discardedLastCount, deadline);
     // The texts once no row refers to them.
     if (!m_discarded.empty() || (m_discardedTexts && !m_discardedTexts->release(deadline))) {
@@ -150,6 +171,11 @@ void ListItemModel::clear()
     m_entries.clear();
     if (announce)
         endResetModel();
+}
+
+void ListItemModel::squeeze()
+{
+    m_rows.shrink_to_fit();
 }
 
 int ListItemModel::rowOf(const ListItem *item)

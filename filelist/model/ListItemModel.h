@@ -55,6 +55,16 @@ public:
     // large list is freed in slices by the event loop (a few milliseconds a
     // turn), so deleting a million rows never holds the window up.
     void clear();
+    // Gives back the room the row list grew beyond count() (up to as much
+    // again, as it doubles while rows are added): called before a large
+    // list's sort takes its scratch. Rows and pointers to them stay as they
+    // are.
+    void squeeze();
+    // Frees the rows (and their texts) that clear() handed to the event
+    // loop, now, until `deadline` expires; the event loop frees the rest.
+    // For a caller about to add as many rows again: they then take the old
+    // rows' memory instead of growing beside it.
+    void freeDiscarded(const QDeadlineTimer &deadline);
     // Deletes the row at `row` (the delete hook first); rows after it move
     // up. The row's memory goes with the others' at the next clear(), so
     // pointers to other rows stay valid. O(n) pointer moves; the rows after
@@ -258,6 +268,9 @@ private:
     // `lastCount`) from the back, while `deadline` has not expired.
     static void destroyRows(std::vector<BlockPointer> &blocks, std::size_t &lastCount, const QDeadlineTimer &deadline);
     void freeDiscardedSlice();
+    // A block for new rows: one of the rows clear() handed to the event loop
+    // (its rows destroyed) while there are any, otherwise a new one.
+    BlockPointer reusedBlock();
 
     std::vector<ListItem *> m_rows;
     std::size_t m_renumberFrom = 0; // rows before it know their position

@@ -57,6 +57,10 @@ constexpr int SortAtOnceRows = 20000;
 constexpr qint64 SortStepMs = 8;
 constexpr int SortKeysPerStep = 8192;
 
+// A re-read frees the last listing's rows for this long before it reads
+// (a step's length: 100,000 rows take 2-3 ms).
+constexpr qint64 FreeOldRowsMs = SortStepMs;
+
 const TFileInfos InitialViewColumns{fiName, fiSize, fiType, fiModified};
 
 // Changes on disk are applied to the rows in slices of this long, with the
@@ -417,6 +421,11 @@ void TFileList::UpdateFileList()
         m_savedViewStyle = TFileListView::ViewStyle();
     ++m_refreshDepth;
     Items()->clear();
+    // The last listing's rows go before the new ones come (a few
+    // milliseconds for 100,000 rows; a larger list goes on being freed by
+    // the event loop, while the new rows take its rows' places): otherwise a
+    // listing faster than the event loop's turns grows beside them.
+    Items()->freeDiscarded(QDeadlineTimer(FreeOldRowsMs));
     // Rows are told to the views in runs while the directories are read, so
     // a long listing shows what it has found so far.
     Items()->beginAppending();
@@ -477,8 +486,10 @@ void TFileList::UpdateFileList()
     // attribute memo left free before its sort takes its scratch, and the
     // scratch after it: the list's highest memory stays its own.
     const bool large = Items()->count() > SortAtOnceRows;
-    if (large)
+    if (large) {
+        Items()->squeeze();
         platform::releaseFreeMemory();
+    }
     sorted = SortRowsInSteps(generation);
     if (sorted && large)
         platform::releaseFreeMemory();
@@ -1188,6 +1199,9 @@ bool TFileList::SortRowsInSteps(quint64 generation)
             continue;
 
         std::vector<int> order = ordering->takeOrder();
+        // The ordering's records go before the rows are put in order, which
+        // takes a second row list for a moment.
+        ordering.reset();
         // Rows a handler added meanwhile (AddFile) stay after the sorted
         // ones, unsorted, as AddFile leaves them.
         for (int row = rows; row < Items()->count(); ++row)
