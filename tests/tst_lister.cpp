@@ -81,6 +81,7 @@ private slots:
     void cancelledListingSaysNothingMore();
     void restartWhileListing();
     void destroyedWhileListing();
+    void destroyedRightAfterItsEnd();
     void folderStates();
     void stuckFolderVisitedAgain();
     void listedAgainWhileReadingAnswers();
@@ -281,6 +282,31 @@ void TestLister::destroyedWhileListing()
         auto *lister = new DirectoryLister;
         lister->start({dir.bytes()});
         QCoreApplication::processEvents();
+        delete lister;
+    }
+    QTest::qWait(100);
+}
+
+void TestLister::destroyedRightAfterItsEnd()
+{
+    // The owner takes the last batch and deletes the lister at once, while
+    // the worker that described it may still be about to tell the lister
+    // (run under the sanitizers: a late word would reach freed memory).
+    TestDir dir;
+    for (int i = 0; i < 600; ++i)
+        QVERIFY(dir.createFile("f" + QByteArray::number(i)));
+    for (int round = 0; round < 100; ++round) {
+        auto *lister = new DirectoryLister;
+        lister->start({dir.bytes()});
+        ListedBatch batch;
+        int taken = 0;
+        QDeadlineTimer deadline(20000);
+        while (!lister->isFinished() && !deadline.hasExpired()) {
+            while (lister->takeBatch(batch))
+                taken += int(batch.entries.size());
+            QCoreApplication::processEvents();
+        }
+        QCOMPARE(taken, 602); // with "." and ".."
         delete lister;
     }
     QTest::qWait(100);

@@ -225,9 +225,14 @@ struct DirectoryLister::Job : std::enable_shared_from_this<DirectoryLister::Job>
         if (callsInFlight++ == 0)
             lastAnswerMs = steadyNowMs();
     }
-    // Where batches are announced; null once the listing is abandoned.
-    QObject *receiver = nullptr;
     bool announced = false;
+    // Where batches are announced; null once the listing is abandoned.
+    // Guarded by a mutex of its own, not the job's: the event is posted with
+    // the job's mutex released, since the owner's thread, woken by it, would
+    // otherwise mostly find the mutex still held by the poster it preempted,
+    // and sleep until that thread ran again.
+    std::mutex receiverMutex;
+    QObject *receiver = nullptr;
 
     void workerLoop();
     // From the thread whose call returned: the directory this job waits for
@@ -236,8 +241,18 @@ struct DirectoryLister::Job : std::enable_shared_from_this<DirectoryLister::Job>
     // With the mutex held: more workers where the work waits for them.
     void addWorkersIfUseful();
     void spawnWorker();
-    // With the mutex held: tells the owner when it has something to take.
-    void announce();
+    // With the mutex held: whether the owner has something to take and has
+    // not been told yet; if so, it counts as told, and the caller calls
+    // post() once it has released the mutex.
+    bool announce();
+    // Without the mutex: tells the owner.
+    void post();
+    // After this no worker posts to the owner, which may be going.
+    void forgetReceiver()
+    {
+        const std::lock_guard locker(receiverMutex);
+        receiver = nullptr;
+    }
     bool ownerHasSomething() const
     {
         return (!queue.empty() && queue.front()->isComplete()) || (readingDone && queue.empty());
@@ -419,12 +434,19 @@ void DirectoryLister::Job::addWorkersIfUseful()
         spawnWorker();
 }
 
-void DirectoryLister::Job::announce()
+bool DirectoryLister::Job::announce()
 {
-    if (announced || !receiver || !ownerHasSomething())
-        return;
+    if (announced || cancelled.load(std::memory_order_relaxed) || !ownerHasSomething())
+        return false;
     announced = true;
-    QCoreApplication::postEvent(receiver, new QEvent(batchesReadyEventType()));
+    return true;
+}
+
+void DirectoryLister::Job::post()
+{
+    const std::lock_guard locker(receiverMutex);
+    if (receiver)
+        QCoreApplication::postEvent(receiver, new QEvent(batchesReadyEventType()));
 }
 
 std::shared_ptr<OpenedDirectory> DirectoryLister::Job::openDirectory(const QByteArray &path, int &error)
@@ -631,7 +653,11 @@ void DirectoryLister::Job::workerLoop()
             } else if (!slow) {
                 claim = FastClaim;
             }
-            announce();
+            if (announce()) {
+                locker.unlock();
+                post();
+                locker.lock();
+            }
             continue;
         }
         // Read ahead, one reader at a time.
@@ -667,7 +693,11 @@ void DirectoryLister::Job::workerLoop()
             else
                 readingDone = true;
             addWorkersIfUseful();
-            announce();
+            if (announce()) {
+                locker.unlock();
+                post();
+                locker.lock();
+            }
             continue;
         }
         if (readingDone)
@@ -682,6 +712,29 @@ void DirectoryLister::Job::workerLoop()
 }
 
 // --- DirectoryLister ----------------------------------------------------------
+
+namespace {
+
+// Locks a job's mutex for the owner's thread. The workers hold it for a
+// claim's bookkeeping, a few microseconds; a plain lock would put the owner
+// to sleep whenever it meets one there (thousands of times in a large
+// listing) and, on a busy machine, leave it asleep until the scheduler comes
+// back to it. So it tries for a while first and sleeps only when the holder
+// does not let go soon (it was preempted, say).
+std::unique_lock<std::mutex> lockFromOwner(std::mutex &mutex)
+{
+    for (int tries = 0; tries < 256; ++tries) {
+        std::unique_lock locker(mutex, std::try_to_lock);
+        if (locker.owns_lock())
+            return locker;
+#if defined(__x86_64__) || defined(__i386__)
+        __builtin_ia32_pause();
+#endif
+    }
+    return std::unique_lock(mutex);
+}
+
+} // namespace
 
 DirectoryLister::DirectoryLister(QObject *parent)
     : QObject(parent)
@@ -714,6 +767,7 @@ void DirectoryLister::launch(std::shared_ptr<Job> job)
     m_answerTimer->start();
     bool parked;
     qint64 heldSinceMs = -1;
+    bool post = false;
     {
         const std::lock_guard locker(m_job->mutex);
         // A directory still held by a call of an abandoned listing gets no
@@ -728,10 +782,12 @@ void DirectoryLister::launch(std::shared_ptr<Job> job)
             if (m_job->workers == 0) {
                 // Not even one thread: the listing ends empty rather than never.
                 m_job->readingDone = true;
-                m_job->announce();
+                post = m_job->announce();
             }
         }
     }
+    if (post)
+        m_job->post();
     // A call that has owed its answer for a while says at once that the
     // folder does not answer; one that merely has not returned yet (a
     // listing of a healthy folder abandoned a moment ago) does not.
@@ -762,8 +818,8 @@ void DirectoryLister::cancel()
     {
         const std::lock_guard locker(m_job->mutex);
         m_job->cancelled.store(true, std::memory_order_relaxed);
-        m_job->receiver = nullptr;
     }
+    m_job->forgetReceiver();
     m_job->wake.notify_all();
     // Workers hold the job until they end; the lister forgets it now.
     m_job.reset();
@@ -778,21 +834,32 @@ bool DirectoryLister::takeBatch(ListedBatch &out)
         return false;
     std::shared_ptr<WorkBatch> batch;
     bool ended = false;
+    bool post = false;
     {
-        const std::lock_guard locker(m_job->mutex);
+        const std::unique_lock locker = lockFromOwner(m_job->mutex);
         m_job->announced = false;
         if (!m_job->queue.empty() && m_job->queue.front()->isComplete()) {
+            if (m_spareRecords.capacity() >= std::size_t(BatchSize)
+                && m_job->spareRecords.size() < MaxBatchesAhead) {
+                m_job->spareRecords.push_back(std::move(m_spareRecords));
+            }
+            m_spareRecords = {};
             batch = std::move(m_job->queue.front());
             m_job->queue.pop_front();
             m_job->addWorkersIfUseful(); // wakes the reader: room to read ahead
-            m_job->announce();           // the next one may be complete already
+            post = m_job->announce();    // the next one may be complete already
         } else {
             ended = m_job->readingDone && m_job->queue.empty();
         }
     }
+    if (post)
+        m_job->post();
     if (!batch) {
         if (ended && !m_finished) {
             m_finished = true;
+            // A worker that announced the last batch may not have posted
+            // yet; the lister may be gone by the time it does.
+            m_job->forgetReceiver();
             m_job.reset();
             m_answerTimer->stop();
             emit finished();
@@ -821,11 +888,7 @@ bool DirectoryLister::takeBatch(ListedBatch &out)
     records.resize(kept);
     out.entries.swap(records);
     records.clear();
-    if (records.capacity() >= std::size_t(BatchSize) && m_job) {
-        const std::lock_guard locker(m_job->mutex);
-        if (m_job->spareRecords.size() < MaxBatchesAhead)
-            m_job->spareRecords.push_back(std::move(records));
-    }
+    m_spareRecords = std::move(records);
     FolderStatus status = this->status(out.directory);
     status.count += qsizetype(out.entries.size());
     if (out.error != 0)
@@ -857,7 +920,7 @@ void DirectoryLister::checkAnswering()
         return;
     bool stuck;
     {
-        const std::lock_guard locker(m_job->mutex);
+        const std::unique_lock locker = lockFromOwner(m_job->mutex);
         const qint64 now = steadyNowMs();
         stuck = (m_job->parked && now - m_job->parkedSinceMs >= NotAnsweringMs)
             || (m_job->callsInFlight > 0 && now - m_job->lastAnswerMs >= NotAnsweringMs);
@@ -878,7 +941,7 @@ bool DirectoryLister::hasBatch() const
 {
     if (!m_job)
         return false;
-    const std::lock_guard locker(m_job->mutex);
+    const std::unique_lock locker = lockFromOwner(m_job->mutex);
     return !m_job->queue.empty() && m_job->queue.front()->isComplete();
 }
 

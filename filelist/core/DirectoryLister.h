@@ -125,6 +125,9 @@ private:
     void setStatus(int directory, const FolderStatus &status);
     void checkAnswering();
     std::shared_ptr<Job> m_job;
+    // The records' vector the last batch taken left over, handed back to
+    // the readers with the next batch taken rather than under a lock of its own.
+    std::vector<ListedEntry> m_spareRecords;
     bool m_finished = true;
     std::vector<FolderStatus> m_status;
     QTimer *m_answerTimer = nullptr;
