@@ -28,6 +28,7 @@
 //   valgrind --tool=callgrind --instr-atstart=no --collect-atstart=no
 //            bench_churn --only single --rows 100000 --repeats 5
 
+#include "ThreadClock.h"
 #include "filelist/FileList.h"
 
 #include <QAbstractItemView>
@@ -95,29 +96,6 @@ QSet<QByteArray> rowNames(const TFileList &list)
     for (int i = 0; i < list.Items()->count(); ++i)
         names.insert(list.Items()->at(i)->caption().toUtf8());
     return names;
-}
-
-double threadCpuMs()
-{
-    timespec t{};
-    ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
-}
-
-// The time the calling thread has waited on a run queue so far (ready to
-// run, another thread on its processor), in ms, from the kernel's schedstat
-// read through `fd`; -1 where the kernel does not keep it.
-double runQueueWaitMs(int fd)
-{
-    char text[128];
-    const ssize_t length = fd >= 0 ? ::pread(fd, text, sizeof text - 1, 0) : -1;
-    if (length <= 0)
-        return -1;
-    text[length] = 0;
-    unsigned long long onProcessor = 0, waiting = 0;
-    if (std::sscanf(text, "%llu %llu", &onProcessor, &waiting) != 2)
-        return -1;
-    return double(waiting) / 1e6;
 }
 
 double median(std::vector<double> v)

@@ -23,6 +23,7 @@
 //       loop of 32 threads over it (the first visit's fair comparison: on a
 //       fresh mount every name costs the file system a look-up)
 
+#include "ThreadClock.h"
 #include "filelist/FileList.h"
 #include "filelist/core/DosAttributeMemo_p.h"
 #include "filelist/model/ShellInfo.h"
@@ -446,45 +447,75 @@ double timeParallelLoop(const QString &dir, int threads)
 
 // Records the event-loop turns: a 1 ms timer fires at the first turn after
 // each millisecond, so a gap between its calls longer than that is a time
-// the window could not answer.
+// the window could not answer. With each turn it notes the GUI thread's
+// processor time and its time waiting for a processor, so that the longest
+// gap can be told apart: the thread's own work, the scheduler's (a busy
+// machine), or the thread blocked.
 class GapRecorder : public QObject
 {
 public:
+    struct Gap
+    {
+        double ms = 0;
+        double onProcessorMs = 0;
+        double waitingMs = -1; // -1: the kernel keeps no schedstat
+    };
+
+    ~GapRecorder() override
+    {
+        if (m_schedstat >= 0)
+            ::close(m_schedstat);
+    }
     // The most threads the process had at a turn since start().
     int mostThreads() const { return m_mostThreads; }
     void start()
     {
+        if (m_schedstat < 0)
+            m_schedstat = ::open("/proc/thread-self/schedstat", O_RDONLY | O_CLOEXEC);
         m_mostThreads = threadCount();
-        m_stamps.clear();
+        m_turns.clear();
         m_clock.start();
-        m_stamps.push_back(0);
+        note();
         m_timer = startTimer(1, Qt::PreciseTimer);
     }
     void stop()
     {
-        m_stamps.push_back(m_clock.nsecsElapsed());
+        note();
         killTimer(m_timer);
     }
-    std::vector<double> gapsMs() const
+    std::vector<Gap> gaps() const
     {
-        std::vector<double> gaps;
-        for (size_t i = 1; i < m_stamps.size(); ++i)
-            gaps.push_back((m_stamps[i] - m_stamps[i - 1]) / 1e6);
+        std::vector<Gap> gaps;
+        for (size_t i = 1; i < m_turns.size(); ++i) {
+            const Turn &a = m_turns[i - 1];
+            const Turn &b = m_turns[i];
+            gaps.push_back({(b.ns - a.ns) / 1e6, b.cpuMs - a.cpuMs,
+                            a.waitMs < 0 || b.waitMs < 0 ? -1 : b.waitMs - a.waitMs});
+        }
         return gaps;
     }
 
 protected:
     void timerEvent(QTimerEvent *) override
     {
-        m_stamps.push_back(m_clock.nsecsElapsed());
+        note();
         m_mostThreads = std::max(m_mostThreads, threadCount());
     }
 
 private:
+    struct Turn
+    {
+        qint64 ns;
+        double cpuMs;
+        double waitMs;
+    };
+    void note() { m_turns.push_back({m_clock.nsecsElapsed(), threadCpuMs(), runQueueWaitMs(m_schedstat)}); }
+
     int m_mostThreads = 0;
     QElapsedTimer m_clock;
-    std::vector<qint64> m_stamps;
+    std::vector<Turn> m_turns;
     int m_timer = 0;
+    int m_schedstat = -1;
 };
 
 // A re-read of `dir` with the gaps between event-loop turns recorded, from
@@ -503,15 +534,20 @@ double measureGaps(TFileList &list, const QString &dir)
     QTimer::singleShot(1000, &settle, &QEventLoop::quit);
     settle.exec();
     recorder.stop();
-    std::vector<double> gaps = recorder.gapsMs();
-    std::sort(gaps.begin(), gaps.end());
-    const double p99 = gaps[std::min(gaps.size() - 1, size_t(gaps.size() * 0.99))];
+    std::vector<GapRecorder::Gap> gaps = recorder.gaps();
+    std::sort(gaps.begin(), gaps.end(), [](const auto &a, const auto &b) { return a.ms < b.ms; });
+    const double p99 = gaps[std::min(gaps.size() - 1, size_t(gaps.size() * 0.99))].ms;
     std::printf("event-loop gaps during a re-read of %d rows (%.0f ms) and 1 s after: %zu turns\n",
                 list.Items()->count(), readMs, gaps.size());
     double inLongGaps = 0;
-    for (double gap : gaps)
-        inLongGaps += gap > 100 ? gap : 0;
-    std::printf("longest gap: %.1f ms\n", gaps.back());
+    for (const GapRecorder::Gap &gap : gaps)
+        inLongGaps += gap.ms > 100 ? gap.ms : 0;
+    const GapRecorder::Gap &longest = gaps.back();
+    std::printf("longest gap: %.1f ms\n", longest.ms);
+    if (longest.waitingMs >= 0)
+        std::printf("  of which on a processor %.1f ms, ready but waiting for one %.1f ms, blocked %.1f ms\n",
+                    longest.onProcessorMs, longest.waitingMs,
+                    std::max(0.0, longest.ms - longest.onProcessorMs - longest.waitingMs));
     std::printf("99th percentile gap: %.1f ms\n", p99);
     std::printf("time in gaps over 100 ms: %.0f ms\n", inLongGaps);
     std::printf("worker threads used: %d\n", recorder.mostThreads() - threadsBefore);

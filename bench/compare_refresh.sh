@@ -46,6 +46,6 @@ for round in $(seq "$rounds"); do
     for which in old new; do
         eval bench=\$$which
         echo "== round $round, $which, load $(cut -d' ' -f1-3 /proc/loadavg)"
-        "$bench" --dir "$dir" | grep -E '^(rows|memory|longest|99th|time in|worker|re-read|serial|ls -l|first listing|CPU|ratio)'
+        "$bench" --dir "$dir" | grep -E '^(rows|memory|longest|  of which|99th|time in|worker|re-read|serial|ls -l|first listing|CPU|ratio)'
     done
 done
