@@ -393,7 +393,7 @@ bool RowOrdering::step(const QDeadlineTimer &deadline)
             m_phase = Phase::Sort;
             m_order.reserve(n);
             if (n > 0)
-                m_ranges.push_back(Range{0, n});
+                m_ranges.push_back(Range{0, n, -1});
         }
         if (deadline.hasExpired())
             return false;
@@ -427,11 +427,19 @@ bool RowOrdering::step(const QDeadlineTimer &deadline)
             }
             continue;
         }
+        // A bucket's records mostly differ in the byte after the one that
+        // made it: counted by that byte at once. Otherwise (and for the
+        // first range) the first byte in which they differ is looked for.
         m_splitting = true;
-        m_split.stage = Split::Stage::Common;
         m_split.range = range;
         m_split.next = range.begin;
-        m_split.differ[0] = m_split.differ[1] = m_split.differ[2] = 0;
+        if (range.byte >= 0 && range.byte < Entry::Bytes) {
+            m_split.stage = Split::Stage::Count;
+            m_split.byte = range.byte;
+        } else {
+            m_split.stage = Split::Stage::Common;
+            m_split.differ[0] = m_split.differ[1] = m_split.differ[2] = 0;
+        }
     }
     return true;
 }
@@ -531,6 +539,14 @@ bool RowOrdering::advanceSplit(std::size_t &work, const QDeadlineTimer &deadline
         int lastBucket = 255;
         while (split.ends[lastBucket] == 0)
             --lastBucket;
+        if (firstBucket == lastBucket) {
+            // All in one bucket: the byte in which they differ is further on.
+            split.ends[firstBucket] = 0;
+            split.stage = Split::Stage::Common;
+            split.next = range.begin;
+            split.differ[0] = split.differ[1] = split.differ[2] = 0;
+            return true; // (still splitting)
+        }
         std::size_t at = range.begin;
         for (int bucket = firstBucket; bucket <= lastBucket; ++bucket) {
             split.heads[bucket] = at;
@@ -568,7 +584,7 @@ bool RowOrdering::advanceSplit(std::size_t &work, const QDeadlineTimer &deadline
     for (int bucket = split.last; bucket >= split.first; --bucket) {
         const std::size_t begin = bucket > split.first ? split.ends[bucket - 1] : range.begin;
         if (split.ends[bucket] > begin)
-            m_ranges.push_back(Range{begin, split.ends[bucket]});
+            m_ranges.push_back(Range{begin, split.ends[bucket], split.byte + 1});
     }
     std::fill(split.ends + split.first, split.ends + split.last + 1, 0);
     m_splitting = false;

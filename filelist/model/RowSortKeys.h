@@ -154,11 +154,13 @@ public:
 
 private:
     struct Entry;
-    // Records [begin, end) of m_entries.
+    // Records [begin, end) of m_entries; `byte` is the one to split them by
+    // first (the bytes before it are the same in all), -1 when not known.
     struct Range
     {
         std::size_t begin;
         std::size_t end;
+        int byte = -1;
     };
     // A range being split by one byte, in stages a step may leave.
     struct Split

@@ -14,8 +14,9 @@ namespace {
 
 std::atomic<bool> releaseEnabled{true};
 
-// glibc's default for both thresholds, which it adjusts unless they are set.
-constexpr int FixedHeapThreshold = 128 * 1024;
+// glibc's default threshold for a block of its own mapping, which it
+// adjusts unless it is set.
+constexpr int FixedMappingThreshold = 128 * 1024;
 
 } // namespace
 
@@ -34,21 +35,14 @@ void releaseFreeMemory()
     if (!freeMemoryRelease())
         return;
 #if defined(__GLIBC__)
-    // The C library raises its thresholds each time it frees a large block
-    // it had mapped on its own (a grown row list, the sort's scratch): up to
-    // twice that block's size of free memory at the top of a heap is kept
-    // then, and large blocks come from the heaps instead of their own
-    // mappings. malloc_trim() hands back the main heap's top but not the top
-    // of a worker thread's heap, where the listing's batches are made, so
-    // those megabytes stayed with the process after every re-read. Fixed at
-    // the library's default, each heap's top goes back as it comes free and
-    // a large block goes back whole when freed.
-    static const bool fixed = [] {
-        mallopt(M_MMAP_THRESHOLD, FixedHeapThreshold);
-        mallopt(M_TRIM_THRESHOLD, FixedHeapThreshold);
-        return true;
-    }();
-    (void)fixed;
+    // glibc serves a large block from a mapping of its own, freed whole, but
+    // raises that threshold to the size of each such block it frees (a grown
+    // row list, the sort's records): the next listing's large blocks then
+    // come from the heap, and the sort's records stayed there, resident,
+    // after a re-read (some 12 bytes a row at 100,000 rows). Set once, the
+    // threshold stays at glibc's default.
+    static const bool thresholdFixed = mallopt(M_MMAP_THRESHOLD, FixedMappingThreshold) == 1;
+    (void)thresholdFixed;
     malloc_trim(0);
 #endif
 }

@@ -14,10 +14,9 @@ namespace platform {
 // re-reads a list of 100,000 rows held some 100 bytes a row of free memory
 // beside its own. Called at the end of a large listing: it takes about a
 // millisecond per 100,000 rows. Does nothing where the C library cannot.
-// With glibc the first call also fixes the thresholds (mallopt) at which a
-// heap's free top goes back and a large block gets a mapping of its own, at
-// glibc's defaults: glibc raises them as large blocks are freed, and
-// malloc_trim() never hands back the top of a worker thread's heap.
+// With glibc the first call also fixes the size from which a block gets a
+// mapping of its own (mallopt M_MMAP_THRESHOLD) at glibc's default, which
+// glibc would otherwise raise as large blocks are freed.
 void releaseFreeMemory();
 
 // Whether releaseFreeMemory() does anything: on by default. A program that

@@ -57,8 +57,9 @@ constexpr int SortAtOnceRows = 20000;
 constexpr qint64 SortStepMs = 8;
 constexpr int SortKeysPerStep = 8192;
 
-// A re-read frees the last listing's rows for this long before it reads
-// (a step's length: 100,000 rows take 2-3 ms).
+// A re-read frees the last listing's rows before it reads: all of up to
+// this many (100,000 rows take 2-3 ms), of more for a step's length.
+constexpr int FreeOldRowsAtOnce = 250000;
 constexpr qint64 FreeOldRowsMs = SortStepMs;
 
 const TFileInfos InitialViewColumns{fiName, fiSize, fiType, fiModified};
@@ -420,12 +421,17 @@ void TFileList::UpdateFileList()
     if (outermost)
         m_savedViewStyle = TFileListView::ViewStyle();
     ++m_refreshDepth;
+    const int oldRows = Items()->count();
     Items()->clear();
-    // The last listing's rows go before the new ones come (a few
-    // milliseconds for 100,000 rows; a larger list goes on being freed by
-    // the event loop, while the new rows take its rows' places): otherwise a
-    // listing faster than the event loop's turns grows beside them.
-    Items()->freeDiscarded(QDeadlineTimer(FreeOldRowsMs));
+    // The last listing's rows go before the new ones come (2-3 ms of
+    // processor time for 100,000 rows; a larger list a step's length, and
+    // the event loop frees the rest while the new rows take its rows'
+    // places): otherwise a listing faster than the event loop's turns grows
+    // beside them. Counted in rows, not time, up to the larger lists: on a
+    // busy machine the thread may lose its core in the middle, and a clock's
+    // deadline would then leave most of them to grow beside.
+    Items()->freeDiscarded(oldRows <= FreeOldRowsAtOnce ? QDeadlineTimer(QDeadlineTimer::Forever)
+                                                        : QDeadlineTimer(FreeOldRowsMs));
     // Rows are told to the views in runs while the directories are read, so
     // a long listing shows what it has found so far.
     Items()->beginAppending();

@@ -77,9 +77,8 @@ public:
     // where Qt finds it, otherwise hicolor), and give a bare "hicolor"
     // Adwaita as its fallback; set it before the first list is made.
     // ReleaseFreeMemory: a large listing, and the freeing of a large list,
-    // hand the heap's free pages back to the system (malloc_trim; the
-    // first time also fixing glibc's trim and mapping thresholds at their
-    // defaults, see FreeMemory_p.h).
+    // hand the heap's free pages back to the system (malloc_trim; the first
+    // time also fixing glibc's mapping threshold, see FreeMemory_p.h).
     static void SetPickIconTheme(bool Value);
     static bool PickIconTheme();
     static void SetReleaseFreeMemory(bool Value);
