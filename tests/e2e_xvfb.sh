@@ -108,7 +108,10 @@ if [ "$inside" -eq 0 ]; then
 
     [ -n "$SHOT" ] || SHOT="$work/screenshot.png"
     cd "$home/Sources" || fail "cannot enter $home/Sources"
-    timeout 180 xvfb-run -a -s "-screen 0 1000x700x24 -nolisten tcp" \
+    # -noreset: the server otherwise resets when its last client leaves
+    # (here, each time a program of the check ends), and a program started
+    # while it resets is turned away ("could not connect to display").
+    timeout 180 xvfb-run -a -s "-screen 0 1000x700x24 -nolisten tcp -noreset" \
         sh "$script" --inside "$BROVIA" "$DRAG_SOURCE" "$SHOT"
     status=$?
     [ "$status" -eq 124 ] && fail "timed out"
