@@ -85,6 +85,7 @@ struct MemoFile
     qint64 ctime;
     int word;
     quint32 device = 1;
+    quint32 nanoseconds = 0;
 };
 
 struct statx statxOf(const MemoFile &file)
@@ -93,7 +94,7 @@ struct statx statxOf(const MemoFile &file)
     st.stx_ino = file.inode;
     st.stx_dev_major = file.device;
     st.stx_ctime.tv_sec = file.ctime;
-    st.stx_ctime.tv_nsec = 0;
+    st.stx_ctime.tv_nsec = file.nanoseconds;
     return st;
 }
 
@@ -868,6 +869,14 @@ void TestFindData::dosAttributeMemo_data()
     QTest::newRow("unchanged") << QList{a, b, c} << QList{a, b, c} << all3 << all3;
     QTest::newRow("ctime moved")
         << QList{a, b, c} << QList{a, MemoFile{'B', 12, old + 1, -1}, c} << QList{true, false, true} << all3;
+    // The ctime is kept to the nanosecond, in one number with the seconds.
+    QTest::newRow("ctime moved by a nanosecond")
+        << QList{a, b, c} << QList{a, MemoFile{'B', 12, old, 0x2, 1, 1}, MemoFile{'C', 13, old, -1, 1, 999'999'999}}
+        << QList{true, false, false} << all3;
+    // A ctime that does not fit that number is not remembered.
+    QTest::newRow("ctime before 1970") << QList{a, b, MemoFile{'C', 13, -5, -1}}
+                                       << QList{a, b, MemoFile{'C', 13, -5, -1}} << QList{true, true, false}
+                                       << QList{true, true, false};
     QTest::newRow("file removed") << QList{a, b, c} << QList{a, c} << QList{true, true} << QList{true, true};
     QTest::newRow("file added") << QList{a, b, c} << QList{a, MemoFile{'D', 14, old, 0x4}, b, c}
                                 << QList{true, false, true, true} << QList{true, true, true, true};

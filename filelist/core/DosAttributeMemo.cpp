@@ -15,7 +15,7 @@ namespace platform::detail {
 namespace {
 
 constexpr std::size_t MaxDirectories = 16;
-constexpr std::size_t MaxEntries = 1 << 21; // over all directories: some 48 MB at most
+constexpr std::size_t MaxEntries = 1 << 21; // over all directories: some 32 MB at most
 
 quint64 deviceOf(const struct statx &st)
 {
@@ -24,8 +24,8 @@ quint64 deviceOf(const struct statx &st)
 
 bool sameFile(const DosAttributeMemo::Entry &entry, const struct statx &st)
 {
-    return entry.inode == st.stx_ino && entry.ctimeSeconds == st.stx_ctime.tv_sec
-        && (entry.ctimeNanoseconds & ~DosAttributeMemo::Entry::FoundBit) == st.stx_ctime.tv_nsec;
+    // A stamp of 0 is never kept, so a ctime without one matches nothing.
+    return entry.inode == st.stx_ino && entry.stamp == DosAttributeMemo::stampOf(st);
 }
 
 std::size_t slotOf(quint64 inode, int shift)
@@ -117,7 +117,7 @@ DosAttributeMemo::DosAttributeMemo(const struct statx &directory)
     m_tableShift = 64 - std::countr_zero(size);
     m_table.assign(size, 0);
     for (std::size_t i = 0; i < m_previous.size(); ++i) {
-        std::size_t slot = slotOf(m_previous[i].inode, m_tableShift);
+        std::size_t slot = slotOf(m_previous.file(i).inode, m_tableShift);
         while (m_table[slot] != 0)
             slot = (slot + 1) & (size - 1);
         m_table[slot] = quint32(i + 1);
@@ -133,25 +133,36 @@ DosAttributeMemo::~DosAttributeMemo()
     // listing's own storage: a directory's answers are never held twice.
     Entries kept = std::move(m_previous);
     if (m_complete) {
+        const std::size_t plain = kept.plain.size();
         std::size_t out = 0;
-        for (std::size_t i = 0; i < kept.size(); ++i) {
+        for (std::size_t i = 0; i < plain; ++i) {
             if (m_used[i].load(std::memory_order_relaxed))
-                kept[out++] = kept[i];
+                kept.plain[out++] = kept.plain[i];
         }
-        kept.resize(out); // (the blocks past the end go)
+        kept.plain.resize(out); // (the blocks past the end go)
+        out = 0;
+        for (std::size_t i = 0; i < kept.worded.size(); ++i) {
+            if (m_used[plain + i].load(std::memory_order_relaxed))
+                kept.worded[out++] = kept.worded[i];
+        }
+        kept.worded.resize(out);
     }
     // The new answers move over a block at a time: each block of theirs
     // goes as the next one of `kept` comes.
-    const auto moveOver = [&kept](Entries &from) {
+    const auto moveOver = [](auto &to, auto &from) {
         while (!from.empty()) {
-            kept.push_back(from.front());
+            to.push_back(from.front());
             from.pop_front();
         }
     };
-    moveOver(m_current);
-    for (Entries &answers : m_elsewhere)
-        moveOver(answers);
-    kept.shrink_to_fit();
+    moveOver(kept.plain, m_current.plain);
+    moveOver(kept.worded, m_current.worded);
+    for (Entries &answers : m_elsewhere) {
+        moveOver(kept.plain, answers.plain);
+        moveOver(kept.worded, answers.worded);
+    }
+    kept.plain.shrink_to_fit();
+    kept.worded.shrink_to_fit();
     Store::instance().put(m_directory, std::move(kept));
 }
 
@@ -188,12 +199,12 @@ bool DosAttributeMemo::find(const struct statx &file, bool &found, quint32 &word
     std::size_t index = m_previous.size();
     // Another memo at this one's address leaves an index that at worst
     // names another of this memo's answers, which is checked like any.
-    if (next.memo == this && next.index < m_previous.size() && sameFile(m_previous[next.index], file)) {
+    if (next.memo == this && next.index < m_previous.size() && sameFile(m_previous.file(next.index), file)) {
         index = next.index;
     } else {
         const std::size_t mask = m_table.size() - 1;
         for (std::size_t slot = slotOf(file.stx_ino, m_tableShift); m_table[slot] != 0; slot = (slot + 1) & mask) {
-            if (sameFile(m_previous[m_table[slot] - 1], file)) {
+            if (sameFile(m_previous.file(m_table[slot] - 1), file)) {
                 index = m_table[slot] - 1;
                 break;
             }
@@ -202,21 +213,20 @@ bool DosAttributeMemo::find(const struct statx &file, bool &found, quint32 &word
             return false;
     }
     next = {this, index + 1};
-    const Entry &entry = m_previous[index];
     m_used[index].store(true, std::memory_order_relaxed);
-    found = entry.ctimeNanoseconds & Entry::FoundBit;
-    word = entry.word;
+    found = m_previous.hasWord(index);
+    word = found ? m_previous.word(index) : 0;
     return true;
 }
 
 void DosAttributeMemo::remember(const struct statx &file, bool found, quint32 word)
 {
-    if (file.stx_ctime.tv_sec >= m_settledBefore || deviceOf(file) != m_directory.device)
+    const quint64 stamp = stampOf(file);
+    if (file.stx_ctime.tv_sec >= m_settledBefore || stamp == 0 || deviceOf(file) != m_directory.device)
         return;
-    const Entry entry{file.stx_ino, file.stx_ctime.tv_sec, file.stx_ctime.tv_nsec | (found ? Entry::FoundBit : 0),
-                      found ? word : 0};
+    const Entry entry{file.stx_ino, stamp};
     if (std::this_thread::get_id() == m_owner) {
-        m_current.push_back(entry);
+        m_current.add(entry, found, word);
         return;
     }
     ThreadAnswers &mine = t_threadAnswers;
@@ -225,7 +235,16 @@ void DosAttributeMemo::remember(const struct statx &file, bool found, quint32 wo
         const std::lock_guard locker(m_mutex);
         mine = {m_serial, &m_elsewhere.emplace_back()};
     }
-    mine.answers->push_back(entry);
+    mine.answers->add(entry, found, word);
+}
+
+quint64 DosAttributeMemo::stampOf(const struct statx &file)
+{
+    constexpr int NanosecondBits = 30; // nanoseconds stay below 10^9 < 2^30
+    const qint64 seconds = file.stx_ctime.tv_sec;
+    if (seconds <= 0 || seconds >= (qint64(1) << (64 - NanosecondBits)) || file.stx_ctime.tv_nsec >= 1'000'000'000u)
+        return 0;
+    return (quint64(seconds) << NanosecondBits) | file.stx_ctime.tv_nsec;
 }
 
 void DosAttributeMemo::forgetAll()

@@ -52,21 +52,49 @@ public:
     // Forgets every directory (for measurements of a first listing).
     static void forgetAll();
 
-    // One answer, 24 bytes. The device is the directory's: answers for files
-    // on other devices (mount points in the directory) are not kept.
+    // One answer of a file without a DOS attribute word (most files), 16
+    // bytes: the inode and the ctime in one number (see stampOf). The device
+    // is the directory's: answers for files on other devices (mount points
+    // in the directory) are not kept.
     struct Entry
     {
-        static constexpr quint32 FoundBit = 0x8000'0000; // in ctimeNanoseconds, which stays below 2^30
         quint64 inode;
-        qint64 ctimeSeconds;
-        quint32 ctimeNanoseconds; // with FoundBit when the file has a word
+        quint64 stamp;
+    };
+    // One answer of a file with a word.
+    struct WordEntry
+    {
+        Entry file;
         quint32 word;
     };
-    // Answers are kept in blocks, not in one array: an array grown an
-    // answer at a time is copied whole as it grows, and the new answers
-    // were copied once more when put together at the listing's end, which
-    // held up to three times what is kept for a moment.
-    using Entries = std::deque<Entry>;
+    // The ctime as one number: the seconds above the 30 bits of the
+    // nanoseconds; 0 for a ctime that does not fit (before 1970, or after
+    // 2514), whose file is not remembered.
+    static quint64 stampOf(const struct statx &file);
+
+    // A directory's answers: the files without a word first, then those
+    // with one, numbered in that order. Kept in blocks, not in one array:
+    // an array grown an answer at a time is copied whole as it grows, and
+    // the new answers were copied once more when put together at the
+    // listing's end, which held up to three times what is kept for a moment.
+    struct Entries
+    {
+        std::deque<Entry> plain;
+        std::deque<WordEntry> worded;
+
+        std::size_t size() const { return plain.size() + worded.size(); }
+        bool empty() const { return plain.empty() && worded.empty(); }
+        const Entry &file(std::size_t i) const { return i < plain.size() ? plain[i] : worded[i - plain.size()].file; }
+        bool hasWord(std::size_t i) const { return i >= plain.size(); }
+        quint32 word(std::size_t i) const { return worded[i - plain.size()].word; }
+        void add(const Entry &entry, bool found, quint32 word)
+        {
+            if (found)
+                worded.push_back(WordEntry{entry, word});
+            else
+                plain.push_back(entry);
+        }
+    };
 
     struct Directory
     {
