@@ -783,29 +783,33 @@ void tst_Rules::sortInStepsEqualsStableSort_data()
     QTest::addColumn<bool>("descending");
     QTest::addColumn<bool>("natural");
     QTest::addColumn<QString>("prefix"); // of every name
+    // No folders, and names numbered down from the last row: the records'
+    // first part sorts last.
+    QTest::addColumn<bool>("reversed");
     const QString name = QStringLiteral("name ");
     // Longer than the characters the sort's records hold, and beyond ASCII
     // (two bytes a character in the records).
     const QString longName = QStringLiteral("a name longer than the records hold ");
     const QString wideName = QStringLiteral("\u00e4\u00f6 ");
-    QTest::newRow("by name") << 0 << false << false << name;
-    QTest::newRow("by size, descending") << 1 << true << false << name;
-    QTest::newRow("by type") << 2 << false << false << name;
-    QTest::newRow("by modified") << 3 << false << false << name;
-    QTest::newRow("by name, natural names") << 0 << false << true << name;
-    QTest::newRow("by name, natural names, descending") << 0 << true << true << name;
-    QTest::newRow("by size, natural names") << 1 << false << true << name;
-    QTest::newRow("by name, long names") << 0 << false << false << longName;
-    QTest::newRow("by name, long names, descending") << 0 << true << false << longName;
-    QTest::newRow("by name, wide names, descending") << 0 << true << false << wideName;
-    QTest::newRow("by size, wide names") << 1 << false << false << wideName;
-    QTest::newRow("by size, wide names, descending") << 1 << true << false << wideName;
+    QTest::newRow("by name") << 0 << false << false << name << false;
+    QTest::newRow("by size, descending") << 1 << true << false << name << false;
+    QTest::newRow("by type") << 2 << false << false << name << false;
+    QTest::newRow("by modified") << 3 << false << false << name << false;
+    QTest::newRow("by name, natural names") << 0 << false << true << name << false;
+    QTest::newRow("by name, natural names, descending") << 0 << true << true << name << false;
+    QTest::newRow("by size, natural names") << 1 << false << true << name << false;
+    QTest::newRow("by name, long names") << 0 << false << false << longName << false;
+    QTest::newRow("by name, long names, descending") << 0 << true << false << longName << false;
+    QTest::newRow("by name, wide names, descending") << 0 << true << false << wideName << false;
+    QTest::newRow("by size, wide names") << 1 << false << false << wideName << false;
+    QTest::newRow("by size, wide names, descending") << 1 << true << false << wideName << false;
     // The numbers fall across the last characters the records hold.
     const QString nearTheEnd = QStringLiteral("thirteen char");
-    QTest::newRow("by name, numbers at the records' end") << 0 << false << false << nearTheEnd;
-    QTest::newRow("by name, numbers at the records' end, descending") << 0 << true << false << nearTheEnd;
-    QTest::newRow("by name, natural names, long names") << 0 << false << true << longName;
-    QTest::newRow("by modified, descending, long names") << 3 << true << false << longName;
+    QTest::newRow("by name, numbers at the records' end") << 0 << false << false << nearTheEnd << false;
+    QTest::newRow("by name, numbers at the records' end, descending") << 0 << true << false << nearTheEnd << false;
+    QTest::newRow("by name, natural names, long names") << 0 << false << true << longName << false;
+    QTest::newRow("by modified, descending, long names") << 3 << true << false << longName << false;
+    QTest::newRow("by name, long names in reverse order") << 0 << false << false << longName << true;
 }
 
 void tst_Rules::sortInStepsEqualsStableSort()
@@ -818,6 +822,7 @@ void tst_Rules::sortInStepsEqualsStableSort()
     QFETCH(bool, descending);
     QFETCH(bool, natural);
     QFETCH(QString, prefix);
+    QFETCH(bool, reversed);
     const TNameOrder nameOrder = natural ? noNatural : noText;
     showDefaultColumns();
     Columns.SortDescending = descending;
@@ -826,8 +831,10 @@ void tst_Rules::sortInStepsEqualsStableSort()
     const int rowCount = 40'000;
     for (int i = 0; i < rowCount; ++i) {
         TListItem *item = model.add();
-        item->setCaption(prefix + QString::number(random.bounded(5000)));
-        const bool folder = random.bounded(10) == 0;
+        item->setCaption(prefix
+                         + (reversed ? QStringLiteral("%1").arg(rowCount - i, 5, 10, QLatin1Char('0'))
+                                     : QString::number(random.bounded(5000))));
+        const bool folder = !reversed && random.bounded(10) == 0;
         item->appendSubItem(folder ? QString() : QStringLiteral("%1").arg(random.bounded(100), 10));
         item->appendSubItem(QStringLiteral("type %1").arg(random.bounded(20)));
         item->appendSubItem(QStringLiteral("time"));

@@ -8,8 +8,13 @@
 #include <QtEndian>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <limits>
+#include <new>
+
+#include <sys/mman.h>
+#include <unistd.h>
 
 namespace {
 
@@ -255,7 +260,11 @@ RowOrdering::RowOrdering(const RowSortKeys &keys)
 {
 }
 
-RowOrdering::~RowOrdering() = default;
+RowOrdering::~RowOrdering()
+{
+    // The records live in an int vector's memory, which new aligns for them.
+    static_assert(sizeof(Entry) == IntsPerEntry * sizeof(int) && alignof(Entry) <= __STDCPP_DEFAULT_NEW_ALIGNMENT__);
+}
 
 inline bool RowOrdering::less(const Entry &a, const Entry &b) const
 {
@@ -294,8 +303,9 @@ bool RowOrdering::step(const QDeadlineTimer &deadline)
 
     // The buffers are large (24 bytes a row): each is made in a step of its
     // own, which ends there.
-    if (m_entries.size() != n) {
-        m_entries.resize(n);
+    if (m_storage.size() != n * IntsPerEntry) {
+        m_storage.resize(n * IntsPerEntry);
+        m_entries = std::launder(reinterpret_cast<Entry *>(m_storage.data()));
         if (n > Slice && deadline.hasExpired())
             return false;
     }
@@ -386,12 +396,11 @@ bool RowOrdering::step(const QDeadlineTimer &deadline)
             }
             if (!m_keys.m_folders[row])
                 entry.major |= ~prefixBits;
-            m_entries[row] = entry;
+            new (m_entries + row) Entry(entry);
         }
         m_next = end;
         if (m_next == n) {
             m_phase = Phase::Sort;
-            m_order.reserve(n);
             if (n > 0)
                 m_ranges.push_back(Range{0, n, -1});
         }
@@ -446,8 +455,8 @@ bool RowOrdering::step(const QDeadlineTimer &deadline)
 
 void RowOrdering::finishSmall(const Range &range)
 {
-    Entry *const first = m_entries.data() + range.begin;
-    Entry *const last = m_entries.data() + range.end;
+    Entry *const first = m_entries + range.begin;
+    Entry *const last = m_entries + range.end;
     for (Entry *i = first + 1; i < last; ++i) {
         const Entry entry = *i;
         Entry *j = i;
@@ -456,13 +465,13 @@ void RowOrdering::finishSmall(const Range &range)
         *j = entry;
     }
     for (const Entry *i = first; i < last; ++i)
-        m_order.push_back(i->row);
+        appendOrder(i->row);
 }
 
 bool RowOrdering::advanceSplit(std::size_t &work, const QDeadlineTimer &deadline)
 {
     Split &split = m_split;
-    Entry *const entries = m_entries.data();
+    Entry *const entries = m_entries;
     const Range range = split.range;
     // Counts `done` records of work; true when the step must end.
     const auto pause = [&work, &deadline](std::size_t done) {
@@ -510,7 +519,7 @@ bool RowOrdering::advanceSplit(std::size_t &work, const QDeadlineTimer &deadline
             std::sort(entries + range.begin, entries + range.end,
                       [this](const Entry &a, const Entry &b) { return less(a, b); });
             for (std::size_t i = range.begin; i < range.end; ++i)
-                m_order.push_back(entries[i].row);
+                appendOrder(entries[i].row);
             work += Slice; // a text comparison costs many records' work
             return true;
         }
@@ -599,8 +608,7 @@ bool RowOrdering::advanceTied(const QDeadlineTimer &deadline)
     const auto runBegin = [&range](std::size_t run) { return range.begin + run * RunLength; };
     const auto runEnd = [&range](std::size_t run) { return std::min(range.end, range.begin + (run + 1) * RunLength); };
     while (m_nextRun < runs) {
-        std::sort(m_entries.begin() + qsizetype(runBegin(m_nextRun)), m_entries.begin() + qsizetype(runEnd(m_nextRun)),
-                  less);
+        std::sort(m_entries + runBegin(m_nextRun), m_entries + runEnd(m_nextRun), less);
         ++m_nextRun;
         if (deadline.hasExpired())
             return false;
@@ -625,13 +633,18 @@ bool RowOrdering::advanceTied(const QDeadlineTimer &deadline)
         while (!m_heap.empty() && budget-- > 0) {
             std::pop_heap(m_heap.begin(), m_heap.end(), later);
             const std::size_t run = m_heap.back();
-            m_order.push_back(m_entries[m_heads[run]].row);
+            m_tiedOrder.push_back(m_entries[m_heads[run]].row);
             if (++m_heads[run] < runEnd(run))
                 std::push_heap(m_heap.begin(), m_heap.end(), later);
             else
                 m_heap.pop_back();
         }
         if (m_heap.empty()) {
+            // The merge read records all over the range: its order goes
+            // into their memory only now.
+            for (const int row : m_tiedOrder)
+                appendOrder(row);
+            m_tiedOrder = {};
             m_tied.reset();
             m_heads.clear();
             m_nextRun = 0;
@@ -642,11 +655,33 @@ bool RowOrdering::advanceTied(const QDeadlineTimer &deadline)
     }
 }
 
+inline void RowOrdering::appendOrder(int row)
+{
+    // Position k of the order takes the bytes 4 k to 4 k + 3 of the records'
+    // memory, which lie in record k / 6: ranges are finished from the first
+    // to the last and each one's records are read before its order is
+    // written, so those bytes belong to a record finished already. Written
+    // as bytes, since they were a record's.
+    std::memcpy(reinterpret_cast<char *>(m_storage.data()) + m_ordered * sizeof(int), &row, sizeof row);
+    ++m_ordered;
+}
+
 std::vector<int> RowOrdering::takeOrder()
 {
-    m_entries = {};
+    m_entries = nullptr;
     m_heads = {};
     m_heap = {};
     m_ranges = {};
-    return std::move(m_order);
+    m_tiedOrder = {};
+    std::vector<int> order = std::move(m_storage);
+    order.resize(m_ordered);
+    // The records' memory past the order goes back to the system now, not
+    // when the order is freed: it stays the vector's room to grow, whose
+    // pages come back (zeroed) if it is used.
+    const std::size_t page = std::size_t(::sysconf(_SC_PAGESIZE));
+    const auto from = (reinterpret_cast<std::uintptr_t>(order.data() + order.size()) + page - 1) & ~(page - 1);
+    const auto to = reinterpret_cast<std::uintptr_t>(order.data() + order.capacity()) & ~(page - 1);
+    if (to > from)
+        ::madvise(reinterpret_cast<void *>(from), to - from, MADV_DONTNEED);
+    return order;
 }

@@ -177,6 +177,8 @@ private:
         std::size_t ends[256] = {}; // all 0 between two splits
     };
     bool less(const Entry &a, const Entry &b) const;
+    // Appends `row` to the order, in the records' memory.
+    void appendOrder(int row);
     bool lessTied(const Entry &a, const Entry &b) const;
     // Sorts a small range at once and appends its rows to the order.
     void finishSmall(const Range &range);
@@ -187,7 +189,13 @@ private:
 
     enum class Phase { Entries, Sort, Done };
     const RowSortKeys &m_keys;
-    std::vector<Entry> m_entries;
+    // The records, one a row, in m_storage; the order is written into the
+    // same memory as it grows (see appendOrder), so that a sort's highest
+    // memory is its records alone.
+    static constexpr std::size_t IntsPerEntry = 6;
+    std::vector<int> m_storage;
+    Entry *m_entries = nullptr;
+    std::size_t m_ordered = 0;
     Phase m_phase = Phase::Entries;
     std::size_t m_next = 0; // next row to make an entry for
     // Ranges still to sort, the first at the back.
@@ -201,7 +209,7 @@ private:
     std::size_t m_nextRun = 0;
     std::vector<std::size_t> m_heads;
     std::vector<std::size_t> m_heap;
-    std::vector<int> m_order;
+    std::vector<int> m_tiedOrder; // the merge's order, until it ends
     int m_bits = 8;
     bool m_byText = false;
     // Names in the order noNatural: a name's first characters count only up
