@@ -72,6 +72,8 @@ private slots:
     void remoteFileSystemKinds();
     void callsThatWaited_data();
     void callsThatWaited();
+    void slowCallsVerdict_data();
+    void slowCallsVerdict();
     void entriesInDirectoryOrder_data();
     void entriesInDirectoryOrder();
     void severalDirectoriesInTheirOrder();
@@ -368,6 +370,30 @@ void TestLister::callsThatWaited()
     QFETCH(bool, waited);
     const platform::detail::CallCost cost{wallUs * 1000, cpuUs * 1000, sleeps};
     QCOMPARE(platform::detail::callsWaited(cost, calls, slowUs * 1000), waited);
+}
+
+// A file system is found slow by two runs of calls in a row that waited: a
+// first listing's second worker, asleep while the first filled the type
+// table, leaves a local listing local.
+void TestLister::slowCallsVerdict_data()
+{
+    QTest::addColumn<QList<bool>>("runsWaited");
+    QTest::addColumn<int>("slowFrom"); // the run after which it is slow, -1: never
+    QTest::newRow("every run waited") << QList{true, true, true} << 1;
+    QTest::newRow("one run waited, as behind a lock") << QList{false, true, false, false} << -1;
+    QTest::newRow("waits apart") << QList{true, false, true, false, true} << -1;
+    QTest::newRow("waits that begin late") << QList{false, false, true, true} << 3;
+    QTest::newRow("slow stays slow") << QList{true, true, false, false} << 1;
+    QTest::newRow("no wait") << QList{false, false, false} << -1;
+}
+
+void TestLister::slowCallsVerdict()
+{
+    QFETCH(QList<bool>, runsWaited);
+    QFETCH(int, slowFrom);
+    platform::detail::SlowCallsVerdict verdict;
+    for (int run = 0; run < runsWaited.size(); ++run)
+        QCOMPARE(verdict.runEnded(runsWaited.at(run)), slowFrom >= 0 && run >= slowFrom);
 }
 
 void TestLister::folderStates()

@@ -42,11 +42,12 @@ constexpr std::size_t MaxBatchesAhead = 32;
 // More only add switching on a machine of a few cores.
 constexpr int LocalWorkers = 2;
 // A file system whose calls wait on something (a network, a FUSE daemon)
-// is known by its kind, or by calls that slept: an entry that waited longer
-// than this off the processor to be described, or a directory that waited
-// longer to open. Then every worker takes one entry at a time and up to
-// MaxWorkers describe at once. Time on the clock alone decides nothing: a
-// worker preempted on a busy machine has not waited for its disk.
+// is known by its kind, or by calls that slept: two runs of descriptions in
+// a row whose entries waited longer than this each off the processor, or a
+// directory that waited longer to open. Then every worker takes one entry
+// at a time and up to MaxWorkers describe at once. Time on the clock alone
+// decides nothing: a worker preempted on a busy machine has not waited for
+// its disk.
 constexpr qint64 SlowCallNs = 300'000;
 constexpr qint64 SlowOpenNs = 2'000'000;
 // Entries a worker takes at a time: few until the file system's speed is
@@ -208,6 +209,7 @@ struct DirectoryLister::Job : std::enable_shared_from_this<DirectoryLister::Job>
     int idleWorkers = 0;
     bool slow = false;
     int claim = FirstClaim;
+    detail::SlowCallsVerdict slowCalls; // the runs of descriptions that ended
     // Waiting for a call of an abandoned listing on the next directory to
     // return (DirectoryCalls), with no worker, and since when that call has
     // waited; `resumes` counts the returns.
@@ -647,11 +649,13 @@ void DirectoryLister::Job::workerLoop()
             --callsInFlight;
             lastAnswerMs = steadyNowMs();
             work->described += count;
-            if (waited && !slow) {
-                slow = true;
-                claim = 1;
-            } else if (!slow) {
-                claim = FastClaim;
+            if (!slow) {
+                if (slowCalls.runEnded(waited)) {
+                    slow = true;
+                    claim = 1;
+                } else if (!waited) {
+                    claim = FastClaim;
+                }
             }
             if (announce()) {
                 locker.unlock();

@@ -50,4 +50,25 @@ private:
 // switch) and does not count, nor does a lock taken briefly.
 bool callsWaited(const CallCost &cost, int calls, qint64 slowNs);
 
+// Tells a slow file system from the runs of calls a listing has ended, one
+// after another: two runs in a row that waited (callsWaited). One alone may
+// have waited for another thread rather than for the file system: for the
+// lock of a table that thread fills on first use, or for the memory map
+// while a thread maps its heap.
+class SlowCallsVerdict
+{
+public:
+    // Counts a run that ended; true once the file system is found slow.
+    bool runEnded(bool waited)
+    {
+        m_slow = m_slow || (waited && m_lastWaited);
+        m_lastWaited = waited;
+        return m_slow;
+    }
+
+private:
+    bool m_lastWaited = false;
+    bool m_slow = false;
+};
+
 } // namespace platform::detail
