@@ -655,6 +655,10 @@ void DirectoryLister::Job::workerLoop()
                     claim = 1;
                 } else if (!waited) {
                     claim = FastClaim;
+                } else {
+                    // Small until the next run tells: on a slow disk a run of
+                    // FastClaim entries would take long to end.
+                    claim = std::min(claim, FirstClaim);
                 }
             }
             if (announce()) {

@@ -305,7 +305,7 @@ bool RowOrdering::step(const QDeadlineTimer &deadline)
     // own, which ends there.
     if (m_storage.size() != n * IntsPerEntry) {
         m_storage.resize(n * IntsPerEntry);
-        m_entries = std::launder(reinterpret_cast<Entry *>(m_storage.data()));
+        m_entries = reinterpret_cast<Entry *>(m_storage.data()); // each made by a placement new below
         if (n > Slice && deadline.hasExpired())
             return false;
     }
@@ -619,6 +619,7 @@ bool RowOrdering::advanceTied(const QDeadlineTimer &deadline)
         return this->less(m_entries[m_heads[b]], m_entries[m_heads[a]]);
     };
     if (m_heads.empty()) {
+        m_tiedOrder.reserve(range.end - range.begin);
         for (std::size_t run = 0; run < runs; ++run) {
             m_heads.push_back(runBegin(run));
             m_heap.push_back(run);

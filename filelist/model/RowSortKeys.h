@@ -191,7 +191,8 @@ private:
     const RowSortKeys &m_keys;
     // The records, one a row, in m_storage; the order is written into the
     // same memory as it grows (see appendOrder), so that a sort's highest
-    // memory is its records alone.
+    // memory is its records (and 4 bytes a row of a tied range while it is
+    // merged).
     static constexpr std::size_t IntsPerEntry = 6;
     std::vector<int> m_storage;
     Entry *m_entries = nullptr;
