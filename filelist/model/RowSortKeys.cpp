@@ -678,11 +678,15 @@ std::vector<int> RowOrdering::takeOrder()
     order.resize(m_ordered);
     // The records' memory past the order goes back to the system now, not
     // when the order is freed: it stays the vector's room to grow, whose
-    // pages come back (zeroed) if it is used.
+    // pages come back (zeroed) if it is used. Only a large sort's: the call
+    // waits for the process's memory map, which the threads of a slow
+    // mount's listing take as they come and go, and a small sort on the
+    // GUI thread has little to give back.
+    constexpr std::uintptr_t WorthReleasing = 1 << 20;
     const std::size_t page = std::size_t(::sysconf(_SC_PAGESIZE));
     const auto from = (reinterpret_cast<std::uintptr_t>(order.data() + order.size()) + page - 1) & ~(page - 1);
     const auto to = reinterpret_cast<std::uintptr_t>(order.data() + order.capacity()) & ~(page - 1);
-    if (to > from)
+    if (to > from && to - from >= WorthReleasing)
         ::madvise(reinterpret_cast<void *>(from), to - from, MADV_DONTNEED);
     return order;
 }
